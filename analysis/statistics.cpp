@@ -1,0 +1,103 @@
+#include "analysis/statistics.h"
+
+#include <cinttypes>
+
+#include "frame/text.h"
+
+namespace zelto {
+
+int GridColumn(TimeCode code) {
+  // Cells are centred on the full and half hours: the boundaries are the
+  // quarter past and quarter to of every hour, from 0:15 to 23:15.
+  int position = 16;
+  for (int boundary = 0; boundary < 47; ++boundary) {
+    const int minutes = 15 + 30 * boundary;
+    if (10000 + 100 * (minutes / 60) + minutes % 60 <= code) ++position;
+  }
+  return position;
+}
+
+std::string RowText(const StatRow& row) {
+  return row.name + row.grid +
+         Format("%3" PRId64 "%9" PRId64 "%9" PRId64, row.sessions, row.received, row.sent);
+}
+
+std::string NodeName(std::string_view name) {
+  std::string out(name.substr(0, kNodeNameLength));
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 32) c = '?';
+  }
+  out.resize(kNodeNameLength, ' ');
+  return out;
+}
+
+StatRow EmptyRow(std::string_view name15) {
+  StatRow row;
+  row.name = std::string(name15);
+  row.grid = std::string(49, ' ');
+  for (int position = 16; position <= 64; position += 4) GridCell(row, position) = kBar;
+  return row;
+}
+
+void NewLineRows(Statistics& statistics, int entryIndex, const std::string& lineName) {
+  const std::string name = lineName == "X" ? Format("Line-Nr %4i   ", entryIndex + 1)
+                                           : NodeName(lineName);
+  statistics.LineStati.rows.push_back(EmptyRow(name));
+  statistics.InOutStati.rows.push_back(EmptyRow(name));
+}
+
+void AddSessionToRow(StatRow& row, std::int64_t received, std::int64_t sent) {
+  row.sessions = SaturatingAdd(row.sessions, 1);
+  row.received = SaturatingAdd(row.received, received);
+  row.sent = SaturatingAdd(row.sent, sent);
+}
+
+void MarkActivity(StatRow& row, int position) {
+  char& cell = GridCell(row, position);
+  if (cell == kHalfBlock) cell = kFullBlock;
+  else if (cell != kFullBlock) cell = kHalfBlock;
+}
+
+void MarkDirection(StatRow& row, int position, int outgoing) {
+  char& cell = GridCell(row, position);
+  switch (cell) {
+    case 'X': break;
+    case 'x': cell = 'X'; break;
+    case 'i': cell = outgoing ? 'x' : 'I'; break;
+    case 'I': cell = outgoing ? 'X' : 'I'; break;
+    case 'o': cell = outgoing ? 'O' : 'x'; break;
+    case 'O': cell = outgoing ? 'O' : 'X'; break;
+    default: cell = outgoing ? 'o' : 'i'; break;
+  }
+}
+
+void BookNodeSession(Statistics& statistics, const std::string& nodeName, std::int64_t received,
+                     std::int64_t sent, int position) {
+  StatTable& table = statistics.NodeStati;
+  const std::string name = NodeName(nodeName);
+  auto found = table.index.find(name);
+  if (found == table.index.end()) {
+    table.rows.push_back(EmptyRow(name));
+    found = table.index.emplace(name, table.rows.size() - 1).first;
+  }
+  StatRow& row = table.rows[found->second];
+  AddSessionToRow(row, received, sent);
+  MarkActivity(row, position);
+}
+
+void BookSession(Statistics& statistics, int entryIndex, const std::string& nodeName, int outgoing,
+                 TimeCode startCode, std::int64_t received, std::int64_t sent) {
+  const int position = GridColumn(startCode);
+  const auto entry = static_cast<std::size_t>(entryIndex);
+  if (entry < statistics.LineStati.rows.size()) {
+    AddSessionToRow(statistics.LineStati.rows[entry], received, sent);
+    MarkActivity(statistics.LineStati.rows[entry], position);
+  }
+  if (entry < statistics.InOutStati.rows.size()) {
+    AddSessionToRow(statistics.InOutStati.rows[entry], received, sent);
+    MarkDirection(statistics.InOutStati.rows[entry], position, outgoing);
+  }
+  BookNodeSession(statistics, nodeName, received, sent, position);
+}
+
+}  // namespace zelto

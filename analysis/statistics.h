@@ -1,0 +1,106 @@
+// The session statistics of a run: one row per remote node (NodeStati), one
+// per mailer line (LineStati) and a direction row per line (InOutStati), each
+// with a grid of 48 half-hour cells, and the four run totals.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zelto {
+
+inline constexpr char kBar = '\xB3';        // "│"
+inline constexpr char kHalfBlock = '\xDE';  // one session began in the cell
+inline constexpr char kFullBlock = '\xDB';  // two or more began there
+inline constexpr std::size_t kNodeNameLength = 15;
+
+// 10000 + 100 * hour + minute (9:05 is 10905).
+using TimeCode = int;
+
+// Grid position 16-63 of the half-hour cell holding the time: 16 covers 0:00
+// to 0:14, 17 covers 0:15 to 0:44, ..., 63 covers 23:15 to the end of the day.
+int GridColumn(TimeCode code);
+
+// A statistics row. Its text form (RowText) has fixed columns: name 1-15,
+// grid 16-63, closing bar 64, sessions 65-67, bytes received 68-76, bytes
+// sent 77-85. The numbers are kept as numbers so that nothing wraps; a number
+// too wide for its column widens the text, as printf would.
+struct StatRow {
+  std::string name;  // exactly 15 characters
+  std::string grid;  // row positions 16-64: 48 cells and the closing bar
+  std::int64_t sessions = 0;
+  std::int64_t received = 0;
+  std::int64_t sent = 0;
+};
+
+// The row's 85-character text: "%s%3i%9i%9i" behind positions 1-64.
+std::string RowText(const StatRow& row);
+
+// The character at a 1-based row position 16-64.
+inline char& GridCell(StatRow& row, int position) { return row.grid[static_cast<std::size_t>(position - 16)]; }
+
+struct StatTable {
+  std::vector<StatRow> rows;  // append order
+  std::unordered_map<std::string, std::size_t> index;  // name -> row (NodeStati only)
+};
+
+struct RunTotals {
+  std::int64_t sessions = 0;
+  std::int64_t bytesReceived = 0;
+  std::int64_t bytesSent = 0;
+  std::int64_t onlineSeconds = 0;
+};
+
+// The session being followed, shared by the dialect readers and carried over
+// from one log file to the next.
+struct SessionState {
+  int phase = 0;     // 0 idle, 1 connected, 2 identified
+  int outgoing = 0;  // 1 when a dialling line was seen
+  TimeCode startCode = 0;
+  std::string nodeName;  // 15 characters once set
+  std::int64_t received = 0;
+  std::int64_t sent = 0;
+  std::string summaryLine;  // CANTA and BINK: last transfer summary line
+};
+
+struct Statistics {
+  StatTable NodeStati;
+  StatTable LineStati;
+  StatTable InOutStati;
+  RunTotals totals;
+  SessionState session;
+};
+
+// A node name as booked: cut to 15 characters, bytes below 32 replaced by
+// "?" (no log text may start a control line in a posted message), padded
+// with blanks to 15.
+std::string NodeName(std::string_view name);
+
+// An unmarked row: the name, bars at 16, 20, ..., 60 and 64, zero numbers.
+StatRow EmptyRow(std::string_view name15);
+
+// Appends the row pair of MAILERLOG entry entryIndex (from 0): named by its
+// lineName, or "Line-Nr %4i" (entryIndex + 1) when the lineName is "X".
+void NewLineRows(Statistics& statistics, int entryIndex, const std::string& lineName);
+
+// One more session with these volumes (sums held, never wrapped).
+void AddSessionToRow(StatRow& row, std::int64_t received, std::int64_t sent);
+
+// Bar or blank -> 0xDE -> 0xDB, which stays.
+void MarkActivity(StatRow& row, int position);
+
+// i, I, o, O, x, X by the old mark and the direction of the call.
+void MarkDirection(StatRow& row, int position, int outgoing);
+
+// Finds or creates the node's row (by all 15 characters) and books into it.
+void BookNodeSession(Statistics& statistics, const std::string& nodeName, std::int64_t received,
+                     std::int64_t sent, int position);
+
+// Books a finished session into the entry's line rows and the node's row;
+// does not touch the run totals.
+void BookSession(Statistics& statistics, int entryIndex, const std::string& nodeName, int outgoing,
+                 TimeCode startCode, std::int64_t received, std::int64_t sent);
+
+}  // namespace zelto

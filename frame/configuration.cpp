@@ -1,0 +1,126 @@
+#include <string>
+
+#include "frame/files.h"
+#include "frame/run.h"
+#include "frame/runlog.h"
+#include "frame/text.h"
+
+namespace zelto {
+
+namespace {
+
+// A value longer than its field's design capacity is cut to it.
+std::string Capped(std::string value, std::size_t capacity) {
+  if (value.size() > capacity) value.resize(capacity);
+  return value;
+}
+
+// The MAILER value selects the first dialect whose name it abbreviates.
+void SetMailer(Settings& settings, const std::string& value) {
+  static constexpr std::string_view kNames[] = {"CANTA", "BINK", "XENIA"};
+  for (int i = 0; i < 3; ++i) {
+    if (value.size() <= kNames[i].size() && kNames[i].substr(0, value.size()) == value) {
+      settings.MAILER = i + 1;
+      return;
+    }
+  }
+}
+
+// "path ! line name": the path keeps its case, the line name is upper case.
+void AddMailerLog(Settings& settings, const std::string& upper, const std::string& preserved) {
+  MailerLogEntry entry;
+  const int bang = PosOf(upper, "!");
+  if (bang > 0) {
+    entry.path = Left(preserved, bang - 1);
+    TrimRight(entry.path);
+    entry.lineName = Mid(upper, bang + 1, 0);
+    TrimLeft(entry.lineName);
+    entry.lineName = Left(entry.lineName, static_cast<int>(kLineNameLength));
+  } else {
+    entry.path = preserved;
+    entry.lineName = "X";
+  }
+  entry.path = Capped(entry.path, kPathCapacity);
+  settings.MAILERLOG.push_back(std::move(entry));
+}
+
+}  // namespace
+
+void ApplyConfigurationLine(Settings& settings, std::string line) {
+  for (char& c : line) {
+    if (c == '\t') c = ' ';
+  }
+  Trim(line);
+  const std::string preserved = line;
+  UpperCase(line);
+  if (line.empty() || line[0] == ';') return;
+
+  // The value from a 1-based position, from the upper-cased line or from the
+  // case-preserving copy (both have the same positions).
+  auto upperValue = [&](int from) {
+    std::string v = Mid(line, from, 0);
+    TrimLeft(v);
+    return v;
+  };
+  auto preservedValue = [&](int from) {
+    std::string v = Mid(preserved, from, 0);
+    TrimLeft(v);
+    return v;
+  };
+  auto starts = [&](std::string_view keyword) { return line.compare(0, keyword.size(), keyword) == 0; };
+
+  if (starts("MAILER ")) {
+    SetMailer(settings, upperValue(8));
+  } else if (starts("ZELTOLOGFILE")) {
+    settings.ZELTOLOGFILE = Capped(preservedValue(13), kPathCapacity);
+    settings.runLogEnabled = true;
+  } else if (starts("LINEAUSWERTUNG")) {
+    settings.LINEAUSWERTUNG = true;
+  } else if (starts("INBOUNDDIR ")) {
+    settings.INBOUNDDIR = Capped(preservedValue(12), kPathCapacity - 1);
+    AddBackslash(settings.INBOUNDDIR);
+  } else if (starts("ORIGIN ")) {
+    settings.ORIGIN = Capped(preservedValue(8), kOriginCapacity);
+  } else if (starts("ABSENDERNAME ")) {
+    settings.ABSENDERNAME = Capped(preservedValue(14), kNameCapacity);
+  } else if (starts("ANECHOEMPFAENGER ")) {
+    settings.ANECHOEMPFAENGER = Capped(preservedValue(18), kNameCapacity);
+  } else if (starts("NETMAILDIR ")) {
+    settings.NETMAILDIR = Capped(preservedValue(12), kPathCapacity - 1);
+    AddBackslash(settings.NETMAILDIR);
+  } else if (starts("SYSOP ")) {
+    settings.SYSOP = Capped(preservedValue(7), kSysopCapacity);
+  } else if (starts("MAILERLOG ")) {
+    AddMailerLog(settings, upperValue(11), preservedValue(11));
+  } else if (starts("ECHOAREA ")) {
+    settings.ECHOAREA.push_back(upperValue(10));
+  } else if (starts("ANNAME ")) {
+    settings.ANNAME.push_back(preservedValue(8));
+  }
+}
+
+void ApplyConfigurationDefaults(Settings& settings) {
+  if (settings.ABSENDERNAME.empty()) settings.ABSENDERNAME = settings.SYSOP;
+  if (settings.ANECHOEMPFAENGER.empty()) settings.ANECHOEMPFAENGER = "All";
+}
+
+void ReadConfiguration(Run& run) {
+  Settings& settings = run.settings;
+  settings.ABSENDERNAME.clear();
+  settings.ANECHOEMPFAENGER.clear();
+  FilePtr file = OpenShared(run.configFileName, "r");
+  if (!file) {
+    std::string name = run.configFileName;
+    LowerCase(name);
+    Print(run.console, Format("Ich kann die Datei '%s' nicht oeffnen !?!", name.c_str()));
+    FatalError(run);
+    return;
+  }
+  std::string line;
+  while (ReadLinePiece(file.get(), line)) ApplyConfigurationLine(settings, line);
+  file.reset();
+  ApplyConfigurationDefaults(settings);
+  WriteRunLog(run, "", RunLogStart);
+}
+
+}  // namespace zelto

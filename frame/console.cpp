@@ -1,0 +1,113 @@
+#include "frame/console.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <array>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include "frame/text.h"
+
+namespace zelto {
+
+namespace {
+
+// Escape sequences are written through here: flushed at once, so that colour
+// changes and cursor moves stay in order with the text around them.
+void WriteEscape(Console& console, const std::string& sequence) {
+  if (!console.escapes) return;
+  std::fputs(sequence.c_str(), console.out);
+  std::fflush(console.out);
+}
+
+// UTF-8 forms of the 256 code page 437 bytes, built once with iconv.
+const std::array<std::string, 256>& Utf8Table() {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> t;
+    iconv_t cd = iconv_open("UTF-8", "CP437");
+    for (int b = 0; b < 256; ++b) {
+      char in = static_cast<char>(b);
+      char outBuffer[8] = {};
+      char* inPtr = &in;
+      char* outPtr = outBuffer;
+      std::size_t inLeft = 1, outLeft = sizeof outBuffer;
+      if (b < 128 || cd == reinterpret_cast<iconv_t>(-1) ||
+          iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+        t[b] = std::string(1, in);
+      } else {
+        t[b] = std::string(outBuffer, outPtr);
+      }
+    }
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+Console DetectConsole() {
+  Console console;
+  const char* noColor = std::getenv("NO_COLOR");
+  const char* term = std::getenv("TERM");
+  console.escapes = isatty(fileno(stdout)) && !(noColor && *noColor) &&
+                    !(term && std::strcmp(term, "dumb") == 0);
+  std::setlocale(LC_CTYPE, "");
+  console.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  std::setlocale(LC_CTYPE, "C");
+  return console;
+}
+
+std::string Cp437ToUtf8(std::string_view text) {
+  const auto& table = Utf8Table();
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) out += table[static_cast<unsigned char>(c)];
+  return out;
+}
+
+void Print(Console& console, std::string_view text) {
+  if (console.utf8) {
+    const std::string converted = Cp437ToUtf8(text);
+    std::fwrite(converted.data(), 1, converted.size(), console.out);
+  } else {
+    std::fwrite(text.data(), 1, text.size(), console.out);
+  }
+}
+
+void SetColor(Console& console, int foreground, int background) {
+  static constexpr int kForeground[8] = {30, 34, 32, 36, 31, 35, 33, 37};
+  static constexpr int kBackground[8] = {40, 44, 42, 46, 41, 45, 43, 47};
+  int intensity = 0, fg = 37;
+  if (foreground >= 0 && foreground <= 15) {
+    intensity = foreground >= 8 ? 1 : 0;
+    fg = kForeground[foreground & 7];
+  }
+  const int bg = background >= 0 && background <= 7 ? kBackground[background] : background;
+  WriteEscape(console, Format("\033[%i;%i;%im", intensity, fg, bg));
+}
+
+void MoveCursor(Console& console, int row, int column) {
+  // Without escape sequences, a move to the start of a later row of the
+  // title screen is a line end, so that the text reads the same.
+  if (!console.escapes) {
+    if (column == 1 && row > 1) std::fputc('\n', console.out);
+    return;
+  }
+  WriteEscape(console, Format("\033[%u;%uH", static_cast<unsigned>(row),
+                              static_cast<unsigned>(column)));
+}
+
+void ClearScreen(Console& console) { WriteEscape(console, "\033[2J"); }
+
+std::string RepeatChar(int count, char c) {
+  if (count <= 0) return {};
+  return std::string(static_cast<std::size_t>(count > 1024 ? 1024 : count), c);
+}
+
+std::string Blanks(int count) { return RepeatChar(count, ' '); }
+
+}  // namespace zelto

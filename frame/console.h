@@ -1,0 +1,37 @@
+// Console output: plain text on standard output, PC colours as ANSI escape
+// sequences, code page 437 shown as UTF-8 where the terminal wants that.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace zelto {
+
+struct Console {
+  std::FILE* out = stdout;
+  bool escapes = true;  // colour, cursor and clearing sequences are written
+  bool utf8 = false;    // code page 437 bytes are converted to UTF-8
+};
+
+// The console for this process: escapes only on a terminal without NO_COLOR
+// and with a TERM other than "dumb"; UTF-8 when the locale's codeset is UTF-8.
+Console DetectConsole();
+
+// Prints text (code page 437) as it is, or converted to UTF-8.
+void Print(Console& console, std::string_view text);
+
+// Code page 437 text converted to UTF-8 (bytes below 128 unchanged).
+std::string Cp437ToUtf8(std::string_view text);
+
+// Writes "\033[i;f;bm" for PC colour numbers (foreground 0-15, background 0-7).
+void SetColor(Console& console, int foreground, int background);
+// Writes "\033[row;columnH" (both 1-based).
+void MoveCursor(Console& console, int row, int column);
+void ClearScreen(Console& console);
+
+// count copies of c; counts above 1024 give 1024, zero or below give "".
+std::string RepeatChar(int count, char c);
+std::string Blanks(int count);
+
+}  // namespace zelto

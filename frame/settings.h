@@ -1,0 +1,53 @@
+// The configuration record, filled once from the configuration file and only
+// read afterwards. Fields are named after their keywords.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelto {
+
+struct Run;
+
+enum Dialect { kNoDialect = 0, kCanta = 1, kBink = 2, kXenia = 3 };
+
+struct MailerLogEntry {
+  std::string path;      // case as written
+  std::string lineName;  // upper case, at most 15 characters; "X" means none
+};
+
+// Design capacities of the single-valued texts; longer values are cut.
+inline constexpr std::size_t kPathCapacity = 255;
+inline constexpr std::size_t kOriginCapacity = 96;
+inline constexpr std::size_t kNameCapacity = 120;
+inline constexpr std::size_t kSysopCapacity = 60;
+inline constexpr std::size_t kLineNameLength = 15;
+
+struct Settings {
+  int MAILER = kNoDialect;
+  std::string ZELTOLOGFILE;
+  bool runLogEnabled = false;
+  bool LINEAUSWERTUNG = false;
+  std::string INBOUNDDIR;  // ends in "/" once set
+  std::string NETMAILDIR;  // ends in "/" once set
+  std::string ORIGIN;
+  std::string ABSENDERNAME;
+  std::string ANECHOEMPFAENGER;
+  std::string SYSOP;
+  std::vector<MailerLogEntry> MAILERLOG;
+  std::vector<std::string> ECHOAREA;  // upper case
+  std::vector<std::string> ANNAME;    // case as written
+};
+
+// Applies one configuration line (as read, line end included or not).
+void ApplyConfigurationLine(Settings& settings, std::string line);
+
+// The defaults that follow the last line: SYSOP as ABSENDERNAME, "All".
+void ApplyConfigurationDefaults(Settings& settings);
+
+// Reads the configuration file of the run into its Settings and writes the
+// run log's start entry; ends the run (run.finished) when it cannot be opened.
+void ReadConfiguration(Run& run);
+
+}  // namespace zelto

@@ -1,0 +1,114 @@
+#include "frame/text.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <limits>
+
+namespace zelto {
+
+bool IsWhite(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+void TrimLeft(std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsWhite(static_cast<unsigned char>(text[i]))) ++i;
+  text.erase(0, i);
+}
+
+void TrimRight(std::string& text) {
+  std::size_t n = text.size();
+  while (n > 0 && IsWhite(static_cast<unsigned char>(text[n - 1]))) --n;
+  text.resize(n);
+}
+
+void Trim(std::string& text) {
+  TrimLeft(text);
+  TrimRight(text);
+}
+
+int PosOf(std::string_view text, std::string_view search) {
+  std::size_t p = text.find(search);
+  return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+int LastPosOfChar(std::string_view text, char c) {
+  std::size_t p = text.rfind(c);
+  return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+std::string Mid(std::string_view source, int start, int count) {
+  const std::int64_t length = static_cast<std::int64_t>(source.size());
+  std::int64_t from = start < 1 ? 1 : start;
+  if (from > length) return {};
+  std::int64_t n = count;
+  if (from + n - 1 > length || n <= 0) n = length - from + 1;
+  return std::string(source.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(n)));
+}
+
+std::string Left(std::string_view source, int count) {
+  // Compared as an unsigned quantity: a negative count takes the whole text.
+  const auto n = static_cast<std::uint32_t>(count);
+  if (n >= source.size()) return std::string(source);
+  return std::string(source.substr(0, n));
+}
+
+void UpperCase(std::string& text) {
+  for (char& ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 'a' && c <= 'z') ch = static_cast<char>(c - 32);
+    else if (c == 132) ch = static_cast<char>(142);
+    else if (c == 148) ch = static_cast<char>(153);
+    else if (c == 129) ch = static_cast<char>(154);
+  }
+}
+
+void LowerCase(std::string& text) {
+  for (char& ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 'A' && c <= 'Z') ch = static_cast<char>(c + 32);
+    else if (c == 142) ch = static_cast<char>(132);
+    else if (c == 153) ch = static_cast<char>(148);
+    else if (c == 154) ch = static_cast<char>(129);
+  }
+}
+
+void AddBackslash(std::string& text) {
+  if (text.empty() || text.back() != '/') text += '/';
+}
+
+std::int64_t ReadNumber(std::string_view text) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  std::size_t i = 0;
+  while (i < text.size() && IsWhite(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    const int digit = text[i] - '0';
+    value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
+  }
+  return negative ? -value : value;
+}
+
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
+  std::int64_t sum;
+  if (__builtin_add_overflow(a, b, &sum)) {
+    return b > 0 ? std::numeric_limits<std::int64_t>::max()
+                 : std::numeric_limits<std::int64_t>::min();
+  }
+  return sum;
+}
+
+std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string out(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, args);
+  va_end(args);
+  return out;
+}
+
+}  // namespace zelto

@@ -1,0 +1,52 @@
+// Text helpers: the cutting tools for configuration lines, mailer-log lines
+// and message fields. Texts are bytes in code page 437. Positions are 1-based
+// and 0 means "not found"; the clamping of Mid and Left is relied on by callers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zelto {
+
+// Blank, tab, LF, VT, FF and CR; no byte of 128 or above.
+bool IsWhite(unsigned char c);
+
+void TrimLeft(std::string& text);
+void TrimRight(std::string& text);
+void Trim(std::string& text);
+
+// 1-based position of the first occurrence of search in text, 0 when absent;
+// an empty search text is found at 1.
+int PosOf(std::string_view text, std::string_view search);
+
+// 1-based position of the last occurrence of c, 0 when absent.
+int LastPosOfChar(std::string_view text, char c);
+
+// count characters from start; a count reaching past the end, zero or
+// negative takes the rest of the text; a start past the end gives "".
+std::string Mid(std::string_view source, int start, int count);
+
+// The first count characters; a count above the length or negative takes the
+// whole text (callers pass "separator position - 1", which is -1 when absent).
+std::string Left(std::string_view source, int count);
+
+// a-z and the umlauts ae, oe, ue of code page 437 (132, 148, 129).
+void UpperCase(std::string& text);
+void LowerCase(std::string& text);
+
+// Appends the path separator ("/" here) unless the text already ends in one.
+void AddBackslash(std::string& text);
+
+// The standard library's decimal conversion (leading white space, optional
+// sign, digits up to the first non-digit; none gives 0), except that an
+// absurdly long digit string saturates instead of overflowing.
+std::int64_t ReadNumber(std::string_view text);
+
+// a + b, held at the limits of the type instead of wrapping.
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b);
+
+// printf into a std::string.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace zelto

@@ -1,0 +1,65 @@
+#include "test_support.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zelto::test {
+
+TempDir::TempDir() {
+  char pattern[] = "/tmp/zelto-test-XXXXXX";
+  path_ = mkdtemp(pattern);
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::time_t LocalInstant(int year, int month, int day, int hour, int minute, int second) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+TestRun::TestRun(std::time_t t) {
+  run.clock.now = [t] { return t; };
+  run.console.out = open_memstream(&buffer_, &size_);
+  run.console.escapes = false;
+  run.console.utf8 = false;
+}
+
+TestRun::~TestRun() {
+  std::fclose(run.console.out);
+  std::free(buffer_);
+}
+
+std::string TestRun::ConsoleText() {
+  std::fflush(run.console.out);
+  return std::string(buffer_, size_);
+}
+
+}  // namespace zelto::test

@@ -1,0 +1,91 @@
+#include "frame/text.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace zelto {
+namespace {
+
+TEST(Text, TrimRemovesExactlyTheSixWhiteSpaceBytes) {
+  struct Case { std::string in, left, right, both; };
+  const Case cases[] = {
+      {"\t  abc ", "abc ", "\t  abc", "abc"},
+      {" abc \r\n", "abc \r\n", " abc", "abc"},
+      {"   ", "", "", ""},
+      {"", "", "", ""},
+      {"\v\fx\xFF", "x\xFF", "\v\fx\xFF", "x\xFF"},  // 255 is no white space
+  };
+  for (const Case& c : cases) {
+    std::string l = c.in, r = c.in, b = c.in;
+    TrimLeft(l);
+    TrimRight(r);
+    Trim(b);
+    EXPECT_EQ(l, c.left) << c.in;
+    EXPECT_EQ(r, c.right) << c.in;
+    EXPECT_EQ(b, c.both) << c.in;
+  }
+}
+
+TEST(Text, PositionsAreOneBasedAndZeroMeansAbsent) {
+  EXPECT_EQ(PosOf("C:\\BIN\\X.EXE", "."), 9);
+  EXPECT_EQ(PosOf("abc", "x"), 0);
+  EXPECT_EQ(PosOf("abc", ""), 1);
+  EXPECT_EQ(PosOf("", "a"), 0);
+  EXPECT_EQ(LastPosOfChar("a\tb\tc", '\t'), 4);
+  EXPECT_EQ(LastPosOfChar("abc", '\t'), 0);
+}
+
+TEST(Text, MidClampsItsCount) {
+  struct Case { int start, count; const char* want; };
+  const Case cases[] = {
+      {8, 0, "XENIA"}, {3, 2, "IL"}, {8, 99, "XENIA"}, {13, 0, ""}, {20, 5, ""},
+      {8, -1, "XENIA"}, {1, 12, "MAILER XENIA"}, {12, 1, "A"},
+      {8, std::numeric_limits<int>::max(), "XENIA"}, {std::numeric_limits<int>::max(), 5, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Mid("MAILER XENIA", c.start, c.count), c.want) << c.start << "," << c.count;
+  }
+}
+
+TEST(Text, LeftTakesTheWholeTextForNegativeOrLargeCounts) {
+  EXPECT_EQ(Left("abc", 2), "ab");
+  EXPECT_EQ(Left("abc", 0), "");
+  EXPECT_EQ(Left("abc", 5), "abc");
+  EXPECT_EQ(Left("abc", -1), "abc");
+  EXPECT_EQ(Left("abc", std::numeric_limits<int>::min()), "abc");
+}
+
+TEST(Text, CaseMapsAsciiAndTheThreeUmlautsOnly) {
+  std::string s = "gr\x81\xE1" "e \x84\x94 \x82";  // grüße äö é
+  UpperCase(s);
+  EXPECT_EQ(s, "GR\x9A\xE1" "E \x8E\x99 \x82");
+  std::string t = "\x8E\x99\x9A" "ABC";
+  LowerCase(t);
+  EXPECT_EQ(t, "\x84\x94\x81" "abc");
+}
+
+TEST(Text, AddBackslashAppendsTheSeparatorOnce) {
+  std::string a = "/fido/in", b = "/fido/in/", c;
+  AddBackslash(a);
+  AddBackslash(b);
+  AddBackslash(c);
+  EXPECT_EQ(a, "/fido/in/");
+  EXPECT_EQ(b, "/fido/in/");
+  EXPECT_EQ(c, "/");
+}
+
+TEST(Text, ReadNumberFollowsDecimalConversionAndSaturates) {
+  EXPECT_EQ(ReadNumber("  42abc"), 42);
+  EXPECT_EQ(ReadNumber("-17"), -17);
+  EXPECT_EQ(ReadNumber("+5"), 5);
+  EXPECT_EQ(ReadNumber("abc"), 0);
+  EXPECT_EQ(ReadNumber(""), 0);
+  EXPECT_EQ(ReadNumber("1234567890123456789012345678901234567890"),
+            std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(SaturatingAdd(std::numeric_limits<std::int64_t>::max(), 1),
+            std::numeric_limits<std::int64_t>::max());
+}
+
+}  // namespace
+}  // namespace zelto
