@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frame/run.h"
+#include "frame/settings.h"
+#include "frame/text.h"
+#include "test_support.h"
+
+namespace zelto {
+namespace {
+
+Settings Read(std::initializer_list<std::string> lines) {
+  Settings settings;
+  for (const std::string& line : lines) ApplyConfigurationLine(settings, line);
+  ApplyConfigurationDefaults(settings);
+  return settings;
+}
+
+TEST(Configuration, OnlyCommentsAndBlankLinesGiveTheDefaults) {
+  const Settings s = Read({"; a comment\n", "\n", "   ;MAILER BINK\r\n", "\t\t\n"});
+  EXPECT_EQ(s.MAILER, kNoDialect);
+  EXPECT_TRUE(s.MAILERLOG.empty());
+  EXPECT_TRUE(s.ECHOAREA.empty());
+  EXPECT_TRUE(s.ANNAME.empty());
+  EXPECT_EQ(s.ABSENDERNAME, "");
+  EXPECT_EQ(s.ANECHOEMPFAENGER, "All");
+  EXPECT_FALSE(s.runLogEnabled);
+  EXPECT_FALSE(s.LINEAUSWERTUNG);
+}
+
+TEST(Configuration, MailerTakesAbbreviationsInTableOrder) {
+  struct Case { const char* line; int want; };
+  const Case cases[] = {
+      {"MAILER BINK", kBink},   {"mailer\tbink", kBink},  {"MAILER B", kBink},
+      {"MAILER C", kCanta},     {"MAILER XEN", kXenia},   {"MAILER canta", kCanta},
+      {"MAILER CANTAX", kNoDialect}, {"MAILER BINKS", kNoDialect}, {"MAILER", kNoDialect},
+      {"MAILER FOO", kNoDialect},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Read({c.line}).MAILER, c.want) << c.line;
+  // A value that selects nothing leaves an earlier choice as it was.
+  EXPECT_EQ(Read({"MAILER XENIA", "MAILER CANTAX"}).MAILER, kXenia);
+}
+
+TEST(Configuration, KeywordsAreCaseInsensitivePrefixesAndPathsKeepTheirCase) {
+  const Settings s = Read({
+      "inbounddir /var/spool/Fido/In", "NETMAILDIR /var/spool/fido/netmail/",
+      "ZELTOLOGFILE/var/log/Zelto.log", "LINEAUSWERTUNG NEIN", "Origin My Node, Somewhere",
+      "SYSOP The Operator", "ANNAME 2:2448/9999.1 # Point Sysop @ 2:2448/9999 !-1",
+      "ECHOAREA local.stats@2:2448/9999", "ANECHOEMPFAENGER Alle Leser"});
+  EXPECT_EQ(s.INBOUNDDIR, "/var/spool/Fido/In/");
+  EXPECT_EQ(s.NETMAILDIR, "/var/spool/fido/netmail/");
+  EXPECT_EQ(s.ZELTOLOGFILE, "/var/log/Zelto.log");
+  EXPECT_TRUE(s.runLogEnabled);
+  EXPECT_TRUE(s.LINEAUSWERTUNG);
+  EXPECT_EQ(s.ORIGIN, "My Node, Somewhere");
+  EXPECT_EQ(s.ABSENDERNAME, "The Operator");
+  ASSERT_EQ(s.ANNAME.size(), 1u);
+  EXPECT_EQ(s.ANNAME[0], "2:2448/9999.1 # Point Sysop @ 2:2448/9999 !-1");
+  ASSERT_EQ(s.ECHOAREA.size(), 1u);
+  EXPECT_EQ(s.ECHOAREA[0], "LOCAL.STATS@2:2448/9999");
+  EXPECT_EQ(s.ANECHOEMPFAENGER, "Alle Leser");
+}
+
+TEST(Configuration, KeywordsThatCarryTheirBlankNeedAValue) {
+  const Settings s = Read({"ANECHOEMPFAENGER", "SYSOP", "ABSENDERNAME Me", "ORIGINAL x"});
+  EXPECT_EQ(s.ANECHOEMPFAENGER, "All");
+  EXPECT_EQ(s.SYSOP, "");
+  EXPECT_EQ(s.ABSENDERNAME, "Me");
+  EXPECT_EQ(s.ORIGIN, "");
+}
+
+TEST(Configuration, ZeltologfileWithoutValueEnablesALogWithoutName) {
+  const Settings s = Read({"ZELTOLOGFILE"});
+  EXPECT_TRUE(s.runLogEnabled);
+  EXPECT_EQ(s.ZELTOLOGFILE, "");
+}
+
+TEST(Configuration, MailerlogSplitsPathAndLineName) {
+  const Settings s = Read({
+      "MAILERLOG /var/log/Bink.log ! Leitung 1", "MAILERLOG /log/a.log",
+      "MAILERLOG /log/b.log!12345678901234567890", "MAILERLOG /log/c.log ! x",
+      "MAILERLOG /log/d.log !"});
+  ASSERT_EQ(s.MAILERLOG.size(), 5u);
+  EXPECT_EQ(s.MAILERLOG[0].path, "/var/log/Bink.log");
+  EXPECT_EQ(s.MAILERLOG[0].lineName, "LEITUNG 1");
+  EXPECT_EQ(s.MAILERLOG[1].path, "/log/a.log");
+  EXPECT_EQ(s.MAILERLOG[1].lineName, "X");
+  EXPECT_EQ(s.MAILERLOG[2].lineName, "123456789012345");
+  EXPECT_EQ(s.MAILERLOG[3].lineName, "X");
+  EXPECT_EQ(s.MAILERLOG[4].path, "/log/d.log");
+  EXPECT_EQ(s.MAILERLOG[4].lineName, "");
+}
+
+TEST(Configuration, SingleValuesKeepTheLastAndListsKeepTheirOrder) {
+  const Settings s = Read({"SYSOP A", "SYSOP B", "ECHOAREA ONE@1:1/1", "ECHOAREA TWO@1:1/1"});
+  EXPECT_EQ(s.SYSOP, "B");
+  ASSERT_EQ(s.ECHOAREA.size(), 2u);
+  EXPECT_EQ(s.ECHOAREA[0], "ONE@1:1/1");
+  EXPECT_EQ(s.ECHOAREA[1], "TWO@1:1/1");
+}
+
+TEST(Configuration, OverlongValuesAreCutToTheirFieldsWithoutTouchingOthers) {
+  const std::string huge(100000, 'n');
+  const Settings s = Read({"SYSOP " + huge, "ORIGIN " + huge, "ABSENDERNAME " + huge,
+                           "INBOUNDDIR /" + huge, "ZELTOLOGFILE " + huge, "MAILERLOG /" + huge});
+  EXPECT_EQ(s.SYSOP.size(), kSysopCapacity);
+  EXPECT_EQ(s.ORIGIN.size(), kOriginCapacity);
+  EXPECT_EQ(s.ABSENDERNAME.size(), kNameCapacity);
+  EXPECT_EQ(s.INBOUNDDIR.size(), kPathCapacity);
+  EXPECT_EQ(s.INBOUNDDIR.back(), '/');
+  EXPECT_EQ(s.ZELTOLOGFILE.size(), kPathCapacity);
+  EXPECT_EQ(s.MAILERLOG.at(0).path.size(), kPathCapacity);
+  EXPECT_EQ(s.ANECHOEMPFAENGER, "All");
+}
+
+// The file reader: lines of at most 1023 characters (longer ones continue as
+// lines of their own), each ending at its first NUL byte.
+TEST(Configuration, FileLinesArePiecesOf1023AndEndAtNul) {
+  test::TempDir dir;
+  test::TestRun t(0);
+  t.run.configFileName = dir.File("zelto.cfg");
+  const std::string filler(1023 - 6, 'x');  // "SYSOP " + filler is one full piece
+  test::WriteFile(t.run.configFileName,
+                  std::string("MAILER BINK\0MAILER XENIA\n", 25) + "SYSOP " + filler +
+                      "MAILER XENIA\r\n" + "ECHOAREA A\x01\xFF@1:2/3\n");
+  ReadConfiguration(t.run);
+  EXPECT_FALSE(t.run.finished);
+  EXPECT_EQ(t.run.settings.MAILER, kXenia);  // the continuation is a line of its own
+  EXPECT_EQ(t.run.settings.SYSOP.size(), kSysopCapacity);
+  ASSERT_EQ(t.run.settings.ECHOAREA.size(), 1u);
+  EXPECT_EQ(t.run.settings.ECHOAREA[0], "A\x01\xFF@1:2/3");
+}
+
+TEST(Configuration, UnreadableFileOrDirectoryEndsTheRunWithTheOpenMessage) {
+  test::TempDir dir;
+  for (const std::string& name : {dir.File("Missing.CFG"), dir.path()}) {
+    test::TestRun t(0);
+    t.run.configFileName = name;
+    ReadConfiguration(t.run);
+    EXPECT_TRUE(t.run.finished);
+    EXPECT_EQ(t.run.exitCode, 1);
+    std::string lower = name;
+    LowerCase(lower);
+    EXPECT_EQ(t.ConsoleText(), "Ich kann die Datei '" + lower + "' nicht oeffnen !?!");
+  }
+}
+
+}  // namespace
+}  // namespace zelto

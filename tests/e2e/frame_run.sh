@@ -1,0 +1,38 @@
+#!/bin/bash
+# The program frame end to end: a run without configuration, and a run whose
+# configuration enables the run log (start and end entry, byte for byte).
+set -u
+zelto=$1
+command -v faketime >/dev/null || exit 77
+work=$(mktemp -d /tmp/zelto-frame.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+fail=0
+export TZ=Europe/Berlin LC_ALL=C
+
+# An empty directory: title, the open-failure message, the closing text, exit 1.
+faketime -f '2026-12-15 14:07:33' "$zelto" >console.txt 2>&1
+rc=$?
+{
+  printf ' Zelto/2 V0.03i%65s\n' ''
+  printf '\xc4%.0s' $(seq 80); printf '\n'
+  printf "Ich kann die Datei 'zelto.cfg' nicht oeffnen !?!"
+  printf '\n\n                            Thank'"'"'s for using zelto/2\n\n'
+} >expected.txt
+[ $rc -eq 1 ] || { echo "exit code $rc, expected 1"; fail=1; }
+cmp console.txt expected.txt || { echo "console text differs"; od -c console.txt | head; fail=1; }
+[ ! -e zelto.out ] || { echo "a report was written"; fail=1; }
+
+# A configuration with a run log and nothing else to do: exactly the start
+# entry and the end entry with its empty line.
+printf 'ZELTOLOGFILE run.log\r\n; nothing else\n' >zelto.cfg
+faketime -f '2026-12-15 14:07:33' "$zelto" -out >/dev/null 2>&1
+rc=$?
+printf '+ 15.12.26 14:07:33 Di - Start Zelto/2 V0.03i\r\n+ 15.12.26 14:07:33 Di - Ende  Zelto/2 V0.03i\r\n\r\n' >expected.log
+[ $rc -eq 0 ] || { echo "exit code $rc, expected 0"; fail=1; }
+cmp run.log expected.log || { echo "run log differs"; od -c run.log; fail=1; }
+
+# A second run appends.
+faketime -f '2026-12-15 14:07:34' "$zelto" >/dev/null 2>&1
+[ "$(grep -c Start run.log)" = 2 ] || { echo "run log not appended"; fail=1; }
+exit $fail
