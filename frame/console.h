@@ -10,6 +10,7 @@ namespace zelto {
 
 struct Console {
   std::FILE* out = stdout;
+  std::FILE* err = stderr;  // messages that end the run before it starts
   bool escapes = true;  // colour, cursor and clearing sequences are written
   bool utf8 = false;    // code page 437 bytes are converted to UTF-8
 };

@@ -34,9 +34,17 @@ struct Run {
   int messageCounter = 1;  // run-wide, advanced once per posted message
 };
 
-// Derives the three file names from the program path and reads the switches
-// -OUT and -Y (any letter case); other arguments are ignored.
-void ReadCommandLine(Run& run, const std::vector<std::string>& arguments);
+// What the command line asks for: a run, the usage or version text, or
+// nothing because an option is unusable (error holds the German message).
+struct CommandLineResult {
+  enum Action { kRun, kHelp, kVersion, kError } action = kRun;
+  std::string error;
+};
+
+// Derives the three file names from the program path (or from --config FILE)
+// and reads the switches -OUT and -Y (any letter case) and --date; --help and
+// --version end the reading where they stand. Other arguments are ignored.
+CommandLineResult ReadCommandLine(Run& run, const std::vector<std::string>& arguments);
 
 void ShowTitle(Run& run);
 

@@ -1,4 +1,10 @@
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <new>
+#include <string_view>
 
 #include "analysis/driver.h"
 #include "delivery/posting.h"
@@ -9,7 +15,108 @@
 
 namespace zelto {
 
-void ReadCommandLine(Run& run, const std::vector<std::string>& arguments) {
+namespace {
+
+constexpr const char* kUsage =
+    "Aufruf: zelto [-OUT] [-Y] [--config DATEI] [--date JJJJ-MM-TT]\n"
+    "        zelto --help | --version\n"
+    "\n"
+    "Wertet die Logdateien des Mailers aus, schreibt die Statistik der\n"
+    "Mailer-Sessions in die Reportdatei und verschickt sie als Echomail\n"
+    "und Netmail, wie es die Konfigurationsdatei sagt.\n"
+    "\n"
+    "  -OUT               nur die Reportdatei schreiben, nichts verschicken\n"
+    "  -Y                 den ganzen gestrigen Tag auswerten (0:00 bis 24:00)\n"
+    "  --config DATEI     diese Konfigurationsdatei lesen (sonst zelto.cfg);\n"
+    "                     Report und Vorgaenger: DATEI mit .out und .old\n"
+    "  --date JJJJ-MM-TT  einen ganzen vergangenen Tag auswerten\n"
+    "  --help             diese Hilfe zeigen\n"
+    "  --version          die Version zeigen\n"
+    "\n"
+    "Die Schalter -OUT und -Y gelten in jeder Schreibweise (-out, -y).\n"
+    "Exitcode: 0 nichts verschickt, 13 Paket oder Netmail geschrieben,\n"
+    "1 Abbruch. Mehr in zelto(1).\n";
+
+// The report and previous report sit beside the configuration file, named
+// after its stem (the name without its last extension).
+// Returns the German message when the name is refused, else "".
+std::string NamesFromConfigFile(Run& run, const std::string& file) {
+  const std::filesystem::path path(file);
+  // A configuration named *.out or *.old would itself be overwritten or
+  // rotated away by the report.
+  if (path.extension() == ".out" || path.extension() == ".old") {
+    return Format("Die Konfigurationsdatei '%s' darf nicht auf .out oder .old enden !?!",
+                  file.c_str());
+  }
+  run.configFileName = file;
+  run.reportFileName = std::filesystem::path(path).replace_extension(".out").string();
+  run.previousReportFileName = std::filesystem::path(path).replace_extension(".old").string();
+  return {};
+}
+
+// A past day given as YYYY-MM-DD becomes local noon of that day, an instant
+// well inside the day whatever daylight saving does at its edges. Returns the
+// German message when the text is no past day, else "".
+std::string AnalysedDayFromDate(Run& run, const std::string& text) {
+  namespace chrono = std::chrono;
+  const std::string invalid =
+      Format("Ungueltiges Datum '%s' !?! Erwartet wird JJJJ-MM-TT.", text.c_str());
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return invalid;
+  int parts[3] = {};
+  const std::size_t starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
+  for (int i = 0; i < 3; ++i) {
+    const char* first = text.data() + starts[i];
+    const char* last = first + lengths[i];
+    if (!std::all_of(first, last, [](char c) { return c >= '0' && c <= '9'; })) return invalid;
+    std::from_chars(first, last, parts[i]);
+  }
+  const chrono::year_month_day day{chrono::year(parts[0]), chrono::month(parts[1]),
+                                   chrono::day(parts[2])};
+  // Mailer logs are younger than FidoNet; the lower bound also keeps the
+  // instant clear of 0, which means "no day given".
+  if (!day.ok() || parts[0] < 1980) return invalid;
+  const std::tm now = LocalTime(run.clock.now());
+  const chrono::year_month_day today{chrono::year(now.tm_year + 1900),
+                                     chrono::month(now.tm_mon + 1),
+                                     chrono::day(now.tm_mday)};
+  if (day >= today) return Format("Das Datum '%s' ist kein vergangener Tag !?!", text.c_str());
+  std::tm noon{};
+  noon.tm_year = parts[0] - 1900;
+  noon.tm_mon = parts[1] - 1;
+  noon.tm_mday = parts[2];
+  noon.tm_hour = 12;
+  noon.tm_isdst = -1;
+  const std::time_t t = std::mktime(&noon);
+  if (t == static_cast<std::time_t>(-1)) return invalid;
+  run.analysedDay = t;
+  return {};
+}
+
+// The value of a long option: behind its "=", or the next argument.
+bool OptionValue(const std::vector<std::string>& arguments, std::size_t& i,
+                 std::string_view name, std::string& value) {
+  const std::string& argument = arguments[i];
+  if (argument.size() > name.size() && argument[name.size()] == '=') {
+    value = argument.substr(name.size() + 1);
+    return true;
+  }
+  if (i + 1 >= arguments.size()) return false;
+  value = arguments[++i];
+  return true;
+}
+
+bool IsOption(const std::string& argument, std::string_view name) {
+  return argument.compare(0, name.size(), name) == 0 &&
+         (argument.size() == name.size() || argument[name.size()] == '=');
+}
+
+}  // namespace
+
+// The arguments are walked by hand rather than with getopt_long: the DOS-style
+// switches -OUT and -Y are whole words in any letter case, and every other
+// argument (such as "/Y" or "-YES") must pass unnoticed, which getopt would
+// split into letters or report as an error.
+CommandLineResult ReadCommandLine(Run& run, const std::vector<std::string>& arguments) {
   if (!arguments.empty()) {
     // The names come from the program path's stem up to its first "." when
     // the path names a ".EXE" (in any case); the path keeps its own case.
@@ -24,11 +131,26 @@ void ReadCommandLine(Run& run, const std::vector<std::string>& arguments) {
     }
   }
   for (std::size_t i = 1; i < arguments.size(); ++i) {
-    std::string argument = arguments[i];
-    UpperCase(argument);
-    if (argument == "-OUT") run.reportOnly = true;
-    if (argument == "-Y") run.yesterday = true;
+    const std::string& argument = arguments[i];
+    if (argument == "--help") return {CommandLineResult::kHelp, ""};
+    if (argument == "--version") return {CommandLineResult::kVersion, ""};
+    for (std::string_view name : {"--config", "--date"}) {
+      if (!IsOption(argument, name)) continue;
+      std::string value, error;
+      if (!OptionValue(arguments, i, name, value) || value.empty()) {
+        error = Format("Die Option %s braucht einen Wert !?!", std::string(name).c_str());
+      } else {
+        error = name == "--config" ? NamesFromConfigFile(run, value)
+                                   : AnalysedDayFromDate(run, value);
+      }
+      if (!error.empty()) return {CommandLineResult::kError, error};
+    }
+    std::string upper = argument;
+    UpperCase(upper);
+    if (upper == "-OUT") run.reportOnly = true;
+    if (upper == "-Y") run.yesterday = true;
   }
+  return {};
 }
 
 void ShowTitle(Run& run) {
@@ -58,8 +180,23 @@ int FinishRun(Run& run) {
 }
 
 int RunProgram(Run& run, const std::vector<std::string>& arguments) {
+  // Usage, version and option errors come before the title screen, as plain
+  // text, so that they read cleanly anywhere.
+  const CommandLineResult commandLine = ReadCommandLine(run, arguments);
+  switch (commandLine.action) {
+    case CommandLineResult::kHelp:
+      std::fputs(kUsage, run.console.out);
+      return 0;
+    case CommandLineResult::kVersion:
+      std::fprintf(run.console.out, "%s\n", std::string(kVersion).c_str());
+      return 0;
+    case CommandLineResult::kError:
+      std::fprintf(run.console.err, "zelto: %s\n", commandLine.error.c_str());
+      return 1;
+    case CommandLineResult::kRun:
+      break;
+  }
   SetColor(run.console, 7, 0);
-  ReadCommandLine(run, arguments);
   ShowTitle(run);
   try {
     ReadConfiguration(run);
