@@ -1,0 +1,95 @@
+#include "report/figures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace zelto {
+namespace {
+
+TEST(Figures, VolumeTextSwitchesUnitsAtTheDecimalBounds) {
+  struct Case { std::int64_t n; int width; const char* want; };
+  const Case cases[] = {
+      {0, 5, "    0b"},        {999, 5, "  999b"},      {1000, 5, "    1k"},
+      {1999, 5, "    1k"},     {999999, 5, "  999k"},   {1000000, 5, "  1.0M"},
+      {12345678, 5, " 12.3M"}, {0, 8, "       0b"},   {999, 8, "     999b"},
+      {1000, 8, "       1k"},  {12345, 8, "      12k"}, {999999, 8, "     999k"},
+      {1000000, 8, "     1.0M"}, {2500000, 8, "     2.5M"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(VolumeText(c.n, c.width), c.want) << c.n << " width " << c.width;
+  }
+}
+
+TEST(Figures, VolumeTextHoldsMegabytesInSinglePrecision) {
+  // 1.05 has no exact float; the nearest one lies just below it.
+  EXPECT_EQ(VolumeText(1050000, 5), "  1.0M");
+  EXPECT_EQ(VolumeText(1060000, 5), "  1.1M");
+  EXPECT_EQ(VolumeText(1050000, 8), "     1.0M");
+}
+
+TEST(Figures, VolumeTextWidensForLargeVolumes) {
+  EXPECT_EQ(VolumeText(1234500000, 5), "1234.5M");
+  const std::string huge = VolumeText(std::numeric_limits<std::int64_t>::max(), 5);
+  EXPECT_EQ(huge.back(), 'M');
+  EXPECT_NE(huge.front(), '-');
+}
+
+StatRow Row(std::int64_t sessions, std::int64_t received, std::int64_t sent) {
+  StatRow row = EmptyRow("2:2474/400     ");
+  row.sessions = sessions;
+  row.received = received;
+  row.sent = sent;
+  return row;
+}
+
+TEST(Figures, ShortenRowVolumesKeepsPositionsOneTo67AndAppendsTwoVolumes) {
+  const std::string grid =
+      "\xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3";
+  const std::string printed = ShortenRowVolumes(Row(2, 0, 12345));
+  EXPECT_EQ(printed, "2:2474/400     " + grid + "  2" "    0b" "   12k");
+  EXPECT_EQ(printed.size(), 79u);
+  EXPECT_EQ(printed.substr(0, 67), RowText(Row(2, 0, 12345)).substr(0, 67));
+}
+
+TEST(Figures, ShortenRowVolumesWidensOnlyWhereAFigureOverflows) {
+  // A four-digit count or a volume of 1,000M pushes what follows to the right.
+  EXPECT_EQ(ShortenRowVolumes(Row(1000, 1, 2)).substr(64), "1000    1b    2b");
+  EXPECT_EQ(ShortenRowVolumes(Row(999, 1234500000, 999999)).substr(64), "9991234.5M  999k");
+}
+
+TEST(Figures, OnlineTimeSplitsSecondsWithoutAnHourLimit) {
+  struct Case { std::int64_t seconds, h, m, s; };
+  const Case cases[] = {{0, 0, 0, 0}, {3725, 1, 2, 5}, {360000, 100, 0, 0}, {86399, 23, 59, 59}};
+  for (const Case& c : cases) {
+    const OnlineTime t = OnlineTimeText(c.seconds);
+    EXPECT_EQ(t.hours, c.h) << c.seconds;
+    EXPECT_EQ(t.minutes, c.m) << c.seconds;
+    EXPECT_EQ(t.seconds, c.s) << c.seconds;
+  }
+}
+
+TEST(Figures, UtilisationCountsEveryLineForAWholeDay) {
+  struct Case { std::int64_t seconds, lines; const char* want; };
+  const Case cases[] = {
+      {3600, 1, "4.17%"},   {86400, 2, "50.00%"}, {0, 1, "0.00%"},
+      {43200, 1, "50.00%"}, {106661, 1, "123.45%"},
+      // 30,000,000 s * 100 does not fit 32 bits; the numerator is 64-bit.
+      {30000000, 100, "347.22%"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UtilisationText(c.seconds, c.lines), c.want) << c.seconds << "/" << c.lines;
+  }
+}
+
+TEST(Figures, UtilisationNeverWrapsOrDividesByZero) {
+  const std::string full = UtilisationText(std::numeric_limits<std::int64_t>::max(), 1);
+  EXPECT_NE(full.front(), '-');
+  EXPECT_EQ(full.back(), '%');
+  EXPECT_EQ(UtilisationText(3600, 0), "0.00%");
+}
+
+}  // namespace
+}  // namespace zelto
