@@ -15,10 +15,11 @@ std::string Capped(std::string value, std::size_t capacity) {
   return value;
 }
 
-// The MAILER value selects the first dialect whose name it abbreviates.
+// The MAILER value selects the first dialect whose name it abbreviates;
+// BINKD comes last, so that "B" to "BINK" keep selecting BINK.
 void SetMailer(Settings& settings, const std::string& value) {
-  static constexpr std::string_view kNames[] = {"CANTA", "BINK", "XENIA"};
-  for (int i = 0; i < 3; ++i) {
+  static constexpr std::string_view kNames[] = {"CANTA", "BINK", "XENIA", "BINKD"};
+  for (int i = 0; i < 4; ++i) {
     if (value.size() <= kNames[i].size() && kNames[i].substr(0, value.size()) == value) {
       settings.MAILER = i + 1;
       return;

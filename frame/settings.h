@@ -10,7 +10,7 @@ namespace zelto {
 
 struct Run;
 
-enum Dialect { kNoDialect = 0, kCanta = 1, kBink = 2, kXenia = 3 };
+enum Dialect { kNoDialect = 0, kCanta = 1, kBink = 2, kXenia = 3, kBinkd = 4 };
 
 struct MailerLogEntry {
   std::string path;      // case as written

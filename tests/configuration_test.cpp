@@ -36,6 +36,8 @@ TEST(Configuration, MailerTakesAbbreviationsInTableOrder) {
       {"MAILER C", kCanta},     {"MAILER XEN", kXenia},   {"MAILER canta", kCanta},
       {"MAILER CANTAX", kNoDialect}, {"MAILER BINKS", kNoDialect}, {"MAILER", kNoDialect},
       {"MAILER FOO", kNoDialect},
+      {"MAILER BINKD", kBinkd}, {"mailer binkd", kBinkd}, {"MAILER BIN", kBink},
+      {"MAILER BINKDX", kNoDialect},
   };
   for (const Case& c : cases) EXPECT_EQ(Read({c.line}).MAILER, c.want) << c.line;
   // A value that selects nothing leaves an earlier choice as it was.

@@ -1,0 +1,120 @@
+#include "analysis/binkd.h"
+
+#include "frame/text.h"
+
+namespace zelto {
+
+namespace {
+
+constexpr int kSecondsPerDay = 86400;
+constexpr int kSecondsPerHour = 3600;
+
+// A binkd line: mark, blank, "DD MON HH:MM:SS", blank, "[pid]", blank, text.
+// The pid field starts at position 19. False when the line has none.
+bool SplitPidField(std::string_view line, std::string_view& pid, std::string_view& text) {
+  if (line.size() < 21 || line[18] != '[') return false;
+  const std::size_t close = line.find(']', 19);
+  if (close == std::string_view::npos || close == 19) return false;
+  pid = line.substr(19, close - 19);
+  for (const char c : pid) {
+    if (c < '0' || c > '9') return false;
+  }
+  if (close + 1 == line.size()) {
+    text = {};
+    return true;
+  }
+  if (line[close + 1] != ' ') return false;
+  text = line.substr(close + 2);
+  return true;
+}
+
+std::int64_t TwoDigits(std::string_view line, std::size_t from) { return ReadNumber(line.substr(from, 2)); }
+
+// The line time at positions 10-17 (HH:MM:SS) as seconds since midnight.
+std::int64_t LineSecond(std::string_view line) {
+  return TwoDigits(line, 9) * 3600 + TwoDigits(line, 12) * 60 + TwoDigits(line, 15);
+}
+
+TimeCode LineTimeCode(std::string_view line) {
+  return static_cast<TimeCode>(10000 + 100 * TwoDigits(line, 9) + TwoDigits(line, 12));
+}
+
+// Seconds from the opening line to the done line. The clock time only goes
+// back between them when the session crossed midnight or when summer time
+// ended during it (the hour from 2:00 to 3:00 is repeated).
+std::int64_t OnlineSeconds(std::int64_t startSecond, std::int64_t doneSecond) {
+  const std::int64_t seconds = doneSecond - startSecond;
+  if (seconds >= 0) return seconds;
+  if (seconds >= -kSecondsPerHour) return seconds + kSecondsPerHour;
+  return seconds < -kSecondsPerDay ? 0 : seconds + kSecondsPerDay;
+}
+
+// A number of bytes from the log; a sign does not make it negative.
+std::int64_t ByteCount(std::string_view text) {
+  const std::int64_t n = ReadNumber(text);
+  return n < 0 ? 0 : n;
+}
+
+// "ADDRESS, OK, S/R: 2/1 (12359/54321 BYTES))": the address up to the first
+// ",", without its domain behind "@", and the bytes sent and received.
+void BookDoneLine(std::string_view line, std::string_view rest, int outgoing, const BinkdOpenSession& open,
+                  int entryIndex, Statistics& statistics) {
+  std::string_view address = rest.substr(0, rest.find(','));
+  address = address.substr(0, address.find('@'));
+  const bool usable = address.find(':') != std::string_view::npos && address.find('/') != std::string_view::npos;
+  const std::string nodeName = NodeName(usable ? address : std::string_view("Unbekannt"));
+
+  std::int64_t sent = 0;
+  std::int64_t received = 0;
+  const std::size_t bytes = rest.find(" BYTES)");
+  const std::size_t paren = bytes == std::string_view::npos ? bytes : rest.rfind('(', bytes);
+  if (paren != std::string_view::npos) {
+    const std::string_view counts = rest.substr(paren + 1, bytes - paren - 1);
+    sent = ByteCount(counts);
+    const std::size_t slash = counts.find('/');
+    if (slash != std::string_view::npos) received = ByteCount(counts.substr(slash + 1));
+  }
+
+  RunTotals& totals = statistics.totals;
+  totals.sessions = SaturatingAdd(totals.sessions, 1);
+  totals.bytesReceived = SaturatingAdd(totals.bytesReceived, received);
+  totals.bytesSent = SaturatingAdd(totals.bytesSent, sent);
+  totals.onlineSeconds = SaturatingAdd(totals.onlineSeconds, OnlineSeconds(open.startSecond, LineSecond(line)));
+  BookSession(statistics, entryIndex, nodeName, outgoing, open.startCode, received, sent);
+}
+
+}  // namespace
+
+void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statistics, BinkdSessions& sessions) {
+  std::string_view pid;
+  std::string_view text;
+  if (!SplitPidField(line, pid, text)) return;
+
+  // The keywords count only at the start of the text: lines such as "SYS",
+  // "ZYZ", "LOC" or "rerror:" carry free text of the remote side, which must
+  // not open or end a session.
+  if (text.starts_with("OUTGOING SESSION WITH ") || text.starts_with("INCOMING SESSION WITH ")) {
+    sessions.open[std::string(pid)] = BinkdOpenSession{LineTimeCode(line), LineSecond(line)};
+    return;
+  }
+  if (!text.starts_with("DONE (")) return;
+  std::string_view rest = text.substr(6);
+  int outgoing;
+  if (rest.starts_with("TO ")) {
+    outgoing = 1;
+    rest.remove_prefix(3);
+  } else if (rest.starts_with("FROM ")) {
+    outgoing = 0;
+    rest.remove_prefix(5);
+  } else {
+    return;
+  }
+  // A session that opened on another day has no entry: it books nothing.
+  const auto found = sessions.open.find(std::string(pid));
+  if (found == sessions.open.end()) return;
+  const BinkdOpenSession open = found->second;
+  sessions.open.erase(found);
+  BookDoneLine(line, rest, outgoing, open, entryIndex, statistics);
+}
+
+}  // namespace zelto
