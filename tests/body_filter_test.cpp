@@ -1,0 +1,115 @@
+#include "delivery/body_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "test_support.h"
+
+namespace zelto {
+namespace {
+
+const std::string kReportFixture = std::string(ZELTO_FIXTURES) + "/delivery/report.out";
+
+// Runs CopyReportBody from an in-memory report into an in-memory message.
+std::string Copy(const std::string& report, const std::string& options, bool* ok = nullptr) {
+  std::FILE* in = fmemopen(const_cast<char*>(report.data()), report.size(), "r");
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&buffer, &size);
+  const bool result = CopyReportBody(in, out, options);
+  std::fclose(in);
+  std::fclose(out);
+  std::string message(buffer, size);
+  std::free(buffer);
+  if (ok) *ok = result;
+  return message;
+}
+
+// The report's lines 1-based, split at its CR LF line ends.
+std::vector<std::string> Lines(const std::string& report) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = report.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(report.substr(start, end - start));
+  }
+  lines.push_back(report.substr(start));
+  return lines;
+}
+
+// The message body holding the report lines in the given 1-based ranges.
+std::string Body(const std::vector<std::string>& lines, const std::vector<std::pair<int, int>>& ranges) {
+  std::string body;
+  for (const auto& [first, last] : ranges) {
+    for (int i = first; i <= last; ++i) body += lines[static_cast<std::size_t>(i - 1)] + "\r";
+  }
+  return body;
+}
+
+// The fixture report has 49 lines: title and period line 1-6, node section
+// 7-13 (heading to foot), line section 16-21, in/out section 24-36 (heading
+// to the last legend line; its table foot is line 29), summary 39-44, the
+// closing date line 47 and the tearline 49.
+TEST(BodyFilter, OptionDigitsDropTheirSectionsFromHeadingToClosingLine) {
+  const std::string report = test::ReadFile(kReportFixture);
+  const std::vector<std::string> lines = Lines(report);
+  ASSERT_EQ(lines.size(), 49u);
+  ASSERT_EQ(lines[48], "--- Zelto/2 V0.03i");
+  struct Case { const char* options; std::vector<std::pair<int, int>> kept; };
+  const Case cases[] = {
+      {"", {{1, 49}}},
+      {"-", {{1, 49}}},
+      {"-x5-0 ", {{1, 49}}},
+      {"-1", {{1, 6}, {14, 49}}},
+      {"-2", {{1, 15}, {22, 49}}},
+      {"-3", {{1, 23}, {37, 49}}},  // the in/out table's own foot does not end it
+      {"-4", {{1, 38}, {45, 49}}},
+      {"-14", {{1, 6}, {14, 38}, {45, 49}}},
+      {"-41", {{1, 6}, {14, 38}, {45, 49}}},
+      {"-1 1", {{1, 6}, {14, 49}}},
+      {"-4321", {{1, 6}, {14, 15}, {22, 23}, {37, 38}, {45, 49}}},
+  };
+  for (const Case& c : cases) {
+    bool ok = false;
+    EXPECT_EQ(Copy(report, c.options, &ok), Body(lines, c.kept)) << "options '" << c.options << "'";
+    EXPECT_TRUE(ok);
+  }
+}
+
+TEST(BodyFilter, ASectionThatIsNotThereDropsNothing) {
+  // A report without line tables: option 2 and 3 find no heading.
+  const std::string report =
+      "  Node-Statistik\r\nrow\r\n   \xC0\xC4\xC4\xC4\xD9\r\n\r\n  Zusammenfassung\r\n--- Zelto/2 V0.03i";
+  EXPECT_EQ(Copy(report, "-23"),
+            "  Node-Statistik\rrow\r   \xC0\xC4\xC4\xC4\xD9\r\r  Zusammenfassung\r--- Zelto/2 V0.03i\r");
+}
+
+TEST(BodyFilter, ADroppedSectionWithoutClosingLineDropsTheRest) {
+  const std::string report = "head\r\n  Line-Statisktik ein- und ausgehende Rufe\r\n"
+                             "  \xC0\xC4\xC4\xC4\r\n  Zusammenfassung\r\n--- Zelto/2 V0.03i";
+  EXPECT_EQ(Copy(report, "-3"), "head\r");
+}
+
+TEST(BodyFilter, LinesAreTrimmedCutAtNulAndCopiedInPiecesOf1023) {
+  const std::string longLine = std::string(1023, 'a') + std::string(5, 'b');
+  const std::string report = std::string("one  \t\r\n\xB3\x84\x81\r\ntwo\0hidden\r\n", 25) + longLine + "\r\nend";
+  EXPECT_EQ(Copy(report, ""),
+            "one\r\xB3\x84\x81\rtwo\r" + std::string(1023, 'a') + "\rbbbbb\rend\r");
+}
+
+TEST(BodyFilter, AWriteErrorIsReported) {
+  const std::string report = "line\r\n";
+  std::FILE* in = fmemopen(const_cast<char*>(report.data()), report.size(), "r");
+  std::FILE* out = std::fopen("/dev/full", "wb");
+  ASSERT_NE(out, nullptr);
+  std::setvbuf(out, nullptr, _IONBF, 0);
+  EXPECT_FALSE(CopyReportBody(in, out, ""));
+  std::fclose(in);
+  std::fclose(out);
+}
+
+}  // namespace
+}  // namespace zelto
