@@ -1,5 +1,5 @@
-// zelto-loggen: writes synthetic mailer logs in the BINK, CANTA and XENIA
-// dialects for a range of days, for the benchmark and the example node.
+// zelto-loggen: writes synthetic mailer logs in the BINK, CANTA, XENIA and
+// binkd dialects for a range of days, for the benchmark and the example node.
 //
 // Every day holds exactly the requested number of mail sessions, laid out one
 // after the other as a mailer on a single line writes them, and each one is
@@ -9,6 +9,10 @@
 // The gaps between sessions are filled up to the requested size with lines
 // that open no countable session: modem replies, unanswered rings, outbound
 // queue lines and calls that drop before the remote node is known.
+//
+// binkd is a TCP/IP mailer that runs every session in a process of its own:
+// its sessions overlap, each line carries the pid of its process, and the
+// lines of parallel sessions and refused calls interleave in time order.
 //
 // A seed always gives the same bytes: the output sequence of mt19937_64 is
 // fixed by the C++ standard, and the distributions drawn from it are our own
@@ -21,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <queue>
 #include <random>
 #include <string>
 #include <string_view>
@@ -30,7 +35,7 @@ namespace {
 
 // A further dialect needs an entry here, a prefix in WritePrefix and its own
 // session and filler writers.
-enum class Dialect { kBink, kCanta, kXenia };
+enum class Dialect { kBink, kCanta, kXenia, kBinkd };
 
 struct Options {
   Dialect dialect = Dialect::kBink;
@@ -106,6 +111,16 @@ struct Random {
 // ---------------------------------------------------------------------------
 // Output: lines are assembled in a large buffer and written in blocks.
 
+// A finished binkd line waiting for its place in time order.
+struct PendingLine {
+  std::int64_t time;
+  std::uint64_t sequence;  // equal times keep the order of writing
+  std::string text;
+  bool operator>(const PendingLine& other) const {
+    return time != other.time ? time > other.time : sequence > other.sequence;
+  }
+};
+
 struct Log {
   std::FILE* file = nullptr;
   std::string buffer;
@@ -114,8 +129,21 @@ struct Log {
   bool crlf = false;
   Dialect dialect = Dialect::kBink;
   char day[8] = {};  // "DD Mon " of the day being written
+  std::int64_t dayNumber = 0;
 
-  std::uint64_t Written() const { return flushed + buffer.size(); }
+  // binkd: the pid of the next lines, and the lines of overlapping sessions,
+  // which are put into time order before they are written.
+  std::uint32_t pid = 0;
+  std::uint32_t serverPid = 0;
+  std::uint32_t clientPid = 0;
+  std::uint32_t lastPid = 0;
+  std::int64_t lineTime = 0;
+  std::size_t lineStart = 0;
+  std::priority_queue<PendingLine, std::vector<PendingLine>, std::greater<PendingLine>> pending;
+  std::uint64_t pendingBytes = 0;
+  std::uint64_t pendingSequence = 0;
+
+  std::uint64_t Written() const { return flushed + buffer.size() + pendingBytes; }
 };
 
 void Flush(Log& log) {
@@ -153,6 +181,8 @@ void PutHex(Log& log, std::uint32_t value, bool upper) {
 // fixed head of every line, so that the time of day stands at columns 10-17.
 void WritePrefix(Log& log, char mark, std::int64_t t) {
   if (t >= kDay) t = kDay - 1;
+  log.lineTime = t;
+  log.lineStart = log.buffer.size();
   log.buffer.push_back(mark);
   log.buffer.push_back(' ');
   log.buffer.append(log.day, 7);
@@ -173,12 +203,35 @@ void WritePrefix(Log& log, char mark, std::int64_t t) {
     case Dialect::kXenia:
       Put(log, " XEN  ");
       break;
+    case Dialect::kBinkd:
+      Put(log, " [");
+      PutNumber(log, log.pid);
+      Put(log, "] ");
+      break;
   }
 }
 
 void EndLine(Log& log) {
   Put(log, log.crlf ? "\r\n" : "\n");
+  if (log.dialect == Dialect::kBinkd) {
+    PendingLine line{log.lineTime, log.pendingSequence++, log.buffer.substr(log.lineStart)};
+    log.buffer.resize(log.lineStart);
+    log.pendingBytes += line.text.size();
+    log.pending.push(std::move(line));
+    return;
+  }
   if (log.buffer.size() >= (1u << 20)) Flush(log);
+}
+
+// Writes the waiting binkd lines stamped before t, in time order.
+void FlushPendingBefore(Log& log, std::int64_t t) {
+  while (!log.pending.empty() && log.pending.top().time < t) {
+    const PendingLine& line = log.pending.top();
+    log.buffer.append(line.text);
+    log.pendingBytes -= line.text.size();
+    log.pending.pop();
+    if (log.buffer.size() >= (1u << 20)) Flush(log);
+  }
 }
 
 // One whole line of fixed text.
@@ -536,6 +589,288 @@ void WriteXeniaSession(Log& log, Random& random, const Session& s, std::int64_t 
 }
 
 // ---------------------------------------------------------------------------
+// binkd. Every session and every call runs in a child process of its own; the
+// server manager accepts the calls from outside, the client manager starts
+// our own calls.
+
+// The next child's pid: Linux hands them out upwards and starts again low
+// when it reaches pid_max.
+std::uint32_t NextPid(Log& log, Random& random) {
+  log.lastPid += 1 + static_cast<std::uint32_t>(random.Below(3));
+  if (log.lastPid > 4194000) log.lastPid = 300;
+  return log.lastPid;
+}
+
+void PutIp(Log& log, std::uint64_t k) {
+  Put(log, "10.");
+  PutNumber(log, (k >> 16) & 255);
+  Put(log, ".");
+  PutNumber(log, (k >> 8) & 255);
+  Put(log, ".");
+  PutNumber(log, 1 + (k & 255) % 254);
+}
+
+void PutCps(Log& log, std::uint64_t cps) {
+  PutNumber(log, cps);
+  Put(log, ".00 CPS, ");
+}
+
+// "2026/12/16 15:45:14", the form of binkd's hold lines.
+void PutNumericStamp(Log& log, std::int64_t t) {
+  const Date date = CivilFromDays(log.dayNumber);
+  PutNumber(log, static_cast<std::uint64_t>(date.year));
+  Put(log, "/");
+  PutTwoDigits(log, date.month);
+  Put(log, "/");
+  PutTwoDigits(log, date.day);
+  Put(log, " ");
+  PutTwoDigits(log, static_cast<std::uint64_t>(t / 360000));
+  Put(log, ":");
+  PutTwoDigits(log, static_cast<std::uint64_t>(t / 6000 % 60));
+  Put(log, ":");
+  PutTwoDigits(log, static_cast<std::uint64_t>(t / 100 % 60));
+}
+
+// A call of our own that finds nobody listening: no session.
+void WriteBinkdRefusedCall(Log& log, Random& random, std::uint64_t node, std::int64_t t) {
+  log.pid = NextPid(log, random);
+  WritePrefix(log, '+', t);
+  Put(log, "call to ");
+  PutAddress(log, node);
+  Put(log, "@fidonet");
+  EndLine(log);
+  WritePrefix(log, ' ', t);
+  Put(log, "trying ");
+  PutIp(log, node);
+  Put(log, " [");
+  PutIp(log, node);
+  Put(log, "]...");
+  EndLine(log);
+  WritePrefix(log, '?', t + 300);
+  Put(log, "connection to ");
+  PutAddress(log, node);
+  Put(log, random.Percent(70) ? "@fidonet failed: Connection refused"
+                              : "@fidonet failed: Connection timed out");
+  EndLine(log);
+  WritePrefix(log, '+', t + 300);
+  Put(log, "holding ");
+  PutAddress(log, node);
+  Put(log, "@fidonet (");
+  PutNumericStamp(log, std::min(t + 300 + 360000, kDay - 1));
+  Put(log, ")");
+  EndLine(log);
+  const std::uint32_t child = log.pid;
+  log.pid = log.clientPid;
+  WritePrefix(log, ' ', t + 300);
+  Put(log, "rc(");
+  PutNumber(log, child);
+  Put(log, ")=0");
+  EndLine(log);
+}
+
+// The remote's M_NUL lines, as binkd logs them.
+void WriteBinkdGreeting(Log& log, const Session& s, std::int64_t t) {
+  static constexpr const char* kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  const Date date = CivilFromDays(log.dayNumber);
+  WritePrefix(log, '-', t);
+  Put(log, "SYS ");
+  PutSystemName(log, s.node);
+  EndLine(log);
+  WritePrefix(log, '-', t);
+  Put(log, "ZYZ ");
+  PutSysop(log, s.node);
+  EndLine(log);
+  WritePrefix(log, '-', t);
+  Put(log, "LOC ");
+  PutCity(log, s.node);
+  Put(log, ", Germany");
+  EndLine(log);
+  Line(log, '-', t, "NDL 115200,TCP,BINKP");
+  WritePrefix(log, '-', t);
+  Put(log, "TIME ");
+  Put(log, kWeekdays[(log.dayNumber % 7 + 11) % 7]);  // 1970-01-01 was a Thursday
+  Put(log, ", ");
+  PutNumber(log, date.day);
+  Put(log, " ");
+  Put(log, kMonths[date.month - 1]);
+  Put(log, " ");
+  PutNumber(log, static_cast<std::uint64_t>(date.year));
+  Put(log, " ");
+  PutTwoDigits(log, static_cast<std::uint64_t>(t / 360000));
+  Put(log, ":");
+  PutTwoDigits(log, static_cast<std::uint64_t>(t / 6000 % 60));
+  Put(log, ":");
+  PutTwoDigits(log, static_cast<std::uint64_t>(t / 100 % 60));
+  Put(log, " +0100");
+  EndLine(log);
+  Line(log, '-', t, "VER binkd/1.1a-115/Linux binkp/1.1");
+  WritePrefix(log, '+', t);
+  Put(log, "addr: ");
+  PutAddress(log, s.node);
+  Put(log, "@fidonet");
+  EndLine(log);
+}
+
+void WriteBinkdTransfers(Log& log, Random& random, const Session& s, std::uint64_t cps) {
+  const std::int64_t files = static_cast<std::int64_t>(s.received.size() + s.sent.size());
+  std::int64_t index = 0;
+  for (int direction = 0; direction < 2; ++direction) {
+    const std::vector<std::uint64_t>& sizes = direction == 0 ? s.sent : s.received;
+    for (std::uint64_t size : sizes) {
+      const std::int64_t begin = At(s, 10 + 80 * index / (files > 0 ? files : 1));
+      const std::int64_t end = At(s, 10 + 80 * ++index / (files > 0 ? files : 1));
+      const std::uint32_t name = Word(random);
+      if (direction == 0) {
+        WritePrefix(log, '+', begin);
+        Put(log, "sending /var/spool/ftn/outb/");
+        PutHex(log, name, false);
+        Put(log, ".pkt as ");
+        PutHex(log, name, false);
+        Put(log, ".pkt (");
+        PutNumber(log, size);
+        Put(log, ")");
+        EndLine(log);
+        WritePrefix(log, '+', end);
+        Put(log, "sent: /var/spool/ftn/outb/");
+        PutHex(log, name, false);
+        Put(log, ".pkt (");
+      } else {
+        WritePrefix(log, '-', begin);
+        Put(log, "receiving ");
+        PutHex(log, name, false);
+        Put(log, ".pkt (");
+        PutNumber(log, size);
+        Put(log, " byte(s), off 0)");
+        EndLine(log);
+        WritePrefix(log, '+', end);
+        PutHex(log, name, false);
+        Put(log, ".pkt -> /var/spool/ftn/inb/");
+        PutHex(log, name, false);
+        Put(log, ".pkt");
+        EndLine(log);
+        WritePrefix(log, '+', end);
+        Put(log, "rcvd: ");
+        PutHex(log, name, false);
+        Put(log, ".pkt (");
+      }
+      PutNumber(log, size);
+      Put(log, ", ");
+      PutCps(log, cps - cps / 10 + random.Below(cps / 10 + 1));
+      PutAddress(log, s.node);
+      Put(log, "@fidonet)");
+      EndLine(log);
+    }
+  }
+}
+
+void WriteBinkdSession(Log& log, Random& random, const Session& s) {
+  // Busy nodes refuse the first calls; each call is a process of its own.
+  for (unsigned i = 0; i < s.failedDials; ++i) {
+    WriteBinkdRefusedCall(log, random, s.node, s.begin + static_cast<std::int64_t>(i) * s.step);
+  }
+  // One session in twenty fails at the password check and moves no files.
+  const bool failed = random.Percent(5);
+  const std::uint32_t manager = s.outgoing ? log.clientPid : log.serverPid;
+  log.pid = NextPid(log, random);
+  if (s.outgoing) {
+    WritePrefix(log, '+', s.connect);
+    Put(log, "call to ");
+    PutAddress(log, s.node);
+    Put(log, "@fidonet");
+    EndLine(log);
+    WritePrefix(log, ' ', s.connect);
+    Put(log, "trying ");
+    PutIp(log, s.node);
+    Put(log, " [");
+    PutIp(log, s.node);
+    Put(log, "]...");
+    EndLine(log);
+    Line(log, ' ', s.connect, "connected");
+    WritePrefix(log, '+', s.connect);
+    Put(log, "outgoing session with ");
+    PutIp(log, s.node);
+    Put(log, ":24554");
+    EndLine(log);
+    WritePrefix(log, '-', s.connect);
+    Put(log, "OPT CRAM-MD5-");
+    for (int i = 0; i < 4; ++i) PutHex(log, Word(random), false);
+    EndLine(log);
+    Line(log, '+', s.connect, "Remote requests MD mode");
+  } else {
+    const std::uint32_t child = log.pid;
+    log.pid = manager;
+    WritePrefix(log, '-', s.connect);
+    Put(log, "incoming from ");
+    PutIp(log, s.node);
+    Put(log, " (");
+    PutNumber(log, 32768 + random.Below(28000));
+    Put(log, ")");
+    EndLine(log);
+    log.pid = child;
+    WritePrefix(log, '+', s.connect);
+    Put(log, "incoming session with ");
+    PutIp(log, s.node);
+    EndLine(log);
+  }
+  const std::int64_t hello = At(s, 5);
+  WriteBinkdGreeting(log, s, hello);
+  if (failed) {
+    if (s.outgoing) {
+      Line(log, '?', hello, "rerror: Bad password");
+    } else {
+      WritePrefix(log, '?', hello);
+      Put(log, "`CRAM-MD5-");
+      for (int i = 0; i < 4; ++i) PutHex(log, Word(random), false);
+      Put(log, "': incorrect password");
+      EndLine(log);
+    }
+  } else {
+    Line(log, '+', hello, "pwd protected session (MD5)");
+    WriteBinkdTransfers(log, random, s, s.speed->bps);
+  }
+
+  const std::int64_t end = At(s, 100);
+  WritePrefix(log, '+', end);
+  Put(log, s.outgoing ? "done (to " : "done (from ");
+  PutAddress(log, s.node);
+  Put(log, failed ? "@fidonet, failed, S/R: " : "@fidonet, OK, S/R: ");
+  PutNumber(log, failed ? 0 : s.sent.size());
+  Put(log, "/");
+  PutNumber(log, failed ? 0 : s.received.size());
+  Put(log, " (");
+  PutNumber(log, failed ? 0 : Sum(s.sent));
+  Put(log, "/");
+  PutNumber(log, failed ? 0 : Sum(s.received));
+  Put(log, " bytes))");
+  EndLine(log);
+  Line(log, ' ', end, "session closed, quitting...");
+  const std::uint32_t child = log.pid;
+  log.pid = manager;
+  WritePrefix(log, ' ', end);
+  Put(log, "rc(");
+  PutNumber(log, child);
+  Put(log, ")=0");
+  EndLine(log);
+}
+
+// binkd sessions are not bound to their slot: a long transfer runs on while
+// the next sessions begin, as on a busy TCP/IP node; every session still
+// ends before midnight. The rate is that of a TCP link (the speed field
+// holds bytes per second here).
+Session PlanBinkdSession(Random& random, std::uint64_t node, std::int64_t slotStart,
+                         std::int64_t slotEnd) {
+  static constexpr Speed kLinks[4] = {{20000, ""}, {80000, ""}, {250000, ""}, {1000000, ""}};
+  Session s = PlanSession(random, node, slotStart, slotEnd);
+  s.speed = &kLinks[random.Below(4)];
+  s.step = std::min<std::int64_t>(500, (slotEnd - slotStart) / 20);
+  s.connect = s.begin + s.failedDials * s.step;
+  const std::int64_t bytes = static_cast<std::int64_t>(Sum(s.received) + Sum(s.sent));
+  const std::int64_t natural = 200 + bytes * 100 / static_cast<std::int64_t>(s.speed->bps);
+  s.duration = std::max<std::int64_t>(0, std::min(natural, kDay - 1 - s.connect));
+  return s;
+}
+
+// ---------------------------------------------------------------------------
 // Filler: one group of lines from time t on, spread over at most room
 // hundredths, that opens no countable session. None of them dials, so the
 // direction of the next session stays its own.
@@ -610,8 +945,24 @@ void WriteXeniaFiller(Log& log, Random& random, std::int64_t t, std::int64_t roo
   }
 }
 
+// binkd: polls of our own that reach nobody, as on a node with dead links.
+void WriteBinkdFiller(Log& log, Random& random, std::int64_t t, std::int64_t room) {
+  const std::uint64_t node = random.Below(40000);
+  if (random.Percent(40)) {
+    log.pid = log.clientPid;
+    WritePrefix(log, ' ', t);
+    Put(log, "creating a poll for ");
+    PutAddress(log, node);
+    Put(log, "@fidonet (`d' flavour)");
+    EndLine(log);
+  }
+  WriteBinkdRefusedCall(log, random, node, Within(t, room, 100));
+}
+
 void WriteFiller(Log& log, Random& random, std::int64_t t, std::int64_t room) {
-  if (log.dialect == Dialect::kXenia) {
+  if (log.dialect == Dialect::kBinkd) {
+    WriteBinkdFiller(log, random, t, room);
+  } else if (log.dialect == Dialect::kXenia) {
     WriteXeniaFiller(log, random, t, room);
   } else {
     WriteBinkFiller(log, random, t, room);
@@ -630,6 +981,16 @@ void WriteStart(Log& log) {
     case Dialect::kXenia:
       Put(log, log.crlf ? "\r\n" : "\n");
       Line(log, '*', 0, "XENIA 1.99 OS/2 : begin (task=1)");
+      break;
+    case Dialect::kBinkd:
+      // binkd writes an empty line whenever a binkd process starts logging.
+      Put(log, log.crlf ? "\r\n" : "\n");
+      log.pid = log.serverPid;
+      Line(log, ' ', 0, "BEGIN, binkd/1.1a-115/Linux -D /etc/binkd/binkd.conf");
+      Line(log, ' ', 0, "servmgr started");
+      Line(log, '-', 0, "servmgr listen on *:24554");
+      log.pid = log.clientPid;
+      Line(log, ' ', 0, "clientmgr started");
       break;
   }
 }
@@ -661,7 +1022,14 @@ void WriteDay(Log& log, Random& random, const Options& options, std::int64_t day
               std::uint64_t dayGoal) {
   const Date date = CivilFromDays(dayNumber);
   std::snprintf(log.day, sizeof log.day, "%02u %s ", date.day, kMonths[date.month - 1]);
+  log.dayNumber = dayNumber;
   const std::uint64_t dayStart = log.Written();
+  if (log.dialect == Dialect::kBinkd) {
+    // binkd is restarted at midnight, as a log rotation would do it.
+    if (log.lastPid == 0) log.lastPid = 1000 + static_cast<std::uint32_t>(random.Below(30000));
+    log.serverPid = NextPid(log, random);
+    log.clientPid = NextPid(log, random);
+  }
   WriteStart(log);
 
   std::vector<std::uint32_t> order(options.nodes);
@@ -673,7 +1041,13 @@ void WriteDay(Log& log, Random& random, const Options& options, std::int64_t day
     const std::int64_t slotStart = static_cast<std::int64_t>(i * kDay / slots);
     const std::int64_t slotEnd = static_cast<std::int64_t>((i + 1) * kDay / slots);
     std::int64_t t = slotStart;
-    if (options.sessions > 0) {
+    // Every later line is stamped at slotStart or after.
+    FlushPendingBefore(log, slotStart);
+    if (options.sessions > 0 && log.dialect == Dialect::kBinkd) {
+      const Session s = PlanBinkdSession(random, order[i % order.size()], slotStart, slotEnd);
+      WriteBinkdSession(log, random, s);
+      t = s.connect;  // the failed calls of the slot overlap the session
+    } else if (options.sessions > 0) {
       const Session s = PlanSession(random, order[i % order.size()], slotStart, slotEnd);
       const std::int64_t files = static_cast<std::int64_t>(s.received.size() + s.sent.size());
       if (log.dialect == Dialect::kXenia) {
@@ -687,6 +1061,7 @@ void WriteDay(Log& log, Random& random, const Options& options, std::int64_t day
         static_cast<unsigned __int128>(dayGoal) * (i + 1) / slots);
     FillUntil(log, random, t, slotEnd, dayStart, goal);
   }
+  FlushPendingBefore(log, kDay);
 }
 
 // ---------------------------------------------------------------------------
@@ -695,7 +1070,7 @@ void WriteDay(Log& log, Random& random, const Options& options, std::int64_t day
 void Usage(std::FILE* out) {
   std::fputs(
       "usage: zelto-loggen [options]\n"
-      "  --dialect bink|canta|xenia  log dialect (bink)\n"
+      "  --dialect bink|canta|xenia|binkd  log dialect (bink)\n"
       "  --first YYYY-MM-DD          first day of the log\n"
       "  --last YYYY-MM-DD|today     last day of the log (today)\n"
       "  --days N                    number of days (1); any two of first, last\n"
@@ -777,6 +1152,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       if (value == "bink") options.dialect = Dialect::kBink;
       else if (value == "canta") options.dialect = Dialect::kCanta;
       else if (value == "xenia") options.dialect = Dialect::kXenia;
+      else if (value == "binkd") options.dialect = Dialect::kBinkd;
       else ok = false;
     } else if (name == "--first") {
       ok = haveFirst = ParseDate(value, first);
