@@ -43,9 +43,15 @@ printf 'Zelto/2 V0.03i\n' | cmp -s - "$work/version.txt" ||
   { echo "--version prints: $(cat "$work/version.txt")"; fail=1; }
 
 # The example node, its configuration under another name: the report takes
-# the configuration's stem and the run posts nothing (-OUT).
+# the configuration's stem and the run posts nothing (-OUT). Its mailer logs
+# are made from the templates for the day of the run, as example/run.sh does.
 node=$work/node
 cp -r "$source_dir/example" "$node"
+rm -rf "$node/logs" && mkdir "$node/logs"
+for template in "$node"/templates/*.log; do
+  sed 's/@DAY@/15 Dec/' "$template" >"$node/logs/$(basename "$template")"
+done
+rm -f "$node"/zelto.out "$node"/zelto.old
 mv "$node/zelto.cfg" "$node/stats.conf"
 (cd "$node" && faketime -f "$stamp" "$prefix/bin/zelto" --config "$node/stats.conf" -OUT \
    >"$work/node-console.txt" 2>&1)
@@ -56,25 +62,42 @@ grep -q "Thank's for using zelto/2" "$work/node-console.txt" ||
 if grep -q 'nicht oeffnen' "$work/node-console.txt"; then
   echo "example node: a file could not be opened"; cat "$work/node-console.txt"; fail=1
 fi
+[ -s "$node/stats.out" ] || { echo "example node: no report stats.out"; fail=1; }
 [ ! -e "$node/zelto.out" ] || { echo "example node: report not named after --config"; fail=1; }
 
 # The annotated example configuration, its /var paths moved into the work
-# directory: it is read as it says. The mailer log does not exist, so the
-# run log notes it, no report is written and nothing is posted.
+# directory, with a binkd log of two sessions on the day of the run: it is
+# read as it says, so the run writes the report beside the configuration,
+# posts it to the echo area and to the netmail recipient, and logs all that.
 sed "s|/var/|$work/var/|g" "$prefix/share/doc/zelto/zelto.cfg.example" >"$work/zelto.cfg"
-mkdir -p "$work/var/log/ftn" "$work/var/spool/ftn/inb" "$work/var/spool/ftn/netmail"
+mkdir -p "$work/var/log/ftn" "$work/var/log/binkd" "$work/var/spool/ftn/inb" \
+  "$work/var/spool/ftn/netmail"
+cat >"$work/var/log/binkd/binkd" <<'LOG'
++ 14 Dec 23:50:00 [1999] incoming session with 192.0.2.9
++ 15 Dec 03:10:00 [2001] outgoing session with 127.0.0.1:24554
++ 15 Dec 03:10:42 [2001] done (to 2:2448/1@fidonet, OK, S/R: 2/1 (12359/54321 bytes))
++ 15 Dec 11:30:05 [2002] incoming session with 192.0.2.7
++ 15 Dec 11:31:05 [2002] done (from 2:2448/20@fidonet, OK, S/R: 0/3 (0/2048 bytes))
+LOG
 (cd "$work" && faketime -f "$stamp" "$prefix/bin/zelto" --config "$work/zelto.cfg" \
    >"$work/example-console.txt" 2>&1)
 rc=$?
-[ $rc -eq 0 ] || { echo "annotated example: exit code $rc, expected 0"; fail=1; }
+[ $rc -eq 13 ] || { echo "annotated example: exit code $rc, expected 13"; fail=1; }
 {
   printf '+ 15.12.26 14:07:33 Di - Start Zelto/2 V0.03i\r\n'
-  printf ': 15.12.26 14:07:33 Di - Logfile: %s nicht gefunden!\r\n' "$work/var/log/ftn/bink.log"
+  printf '* 15.12.26 14:07:33 Di - Stati an: STATISTIK\r\n'
+  printf '* 15.12.26 14:07:33 Di - Stati an: Example Sysop\r\n'
   printf '+ 15.12.26 14:07:33 Di - Ende  Zelto/2 V0.03i\r\n\r\n'
 } >"$work/expected.log"
 cmp "$work/var/log/ftn/zelto.log" "$work/expected.log" ||
   { echo "annotated example: run log differs"; cat -A "$work/var/log/ftn/zelto.log"; fail=1; }
-[ -z "$(find "$work/var/spool/ftn" -type f)" ] ||
-  { echo "annotated example: something was posted without a report"; fail=1; }
+for node in '2:2448/1 ' '2:2448/20 '; do
+  grep -q "^$node" "$work/zelto.out" 2>/dev/null ||
+    { echo "annotated example: no report row for $node"; fail=1; }
+done
+packets=$(find "$work/var/spool/ftn/inb" -type f | grep -cE '/[0-9a-f]{8}\.pkt$')
+[ "$packets" -eq 1 ] || { echo "annotated example: $packets packets in the inbound"; fail=1; }
+[ -f "$work/var/spool/ftn/netmail/2.msg" ] ||
+  { echo "annotated example: no netmail message 2.msg"; ls "$work/var/spool/ftn/netmail"; fail=1; }
 
 exit $fail
