@@ -1,9 +1,167 @@
 #include "analysis/driver.h"
 
+#include <string.h>  // memmem, memrchr (GNU)
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "analysis/binkd.h"
+#include "analysis/dialects.h"
+#include "frame/files.h"
 #include "frame/run.h"
+#include "frame/runlog.h"
+#include "frame/text.h"
+#include "report/date_lines.h"
 
 namespace zelto {
 
-void AnalyseMailerLogs(Run& run) { (void)run; }
+namespace {
+
+constexpr std::uint64_t kPiece = kLinePieceLength;
+
+void HandleLine(int dialect, const std::string& line, int entryIndex, Statistics& statistics,
+                BinkdSessions& binkdSessions) {
+  switch (dialect) {
+    case kCanta:
+    case kBink:
+      HandleCantaBinkLine(line, entryIndex, dialect, statistics);
+      break;
+    case kXenia:
+      HandleXeniaLine(line, entryIndex, statistics);
+      break;
+    case kBinkd:
+      HandleBinkdLine(line, entryIndex, statistics, binkdSessions);
+      break;
+    default:
+      break;  // no dialect configured: the logs are read, nothing is recognised
+  }
+}
+
+}  // namespace
+
+bool PreparePiece(std::string_view piece, std::string_view dayFilter, std::string& line) {
+  line.assign(piece.substr(0, piece.find('\0')));
+  TrimRight(line);
+  // Before upper-casing: the month of the filter is matched as "Dec", not "DEC".
+  if (PosOf(line, dayFilter) == 0) return false;
+  UpperCase(line);
+  return true;
+}
+
+void ReadLogPiecesByLine(std::FILE* file, std::string_view dayFilter, const LineHandler& handle) {
+  std::string piece, line;
+  while (ReadLinePiece(file, piece)) {
+    if (PreparePiece(piece, dayFilter, line)) handle(line);
+  }
+}
+
+// The pieces of a line are its bytes (line end included) cut into runs of
+// kPiece from the line's start, so the piece that holds a byte follows from
+// the start of its line alone. The buffer covers the file from `base`; every
+// piece that ends at or before `cursor` is done, and lineStart is the start
+// of the line that holds `cursor`. A match of the filter is looked for only
+// where the whole piece around it is in the buffer; the piece is then handed
+// to PreparePiece, which decides (the match may straddle the piece's end, lie
+// behind a NUL byte, or vanish with trailing blanks). Pieces without a match
+// are never looked at.
+void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandler& handle,
+                   std::size_t blockSize) {
+  if (dayFilter.empty() || dayFilter.size() > kPiece) {
+    ReadLogPiecesByLine(file, dayFilter, handle);
+    return;
+  }
+  std::vector<char> buffer(std::max<std::size_t>(blockSize, 1) + 2 * kPiece);
+  std::uint64_t base = 0;
+  std::size_t filled = 0;
+  std::uint64_t cursor = 0;
+  std::uint64_t lineStart = 0;
+  bool atEnd = false;
+  std::string line;
+  const auto at = [&](std::uint64_t offset) { return buffer.data() + (offset - base); };
+  const auto offsetOf = [&](const void* p) {
+    return base + static_cast<std::uint64_t>(static_cast<const char*>(p) - buffer.data());
+  };
+
+  while (true) {
+    // Keep what a later piece may begin with: at most kPiece bytes before the
+    // cursor, so memory stays fixed however long the lines are.
+    const std::uint64_t keep = std::max(base, cursor > kPiece ? cursor - kPiece : 0);
+    const auto drop = static_cast<std::size_t>(keep - base);
+    std::memmove(buffer.data(), buffer.data() + drop, filled - drop);
+    filled -= drop;
+    base = keep;
+    const std::size_t wanted = buffer.size() - filled;
+    const std::size_t got = std::fread(buffer.data() + filled, 1, wanted, file);
+    filled += got;
+    // A short read is the end of the file as it is now (or a read error).
+    atEnd = got < wanted;
+
+    const std::uint64_t end = base + filled;
+    const std::uint64_t limit = atEnd ? end : end - kPiece;
+    while (cursor < limit) {
+      const std::uint64_t searchEnd = std::min(end, limit + dayFilter.size() - 1);
+      const void* match = memmem(at(cursor), searchEnd - cursor, dayFilter.data(), dayFilter.size());
+      if (match == nullptr) break;
+      const std::uint64_t matchAt = offsetOf(match);
+      if (const void* newline = memrchr(at(cursor), '\n', matchAt - cursor)) {
+        lineStart = offsetOf(newline) + 1;
+      }
+      const std::uint64_t pieceStart = lineStart + (matchAt - lineStart) / kPiece * kPiece;
+      const auto span = static_cast<std::size_t>(std::min(kPiece, end - pieceStart));
+      const void* newline = std::memchr(at(pieceStart), '\n', span);
+      const std::uint64_t pieceEnd = newline ? offsetOf(newline) + 1 : pieceStart + span;
+      if (PreparePiece(std::string_view(at(pieceStart), pieceEnd - pieceStart), dayFilter, line)) {
+        handle(line);
+      }
+      if (newline) lineStart = pieceEnd;
+      cursor = pieceEnd;
+    }
+    if (atEnd) return;
+    if (cursor < limit) {
+      if (const void* newline = memrchr(at(cursor), '\n', limit - cursor)) {
+        lineStart = offsetOf(newline) + 1;
+      }
+      cursor = limit;
+    }
+  }
+}
+
+void AnalyseMailerLogs(Run& run) {
+  Statistics& statistics = run.statistics;
+  statistics.session = SessionState{};
+  statistics.totals = RunTotals{};
+  BinkdSessions binkdSessions;  // binkd's parallel sessions, open across log files too
+  const std::string dayFilter = AnalysedDayText(run, 1);
+  Console& console = run.console;
+  Print(console, "\n");
+
+  const std::vector<MailerLogEntry>& entries = run.settings.MAILERLOG;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const int entryIndex = static_cast<int>(i);
+    const std::string& path = entries[i].path;
+    NewLineRows(statistics, entryIndex, entries[i].lineName);
+    if (!FileExists(path)) {
+      WriteRunLog(run, path, RunLogMailerLogMissing);
+      continue;
+    }
+    SetColor(console, 15, 0);
+    Print(console, "Lese Mailer-Logdatei: ");
+    SetColor(console, 10, 0);
+    Print(console, path + "\n");
+    FilePtr file = OpenShared(path, "r");
+    if (!file) {
+      Print(console, "Ich kann die Datei '" + path + "' nicht oeffnen !?!\n");
+      WriteRunLog(run, path, RunLogMailerLogMissing);
+      continue;
+    }
+    // The session state runs on from one log into the next: a session still
+    // open at the end of one file is finished, and booked, by the next.
+    ReadLogPieces(file.get(), dayFilter, [&](std::string& line) {
+      HandleLine(run.settings.MAILER, line, entryIndex, statistics, binkdSessions);
+    });
+  }
+}
 
 }  // namespace zelto

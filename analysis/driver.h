@@ -2,6 +2,12 @@
 // day, prepared, go to the reader of the configured dialect.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
 namespace zelto {
 
 struct Run;
@@ -9,5 +15,26 @@ struct Run;
 // Makes the line rows of every MAILERLOG entry and follows every session of
 // the analysed day in the logs into the statistics and run totals.
 void AnalyseMailerLogs(Run& run);
+
+// Receives each prepared line of a log, in file order.
+using LineHandler = std::function<void(std::string& line)>;
+
+// Prepares one piece of a log line as read: ends it at its first NUL byte,
+// removes trailing white space, and, when it then contains the day filter
+// (case-sensitive), upper-cases it into `line` and returns true.
+bool PreparePiece(std::string_view piece, std::string_view dayFilter, std::string& line);
+
+// Hands every piece of the log that PreparePiece accepts to handle, in file
+// order. A line is read in pieces of at most 1023 bytes (as a 1024-byte line
+// buffer does); each piece counts as a line of its own. Reads in blocks of
+// blockSize bytes with fixed memory and skips, by a substring search over the
+// block, all pieces that cannot hold the filter; reads up to the end of file
+// that it sees (a log may be growing meanwhile) or the first read error.
+void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandler& handle,
+                   std::size_t blockSize = std::size_t{1} << 20);
+
+// The same result, piece by piece with a 1024-byte line buffer: the plain
+// reading that ReadLogPieces must equal.
+void ReadLogPiecesByLine(std::FILE* file, std::string_view dayFilter, const LineHandler& handle);
 
 }  // namespace zelto

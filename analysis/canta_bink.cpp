@@ -1,0 +1,107 @@
+// BinkleyTerm-style logs (CANTA and BINK). A session runs from the modem's
+// CONNECT to the cost line that BinkleyTerm writes after every call:
+//   "  16 Dec 14:03:21.55 BINK 'CONNECT 33600/ARQ/V34'"
+//   "  16 Dec 14:04:51.31 BINK Received: 2/34K Sent: 1/1K Total: 3/35K CPS: 372"
+//   "* 16 Dec 14:04:51.31 BINK Seconds: 95  Tariff: 1  Fee: 48  RFee: 0  System: 2:2474/400@fidonet"
+// The summary line says that mail was exchanged and carries the volumes
+// (files/kilobytes); the cost line names the remote system, or "BBS" for a
+// caller of the BBS.
+#include <string_view>
+
+#include "analysis/dialects.h"
+#include "frame/settings.h"
+#include "frame/text.h"
+
+namespace zelto {
+
+namespace {
+
+bool Contains(std::string_view line, std::string_view keyword) { return PosOf(line, keyword) > 0; }
+
+bool IsSummaryLine(std::string_view line) {
+  return Contains(line, "RECEIVED:") && Contains(line, "SENT:") && Contains(line, "TOTAL:") &&
+         Contains(line, "CPS:");
+}
+
+// A cost line with "System: 0/0" comes from a call in which no remote address
+// was learnt; it does not end the session.
+bool IsCostLine(std::string_view line) {
+  return Contains(line, "SECONDS:") && Contains(line, "TARIFF:") && Contains(line, "FEE:") &&
+         Contains(line, "SYSTEM:") && !Contains(line, "SYSTEM: 0/0");
+}
+
+// The text from `skip` characters behind the keyword up to the first blank.
+std::string FieldBehind(std::string_view line, std::string_view keyword, int skip) {
+  const std::string rest = Mid(line, PosOf(line, keyword) + skip, 0);
+  return Left(rest, PosOf(rest, " ") - 1);
+}
+
+// A summary volume such as "2/34K": files, "/", size; a "K" counts 1000 bytes.
+std::int64_t SummaryVolume(std::string_view summaryLine, std::string_view keyword) {
+  std::string field = Mid(summaryLine, PosOf(summaryLine, keyword) + static_cast<int>(keyword.size()), 0);
+  field = Mid(field, PosOf(field, "/") + 1, 0);
+  field = Left(field, PosOf(field, " ") - 1);
+  const std::int64_t n = LogNumber(field);
+  return !field.empty() && field.back() == 'K' ? SaturatingScale(n, 1000) : n;
+}
+
+void EndSession(const std::string& line, int entryIndex, Statistics& statistics) {
+  SessionState& session = statistics.session;
+  RunTotals& totals = statistics.totals;
+  totals.onlineSeconds = SaturatingAdd(totals.onlineSeconds, LogNumber(FieldBehind(line, "SECONDS:", 9)));
+
+  std::string system = Mid(line, PosOf(line, "SYSTEM:") + 8, 0);
+  if (Contains(system, "BBS")) system = "User BBS";
+  system = Left(system, PosOf(system, "@") - 1);
+
+  if (session.phase == 2) {
+    system = Left(system, static_cast<int>(kNodeNameLength));
+    session.nodeName = NodeName(system);
+    session.received = 0;
+    session.sent = 0;
+    totals.sessions = SaturatingAdd(totals.sessions, 1);
+    if (Contains(system, ":") && Contains(system, "/")) {
+      session.received = SummaryVolume(session.summaryLine, "RECEIVED:");
+      session.sent = SummaryVolume(session.summaryLine, "SENT:");
+      totals.bytesReceived = SaturatingAdd(totals.bytesReceived, session.received);
+      totals.bytesSent = SaturatingAdd(totals.bytesSent, session.sent);
+    }
+    BookSession(statistics, entryIndex, session.nodeName, session.outgoing, session.startCode,
+                session.received, session.sent);
+  }
+  session.outgoing = 0;
+  session.phase = 0;
+}
+
+}  // namespace
+
+void HandleCantaBinkLine(const std::string& line, int entryIndex, int dialect,
+                         Statistics& statistics) {
+  SessionState& session = statistics.session;
+  if (Contains(line, " CONNECT ") || Contains(line, "'CONNECT ")) {
+    session.phase = 1;
+    session.startCode = LineTime(line);
+    // The volumes of a session come from its own summary line only; one left
+    // behind by an earlier session must not be booked a second time.
+    session.summaryLine.clear();
+  }
+  // CANTA logs the start of its remote-poll helper with a begin line that is
+  // no restart of the mailer.
+  const bool begin = Contains(line, " BEGIN, ") &&
+                     !(dialect == kCanta && Contains(line, " BEGIN, CANTALOUP RP"));
+  if (begin) {
+    session.phase = 0;
+    session.outgoing = 0;
+  }
+  if (Contains(line, " DIALING ")) session.outgoing = 1;
+  if (session.phase == 0) return;
+
+  if (IsSummaryLine(line)) {
+    session.summaryLine = line;
+    session.phase = 2;
+  }
+  if (Contains(line, " SPAWNING BBS")) session.phase = 2;
+  if (IsCostLine(line)) EndSession(line, entryIndex, statistics);
+}
+
+}  // namespace zelto

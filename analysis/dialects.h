@@ -1,0 +1,36 @@
+// The readers of the mailer-log dialects. Each is handed the prepared lines of
+// the analysed day (trimmed at the end, upper case, leading characters
+// untouched, so positions are those of the log file) one by one, follows the
+// session in them through the shared SessionState and books finished
+// sessions into the statistics and run totals.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "analysis/statistics.h"
+
+namespace zelto {
+
+// Reads one prepared line of a BinkleyTerm-style log (dialect kCanta or
+// kBink; they differ only in what counts as a begin line).
+void HandleCantaBinkLine(const std::string& line, int entryIndex, int dialect,
+                         Statistics& statistics);
+
+// Reads one prepared line of a Xenia log.
+void HandleXeniaLine(const std::string& line, int entryIndex, Statistics& statistics);
+
+// The time stamp of a log line as a TimeCode: the hour at positions 10-11 and
+// the minute at 13-14 (mark, blank, "dd Mmm ", then "hh:mm"); missing digits
+// read as 0.
+TimeCode LineTime(std::string_view line);
+
+// A count or duration read from a log (decimal conversion, saturating); a
+// negative one counts as 0, so that no log text can make a total shrink.
+std::int64_t LogNumber(std::string_view text);
+
+// n * factor, held at the largest value instead of wrapping (n, factor >= 0).
+std::int64_t SaturatingScale(std::int64_t n, std::int64_t factor);
+
+}  // namespace zelto

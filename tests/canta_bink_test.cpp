@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "analysis/dialects.h"
+#include "analysis/statistics.h"
+#include "frame/settings.h"
+
+namespace zelto {
+namespace {
+
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+
+// A grid of 48 unmarked cells and the closing bar, spelled out: every even
+// hour starts with a bar, the other three cells of the two hours are blank.
+std::string Grid(std::initializer_list<std::pair<int, char>> marks = {}) {
+  std::string grid;
+  for (int i = 0; i < 12; ++i) grid += "\xB3   ";
+  grid += "\xB3";
+  for (const auto& [position, mark] : marks) grid[position - 16] = mark;
+  return grid;
+}
+
+struct Lines {
+  Statistics statistics;
+  int dialect = kBink;
+  int entry = 0;
+  void operator()(std::initializer_list<std::string> lines) {
+    for (const std::string& line : lines) HandleCantaBinkLine(line, entry, dialect, statistics);
+  }
+  std::vector<std::string> Rows(const StatTable& table) const {
+    std::vector<std::string> rows;
+    for (const StatRow& row : table.rows) rows.push_back(RowText(row));
+    return rows;
+  }
+};
+
+// Prepared lines of a BinkleyTerm log: trimmed, upper case.
+const std::string kConnect = "  15 DEC 14:03:21.55 BINK 'CONNECT 33600/ARQ/V34'";
+const std::string kCost95 =
+    "* 15 DEC 14:04:51.31 BINK SECONDS: 95  TARIFF: 1  FEE: 48  RFEE: 0  SYSTEM: 9:99/99@FIDONET";
+
+TEST(CantaBink, OutgoingMailSessionIsBookedWithItsSummaryVolumes) {
+  Lines log;
+  NewLineRows(log.statistics, 0, "LEITUNG 1");
+  log({": 15 DEC 14:02:50.31 BINK DIALING 0301234567 (9:99/99@FIDONET -- EXAMPLE BBS)",
+       kConnect,
+       "* 15 DEC 14:03:27.02 BINK SYSTEM: EXAMPLE BBS (9:99/99@FIDONET)",
+       "  15 DEC 14:04:51.31 BINK RECEIVED: 2/34K SENT: 1/1200 TOTAL: 3/35K CPS: 372",
+       kCost95});
+  const std::string numbers = "  1    34000     1200";
+  EXPECT_EQ(log.Rows(log.statistics.NodeStati),
+            std::vector<std::string>{"9:99/99        " + Grid({{44, '\xDE'}}) + numbers});
+  EXPECT_EQ(log.Rows(log.statistics.LineStati),
+            std::vector<std::string>{"LEITUNG 1      " + Grid({{44, '\xDE'}}) + numbers});
+  EXPECT_EQ(log.Rows(log.statistics.InOutStati),
+            std::vector<std::string>{"LEITUNG 1      " + Grid({{44, 'o'}}) + numbers});
+  const RunTotals& t = log.statistics.totals;
+  EXPECT_EQ(t.sessions, 1);
+  EXPECT_EQ(t.onlineSeconds, 95);
+  EXPECT_EQ(t.bytesReceived, 34000);
+  EXPECT_EQ(t.bytesSent, 1200);
+  EXPECT_EQ(log.statistics.session.phase, 0);
+  EXPECT_EQ(log.statistics.session.outgoing, 0);
+}
+
+TEST(CantaBink, BbsCallerIsBookedAsUserBbsWithoutVolumes) {
+  Lines log;
+  NewLineRows(log.statistics, 0, "X");
+  log({"  15 DEC 14:31:12.88 BINK 'CONNECT 28800/ARQ'",
+       ": 15 DEC 14:31:30.12 BINK SPAWNING BBS.",
+       ": 15 DEC 14:52:03.41 BINK RETURNED FROM BBS.",
+       "* 15 DEC 14:52:03.60 BINK SECONDS: 1256  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: BBS"});
+  EXPECT_EQ(log.Rows(log.statistics.NodeStati),
+            std::vector<std::string>{"User BBS       " + Grid({{45, '\xDE'}}) + "  1        0        0"});
+  EXPECT_EQ(log.Rows(log.statistics.InOutStati),
+            std::vector<std::string>{"Line-Nr    1   " + Grid({{45, 'i'}}) + "  1        0        0"});
+  EXPECT_EQ(log.statistics.totals.sessions, 1);
+  EXPECT_EQ(log.statistics.totals.onlineSeconds, 1256);
+}
+
+TEST(CantaBink, CostLineBeforeIdentificationCountsOnlyItsSeconds) {
+  Lines log;
+  NewLineRows(log.statistics, 0, "X");
+  log({": 15 DEC 10:00:00.00 BINK DIALING 123", kConnect, kCost95});
+  EXPECT_TRUE(log.statistics.NodeStati.rows.empty());
+  EXPECT_EQ(log.statistics.LineStati.rows[0].sessions, 0);
+  EXPECT_EQ(log.statistics.totals.sessions, 0);
+  EXPECT_EQ(log.statistics.totals.onlineSeconds, 95);
+  EXPECT_EQ(log.statistics.session.phase, 0);
+  EXPECT_EQ(log.statistics.session.outgoing, 0);
+}
+
+TEST(CantaBink, CostLineOfSystemZeroLeavesTheSessionOpen) {
+  Lines log;
+  NewLineRows(log.statistics, 0, "X");
+  log({kConnect, "  15 DEC 15:40:21.93 BINK RECEIVED: 0/0K SENT: 0/0K TOTAL: 0/0K CPS: 0",
+       "* 15 DEC 15:40:21.93 BINK SECONDS: 17  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 0/0"});
+  EXPECT_EQ(log.statistics.totals.onlineSeconds, 0);
+  EXPECT_EQ(log.statistics.session.phase, 2);
+  // The next cost line ends it, in the cell of the first connect.
+  log({"  15 DEC 16:05:52.70 BINK RECEIVED: 1/3K SENT: 2/12K TOTAL: 3/15K CPS: 312",
+       "* 15 DEC 16:05:52.70 BINK SECONDS: 49  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 2:2474/88@FIDONET"});
+  EXPECT_EQ(log.Rows(log.statistics.NodeStati),
+            std::vector<std::string>{"2:2474/88      " + Grid({{44, '\xDE'}}) + "  1     3000    12000"});
+  EXPECT_EQ(log.statistics.totals.onlineSeconds, 49);
+}
+
+TEST(CantaBink, CantaloupRemotePollLineEndsASessionOnlyInBink) {
+  const std::string helper = "+ 15 DEC 14:03:30.00 CANT BEGIN, CANTALOUP RP 1.0";
+  struct Case { int dialect; int phaseAfter; int outgoingAfter; };
+  for (const Case c : {Case{kCanta, 1, 1}, Case{kBink, 0, 0}}) {
+    Lines log;
+    log.dialect = c.dialect;
+    log({": 15 DEC 14:02:50.31 BINK DIALING 1", kConnect, helper});
+    EXPECT_EQ(log.statistics.session.phase, c.phaseAfter) << c.dialect;
+    EXPECT_EQ(log.statistics.session.outgoing, c.outgoingAfter) << c.dialect;
+  }
+  Lines canta;
+  canta.dialect = kCanta;
+  canta({kConnect, "+ 15 DEC 14:03:30.00 CANT BEGIN, CANTALOUP 2.0"});
+  EXPECT_EQ(canta.statistics.session.phase, 0);
+}
+
+TEST(CantaBink, OnlyDialingWithOneLMarksAnOutgoingCall) {
+  Lines log;
+  log({"  15 DEC 14:02:50.31 BINK DIALLING 1"});
+  EXPECT_EQ(log.statistics.session.outgoing, 0);
+  log({"  15 DEC 14:02:50.31 BINK DIALING 1"});  // in any phase
+  EXPECT_EQ(log.statistics.session.outgoing, 1);
+}
+
+TEST(CantaBink, NodeNameIsCutToFifteenAndSharesTheRow) {
+  Lines log;
+  NewLineRows(log.statistics, 0, "X");
+  const std::string summary = "  15 DEC 14:04:00.00 BINK RECEIVED: 1/12K SENT: 0/0 TOTAL: 1/12K CPS: 1";
+  log({kConnect, summary,
+       "* 15 DEC 14:05:00.00 BINK SECONDS: 1  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 2:2474/4000.1234@FIDONET",
+       kConnect, summary,
+       "* 15 DEC 14:06:00.00 BINK SECONDS: 1  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 2:2474/4000.1239"});
+  EXPECT_EQ(log.Rows(log.statistics.NodeStati),
+            std::vector<std::string>{"2:2474/4000.123" + Grid({{44, '\xDB'}}) + "  2    24000        0"});
+}
+
+TEST(CantaBink, OnlyTheLastSummaryOfTheSessionCounts) {
+  Lines log;
+  NewLineRows(log.statistics, 0, "X");
+  const std::string bbsCost =
+      "* 15 DEC 14:09:00.00 BINK SECONDS: 10  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 1:2/3";
+  log({kConnect,
+       "  15 DEC 14:04:00.00 BINK RECEIVED: 5/50K SENT: 5/50K TOTAL: 10/100K CPS: 1",
+       "  15 DEC 14:04:30.00 BINK RECEIVED: 1/1K SENT: 1/2K TOTAL: 2/3K CPS: 1",
+       kCost95,
+       // A session identified by the BBS start has no summary of its own; the
+       // one of the session before must not be booked again.
+       kConnect, ": 15 DEC 14:08:00.00 BINK SPAWNING BBS.", bbsCost});
+  EXPECT_EQ(log.Rows(log.statistics.NodeStati),
+            (std::vector<std::string>{"9:99/99        " + Grid({{44, '\xDE'}}) + "  1     1000     2000",
+                                      "1:2/3          " + Grid({{44, '\xDE'}}) + "  1        0        0"}));
+  EXPECT_EQ(log.statistics.totals.bytesReceived, 1000);
+  EXPECT_EQ(log.statistics.totals.bytesSent, 2000);
+}
+
+TEST(CantaBink, ConnectWhileASessionIsOpenDropsTheOldOne) {
+  Lines log;
+  NewLineRows(log.statistics, 0, "X");
+  log({"  15 DEC 09:00:00.00 BINK 'CONNECT 9600'",
+       "  15 DEC 09:01:00.00 BINK RECEIVED: 1/1K SENT: 1/1K TOTAL: 2/2K CPS: 1",
+       "  15 DEC 23:40:00.00 BINK 'CONNECT 9600'",
+       "  15 DEC 23:41:00.00 BINK RECEIVED: 1/7K SENT: 0/0K TOTAL: 1/7K CPS: 1",
+       "* 15 DEC 23:42:00.00 BINK SECONDS: 120  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 1:2/3"});
+  EXPECT_EQ(log.Rows(log.statistics.NodeStati),
+            std::vector<std::string>{"1:2/3          " + Grid({{63, '\xDE'}}) + "  1     7000        0"});
+  EXPECT_EQ(log.statistics.totals.onlineSeconds, 120);
+}
+
+// Whatever a log line holds, reading it is defined: no out-of-range access,
+// no wrapped or negative sum, no control byte in a node name.
+TEST(CantaBink, BadInputGivesDefinedResults) {
+  const std::string nines(40, '9');
+  const std::string huge = "9223372036854775807";
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::string nodeRow;  // "" when no node row is expected
+    RunTotals totals;
+  };
+  const Case cases[] = {
+      {"short lines, a time stamp without digits",
+       {"", "X", "  15 DEC 1", " CONNECT ", "X 15 DEC AB:\xFF\xFF 'CONNECT 1",
+        "  15 DEC ",  " SPAWNING BBS", "SECONDS: 5 TARIFF: FEE: SYSTEM: BBS"},
+       "User BBS       " + Grid({{16, '\xDE'}}) + "  1        0        0", {1, 0, 0, 5}},
+      {"keywords at the very end of the lines",
+       {" CONNECT ", "RECEIVED: SENT: TOTAL: CPS:", "TARIFF: FEE: SYSTEM: SECONDS:"},
+       "SECONDS:       " + Grid({{16, '\xDE'}}) + "  1        0        0", {1, 0, 0, 0}},
+      {"a system field with only a colon is booked without volumes",
+       {" CONNECT ", "RECEIVED: 1/2 SENT: 1/2 TOTAL: CPS:", "SECONDS: 1 TARIFF: FEE: SYSTEM: 1:2@X"},
+       "1:2            " + Grid({{16, '\xDE'}}) + "  1        0        0", {1, 0, 0, 1}},
+      {"40-digit numbers saturate",
+       {" CONNECT ", "RECEIVED: 1/" + nines + "K SENT: 1/" + nines + " TOTAL: CPS:",
+        "SECONDS: " + nines + " TARIFF: FEE: SYSTEM: 1:2/3", " CONNECT ",
+        "RECEIVED: 1/" + nines + "K SENT: 1/" + nines + " TOTAL: CPS:",
+        "SECONDS: " + nines + " TARIFF: FEE: SYSTEM: 1:2/3"},
+       "1:2/3          " + Grid({{16, '\xDB'}}) + "  2" + huge + huge,
+       {2, kMax, kMax, kMax}},
+      {"negative numbers count as 0",
+       {" CONNECT ", "RECEIVED: 1/-5K SENT: 1/-7 TOTAL: CPS:", "SECONDS: -50 TARIFF: FEE: SYSTEM: 1:2/3"},
+       "1:2/3          " + Grid({{16, '\xDE'}}) + "  1        0        0", {1, 0, 0, 0}},
+      {"control bytes in the system field",
+       {" CONNECT ", "RECEIVED: SENT: TOTAL: CPS:", "SECONDS: TARIFF: FEE: SYSTEM: 1:2/3\x01\x1B[2J\r"},
+       "1:2/3??[2J?    " + Grid({{16, '\xDE'}}) + "  1        0        0", {1, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Lines log;
+    NewLineRows(log.statistics, 0, "X");
+    for (const std::string& line : c.lines) HandleCantaBinkLine(line, 0, kBink, log.statistics);
+    const std::vector<std::string> rows = log.Rows(log.statistics.NodeStati);
+    EXPECT_EQ(rows, c.nodeRow.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.nodeRow})
+        << c.what;
+    const RunTotals& t = log.statistics.totals;
+    EXPECT_EQ(t.sessions, c.totals.sessions) << c.what;
+    EXPECT_EQ(t.bytesReceived, c.totals.bytesReceived) << c.what;
+    EXPECT_EQ(t.bytesSent, c.totals.bytesSent) << c.what;
+    EXPECT_EQ(t.onlineSeconds, c.totals.onlineSeconds) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace zelto

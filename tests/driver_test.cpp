@@ -1,0 +1,264 @@
+#include "analysis/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/dialects.h"
+#include "analysis/statistics.h"
+#include "frame/files.h"
+#include "frame/run.h"
+#include "frame/settings.h"
+#include "test_support.h"
+
+namespace zelto {
+namespace {
+
+const std::string kFixtures = std::string(ZELTO_FIXTURES) + "/analysis/";
+
+void UseBerlinTime() {
+  setenv("TZ", "Europe/Berlin", 1);
+  tzset();
+}
+
+// A grid of 48 unmarked cells and the closing bar, spelled out: every even
+// hour starts with a bar, the other three cells of the two hours are blank.
+std::string Grid(std::initializer_list<std::pair<int, char>> marks = {}) {
+  std::string grid;
+  for (int i = 0; i < 12; ++i) grid += "\xB3   ";
+  grid += "\xB3";
+  for (const auto& [position, mark] : marks) grid[position - 16] = mark;
+  return grid;
+}
+
+std::vector<std::string> Rows(const StatTable& table) {
+  std::vector<std::string> rows;
+  for (const StatRow& row : table.rows) rows.push_back(RowText(row));
+  return rows;
+}
+
+// Two BINK logs of 15 December: a session of the first one is finished by the
+// first line of the second and booked under the second entry; lines of the
+// 14th (and one with "DEC" in upper case) would each change the result if
+// they were read; the third log does not exist.
+struct TwoLogNode {
+  test::TempDir dir;
+  test::TestRun t{(UseBerlinTime(), test::LocalInstant(2026, 12, 15, 14, 7, 33))};
+  TwoLogNode() {
+    Settings& s = t.run.settings;
+    s.MAILER = kBink;
+    s.runLogEnabled = true;
+    s.ZELTOLOGFILE = dir.File("zelto.log");
+    s.MAILERLOG = {{kFixtures + "bink-line1.log", "LEITUNG 1"},
+                   {kFixtures + "bink-line2.log", "X"},
+                   {dir.File("missing.log"), "LEITUNG 3"}};
+  }
+};
+
+TEST(Driver, FollowsSessionsAcrossLogsAndLogsAMissingOne) {
+  TwoLogNode node;
+  AnalyseMailerLogs(node.t.run);
+  const Statistics& s = node.t.run.statistics;
+  EXPECT_EQ(Rows(s.LineStati),
+            (std::vector<std::string>{
+                "LEITUNG 1      " + Grid({{16, '\xDE'}}) + "  1     5000      700",
+                "Line-Nr    2   " + Grid({{33, '\xDE'}, {40, '\xDE'}, {42, '\xDE'}}) + "  3     3200     3000",
+                "LEITUNG 3      " + Grid() + "  0        0        0"}));
+  EXPECT_EQ(Rows(s.InOutStati),
+            (std::vector<std::string>{
+                "LEITUNG 1      " + Grid({{16, 'o'}}) + "  1     5000      700",
+                "Line-Nr    2   " + Grid({{33, 'i'}, {40, 'i'}, {42, 'i'}}) + "  3     3200     3000",
+                "LEITUNG 3      " + Grid() + "  0        0        0"}));
+  EXPECT_EQ(Rows(s.NodeStati),
+            (std::vector<std::string>{
+                "1:2/3          " + Grid({{16, '\xDE'}, {42, '\xDE'}}) + "  2     7000     3700",
+                "2:240/5        " + Grid({{33, '\xDE'}}) + "  1     1200        0",
+                "User BBS       " + Grid({{40, '\xDE'}}) + "  1        0        0"}));
+  EXPECT_EQ(s.totals.sessions, 4);
+  EXPECT_EQ(s.totals.onlineSeconds, 100 + 60 + 1170 + 65);
+  EXPECT_EQ(s.totals.bytesReceived, 8200);
+  EXPECT_EQ(s.totals.bytesSent, 3700);
+
+  EXPECT_EQ(node.t.ConsoleText(), "\nLese Mailer-Logdatei: " + kFixtures +
+                                      "bink-line1.log\nLese Mailer-Logdatei: " + kFixtures +
+                                      "bink-line2.log\n");
+  EXPECT_EQ(test::ReadFile(node.dir.File("zelto.log")),
+            ": 15.12.26 14:07:33 Di - Logfile: " + node.dir.File("missing.log") +
+                " nicht gefunden!\r\n");
+}
+
+TEST(Driver, YesterdayRunReadsOnlyTheLinesOfYesterday) {
+  TwoLogNode node;
+  node.t.run.yesterday = true;
+  AnalyseMailerLogs(node.t.run);
+  const Statistics& s = node.t.run.statistics;
+  // The 14th holds a connect at 23:58 and a cost line without a summary:
+  // seconds, but no session.
+  EXPECT_TRUE(s.NodeStati.rows.empty());
+  EXPECT_EQ(s.LineStati.rows.size(), 3u);
+  EXPECT_EQ(s.totals.sessions, 0);
+  EXPECT_EQ(s.totals.onlineSeconds, 7);
+}
+
+TEST(Driver, EntriesWithoutReadableLogOrDialectKeepEmptyRows) {
+  UseBerlinTime();
+  test::TempDir dir;
+  test::TestRun t(test::LocalInstant(2026, 12, 15, 14, 7, 33));
+  t.run.settings.runLogEnabled = true;
+  t.run.settings.ZELTOLOGFILE = dir.File("zelto.log");
+  AnalyseMailerLogs(t.run);  // no entries at all
+  EXPECT_TRUE(t.run.statistics.LineStati.rows.empty());
+  EXPECT_EQ(t.ConsoleText(), "\n");
+
+  // A directory is no log file; with no dialect a readable log books nothing.
+  t.run.settings.MAILERLOG = {{dir.path(), "X"}, {kFixtures + "bink-line1.log", "X"}};
+  AnalyseMailerLogs(t.run);
+  EXPECT_EQ(Rows(t.run.statistics.LineStati),
+            (std::vector<std::string>{"Line-Nr    1   " + Grid() + "  0        0        0",
+                                      "Line-Nr    2   " + Grid() + "  0        0        0"}));
+  EXPECT_TRUE(t.run.statistics.NodeStati.rows.empty());
+  EXPECT_EQ(t.run.statistics.totals.onlineSeconds, 0);
+  EXPECT_EQ(test::ReadFile(dir.File("zelto.log")),
+            ": 15.12.26 14:07:33 Di - Logfile: " + dir.path() + " nicht gefunden!\r\n");
+}
+
+TEST(Driver, PreparePieceCutsAtNulTrimsAndFiltersBeforeUpperCasing) {
+  struct Case { std::string piece; bool kept; const char* line; };
+  const Case cases[] = {
+      {"+ 15 Dec 09:00 BINK begin, x  \r\n", true, "+ 15 DEC 09:00 BINK BEGIN, X"},
+      {"+ 15 DEC 09:00 BINK begin\n", false, ""},      // the month as the log writes it
+      {"+ 5 Dec 09:00 BINK begin\n", false, ""},       // day without its leading zero
+      {"x 15 Dec \n", false, ""},                      // the trailing blank is trimmed away
+      {std::string("x\0 15 Dec y\n", 12), false, ""},  // behind a NUL
+      {std::string("x 15 Dec y\0z\n", 13), true, "X 15 DEC Y"},
+      {"file 15 Dec .txt gr\x81\xE1" "e\n", true, "FILE 15 DEC .TXT GR\x9A\xE1" "E"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    EXPECT_EQ(PreparePiece(c.piece, " 15 Dec ", line), c.kept) << c.piece;
+    if (c.kept) {
+      EXPECT_EQ(line, c.line) << c.piece;
+    }
+  }
+}
+
+using Reader = void (*)(std::FILE*, std::string_view, const LineHandler&, std::size_t);
+
+void ByLine(std::FILE* f, std::string_view filter, const LineHandler& handle, std::size_t) {
+  ReadLogPiecesByLine(f, filter, handle);
+}
+
+std::vector<std::string> Collect(const std::string& path, Reader reader, std::size_t blockSize) {
+  std::vector<std::string> lines;
+  FilePtr file = OpenShared(path, "r");
+  reader(file.get(), " 15 Dec ", [&](std::string& line) { lines.push_back(line); }, blockSize);
+  return lines;
+}
+
+std::string Up(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return text;
+}
+
+// A line is read in pieces of 1023 bytes from its start; the filter must lie
+// wholly inside one piece, before any NUL byte of it.
+TEST(Driver, LongLinesAreReadInPiecesOf1023Bytes) {
+  test::TempDir dir;
+  const std::string a(1014, 'a'), big(std::size_t{1} << 20, 'm');
+  const std::string line3000 = "e 15 Dec " + std::string(2037, 'e') + std::string(53, 'f') +
+                               " 15 Dec g" + std::string(900, 'h');
+  std::string log;
+  log += std::string(1015, 'a') + " 15 Dec \n";        // ends at 1023 with a blank: trimmed away
+  log += a + " 15 Dec x\n";                           // ends exactly at 1023
+  log += std::string(1020, 'b') + " 15 Dec tail\n";   // straddles 1023/1024
+  log += std::string(1023, 'c') + " 15 Dec y\r\n";    // begins the second piece
+  log += std::string(1024, 'c') + " 15 Dec w\n";      // one byte into the second piece
+  log += std::string("z\0 15 Dec w\n", 12);           // behind a NUL
+  log += std::string("q 15 Dec w\0 rest 15 Dec\n", 24);
+  log += line3000 + "\n";                             // pieces 1 and 3 of three
+  log += big + " 15 Dec m  \n";                       // megabyte line, last piece
+  log += "n 14 Dec 15 Dec \n";
+  log += "h 15 Dec end";                              // no line end at the end of file
+  test::WriteFile(dir.File("pieces.log"), log);
+
+  const std::vector<std::string> want = {
+      Up(a + " 15 Dec x"),
+      " 15 DEC Y",
+      "C 15 DEC W",
+      "Q 15 DEC W",
+      Up(line3000.substr(0, 1023)),
+      Up(line3000.substr(2046)),
+      "M 15 DEC M",
+      "H 15 DEC END",
+  };
+  EXPECT_EQ(Collect(dir.File("pieces.log"), ByLine, 0), want);
+  for (std::size_t block : {std::size_t{1000}, std::size_t{2047}, std::size_t{4096},
+                            std::size_t{65536}, std::size_t{1} << 20}) {
+    EXPECT_EQ(Collect(dir.File("pieces.log"), ReadLogPieces, block), want) << block;
+  }
+}
+
+// Generated logs of many sessions with the hazards of real files mixed in:
+// both readers must hand on the same lines and so give the same statistics.
+TEST(Driver, BlockReaderEqualsLineByLineReading) {
+  std::mt19937 random(20261215);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char* texts[] = {
+      "BINK 'CONNECT 33600/ARQ'", "BINK Dialing 0301234567", "BINK begin, BT/2",
+      "BINK Received: 2/34K Sent: 1/1200 Total: 3/35K CPS: 372", "BINK Spawning BBS.",
+      "BINK Seconds: 95  Tariff: 1  Fee: 48  RFee: 0  System: 2:2474/400@fidonet",
+      "BINK Seconds: 20  Tariff: 1  Fee: 48  RFee: 0  System: 1:1/1", "BINK Seconds: 3  System: BBS Tariff: Fee:",
+  };
+  test::TempDir dir;
+  std::string log;
+  for (int i = 0; i < 30000; ++i) {
+    const bool today = pick(6) == 0;
+    std::string line = std::string(1, "+:* "[pick(4)]) + (today ? " 15 Dec " : " 14 Dec ") +
+                       std::to_string(10 + pick(14)) + ":" + std::to_string(10 + pick(50)) +
+                       ":00.00 " + texts[pick(8)];
+    switch (pick(12)) {
+      case 0: line = std::string(1023 - 8 - pick(3), 'p') + " 15 Dec " + line; break;
+      case 1: line += std::string(900 + pick(2300), ' ') + "x 15 Dec y"; break;
+      case 2: line.insert(pick(static_cast<int>(line.size())), 1, '\0'); break;
+      case 3: line += std::string(pick(3), ' ') + "\r"; break;
+      case 4: line = " 15 Dec" + std::string(pick(4), ' '); break;
+      case 5: line.insert(0, std::string(pick(3000), 'x')); break;
+      default: break;
+    }
+    log += line + "\n";
+  }
+  log += std::string(3 << 20, 'L') + " 15 Dec BINK 'CONNECT 9600'";  // a long last line
+  test::WriteFile(dir.File("generated.log"), log);
+
+  const auto statistics = [&](Reader reader, std::size_t block) {
+    Statistics s;
+    NewLineRows(s, 0, "X");
+    FilePtr file = OpenShared(dir.File("generated.log"), "r");
+    reader(file.get(), " 15 Dec ", [&](std::string& line) { HandleCantaBinkLine(line, 0, kBink, s); },
+           block);
+    return s;
+  };
+  const std::vector<std::string> lines = Collect(dir.File("generated.log"), ByLine, 0);
+  const Statistics reference = statistics(ByLine, 0);
+  ASSERT_GT(reference.totals.sessions, 50);
+  for (std::size_t block : {std::size_t{1000}, std::size_t{5000}, std::size_t{1} << 20}) {
+    EXPECT_EQ(Collect(dir.File("generated.log"), ReadLogPieces, block), lines) << block;
+    const Statistics fast = statistics(ReadLogPieces, block);
+    EXPECT_EQ(Rows(fast.NodeStati), Rows(reference.NodeStati)) << block;
+    EXPECT_EQ(Rows(fast.LineStati), Rows(reference.LineStati)) << block;
+    EXPECT_EQ(Rows(fast.InOutStati), Rows(reference.InOutStati)) << block;
+    EXPECT_EQ(fast.totals.sessions, reference.totals.sessions) << block;
+    EXPECT_EQ(fast.totals.onlineSeconds, reference.totals.onlineSeconds) << block;
+    EXPECT_EQ(fast.totals.bytesReceived, reference.totals.bytesReceived) << block;
+    EXPECT_EQ(fast.totals.bytesSent, reference.totals.bytesSent) << block;
+  }
+}
+
+}  // namespace
+}  // namespace zelto
