@@ -15,6 +15,9 @@ work=$(mktemp -d /tmp/zelto-install.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 fail=0
 export TZ=Europe/Berlin LC_ALL=C
+# faketime preloads its library ahead of the sanitizer runtime of a
+# sanitized build, which is harmless but refused by default.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 stamp='2026-12-15 14:07:33'
 
 prefix=$work/prefix
@@ -42,28 +45,47 @@ fi
 printf 'Zelto/2 V0.03i\n' | cmp -s - "$work/version.txt" ||
   { echo "--version prints: $(cat "$work/version.txt")"; fail=1; }
 
-# The example node, its configuration under another name: the report takes
-# the configuration's stem and the run posts nothing (-OUT). Its mailer logs
-# are made from the templates for the day of the run, as example/run.sh does.
+# The example node, its configuration under another name, its mailer logs
+# made from the templates for two days in a row, 14 and 15 December. A run
+# with --date 2026-12-14 on the evening of the 15th reports the 14th alone:
+# the same tables as the ordinary run that follows for the 15th, another
+# period line. The report takes the configuration's stem; -OUT posts nothing.
 node=$work/node
 cp -r "$source_dir/example" "$node"
-rm -rf "$node/logs" && mkdir "$node/logs"
+rm -rf "$node/logs" "$node"/zelto.out "$node"/zelto.old && mkdir "$node/logs"
 for template in "$node"/templates/*.log; do
-  sed 's/@DAY@/15 Dec/' "$template" >"$node/logs/$(basename "$template")"
+  for day in '14 Dec' '15 Dec'; do
+    sed "s/@DAY@/$day/" "$template" >>"$node/logs/$(basename "$template")"
+  done
 done
-rm -f "$node"/zelto.out "$node"/zelto.old
 mv "$node/zelto.cfg" "$node/stats.conf"
-(cd "$node" && faketime -f "$stamp" "$prefix/bin/zelto" --config "$node/stats.conf" -OUT \
-   >"$work/node-console.txt" 2>&1)
-rc=$?
-[ $rc -eq 0 ] || { echo "example node: exit code $rc, expected 0"; fail=1; }
-grep -q "Thank's for using zelto/2" "$work/node-console.txt" ||
-  { echo "example node: no closing text"; cat "$work/node-console.txt"; fail=1; }
-if grep -q 'nicht oeffnen' "$work/node-console.txt"; then
-  echo "example node: a file could not be opened"; cat "$work/node-console.txt"; fail=1
-fi
-[ -s "$node/stats.out" ] || { echo "example node: no report stats.out"; fail=1; }
+run_node() {  # arguments for zelto; console text in $work/node-console.txt
+  (cd "$node" && faketime -f '2026-12-15 23:59:00' "$prefix/bin/zelto" --config "$node/stats.conf" \
+     -OUT "$@" >"$work/node-console.txt" 2>&1)
+  rc=$?
+  [ $rc -eq 0 ] || { echo "example node $*: exit code $rc, expected 0"; fail=1; }
+  grep -q "Thank's for using zelto/2" "$work/node-console.txt" ||
+    { echo "example node $*: no closing text"; cat "$work/node-console.txt"; fail=1; }
+  if grep -q 'nicht oeffnen' "$work/node-console.txt"; then
+    echo "example node $*: a file could not be opened"; cat "$work/node-console.txt"; fail=1
+  fi
+}
+run_node --date 2026-12-14
+run_node
 [ ! -e "$node/zelto.out" ] || { echo "example node: report not named after --config"; fail=1; }
+if [ -s "$node/stats.out" ] && [ -s "$node/stats.old" ]; then
+  diff "$node/stats.old" "$node/stats.out" >"$work/node-diff.txt"
+  {
+    printf '5c5\n'
+    printf '<                     Von 0:00 bis 24:00, 14 Dezember 2026, Montag\r\n'
+    printf -- '---\n'
+    printf '>                     Von 0:00 bis 23:59, 15 Dezember 2026, Dienstag\r\n'
+  } >"$work/node-diff-expected.txt"
+  cmp -s "$work/node-diff.txt" "$work/node-diff-expected.txt" ||
+    { echo "example node: the --date report differs otherwise:"; cat "$work/node-diff.txt"; fail=1; }
+else
+  echo "example node: no reports stats.out and stats.old"; fail=1
+fi
 
 # The annotated example configuration, its /var paths moved into the work
 # directory, with a binkd log of two sessions on the day of the run: it is
