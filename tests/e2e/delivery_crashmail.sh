@@ -9,6 +9,8 @@ fixtures=$2/delivery/node
 command -v faketime >/dev/null || exit 77
 command -v crashmail >/dev/null || exit 77
 export TZ=Europe/Berlin LC_ALL=C
+# faketime preloads its library ahead of a sanitizer build's runtime.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 fail=0
 # crashmail keeps paths in short buffers: a short temporary path.
 work=$(mktemp -d /tmp/cmXXXX)
