@@ -1,0 +1,164 @@
+#!/bin/bash
+# Benchmark of the log analysis on large generated mailer logs; run by hand:
+#
+#     bench/run.sh
+#
+# Builds zelto and zelto-loggen (RelWithDebInfo, -O2) in build-bench/, generates the logs
+# once into $ZELTO_BENCH_DIR (default /var/tmp/zelto-bench; about 3.2 GB,
+# reused by later runs) and measures with hyperfine, warm page cache:
+#   1. a 1 GiB BINK log of 30 days: zelto -OUT against grep -F -c of the day
+#      filter and against cat;
+#   2. the same kind of log at 100 MiB and at 1 GiB: growth of the run time;
+#   3. one day of 1,000,000 sessions over 10 nodes and over 100,000 nodes;
+#   4. peak resident memory of zelto on the 1 GiB log (/usr/bin/time).
+# Prints the four figures as ratios; exit code 1 when a target is missed.
+# ZELTO_BENCH_RUNS sets the number of timed runs per command (default 5).
+set -euo pipefail
+export LC_ALL=C
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+work=${ZELTO_BENCH_DIR:-/var/tmp/zelto-bench}
+runs=${ZELTO_BENCH_RUNS:-5}
+build=$top/build-bench
+
+for tool in cmake hyperfine /usr/bin/time awk; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "bench: $tool is missing (Debian: apt-get install cmake g++ hyperfine time)" >&2
+    exit 2
+  fi
+done
+
+echo "== build (RelWithDebInfo) in $build"
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTO_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target zelto zelto-loggen >/dev/null
+zelto=$build/zelto
+loggen=$build/zelto-loggen
+
+# The analysed day is a fixed past day, the last one of every log, given to
+# zelto with --date; so the logs stay valid and are generated only once. Their
+# directory is named after the generator's source, so a changed generator
+# writes new logs (and the old ones are removed).
+day=2025-11-30
+filter=' 30 Nov '
+version=$(cksum <"$top/tools/loggen.cpp" | awk '{print $1}')
+logs=$work/logs-$version
+mkdir -p "$work"
+for old in "$work"/logs-*; do
+  [ "$old" = "$logs" ] || [ ! -d "$old" ] || rm -rf "$old"
+done
+mkdir -p "$logs"
+
+# generate NAME OPTIONS...: writes $logs/NAME.log unless it is there already.
+generate() {
+  local name=$1
+  shift
+  if [ ! -s "$logs/$name.log" ]; then
+    echo "== generating $name.log"
+    "$loggen" --dialect bink --last "$day" --seed 1 "$@" -o "$logs/$name.log.part"
+    mv "$logs/$name.log.part" "$logs/$name.log"
+  fi
+  mkdir -p "$logs/$name"
+  printf 'MAILER BINK\nMAILERLOG %s\n' "$logs/$name.log" >"$logs/$name/zelto.cfg"
+}
+
+# A hub with 3,000 sessions a day with 500 nodes, filled up with modem and
+# queue chatter; the 100 MiB log has the same mix at a tenth of the sessions.
+generate big --days 30 --sessions 3000 --nodes 500 --size 1G
+generate small --days 30 --sessions 293 --nodes 500 --size 100M
+# One day, nothing but sessions.
+generate nodes10 --days 1 --sessions 1000000 --nodes 10
+generate nodes100k --days 1 --sessions 1000000 --nodes 100000
+
+# The zelto command line for log NAME, as one shell-quoted text.
+zelto_command() { printf '%q -OUT --config %q --date %q' "$zelto" "$logs/$1/zelto.cfg" "$day"; }
+
+# Before timing anything: every run must book exactly what was generated.
+check() {
+  local name=$1 sessions=$2 nodes=$3
+  bash -c "$(zelto_command "$name")" >/dev/null
+  local report=$logs/$name/zelto.out
+  local got_sessions got_nodes
+  got_sessions=$(grep -a -o 'Gesamt Sessions: *[0-9]*' "$report" | grep -o '[0-9]*$' || true)
+  got_nodes=$(grep -a -c -E '^[0-9]+:[0-9]+/[0-9]+ ' "$report" || true)
+  if [ "$got_sessions" != "$sessions" ] || [ "$got_nodes" != "$nodes" ]; then
+    echo "bench: $name: zelto booked ${got_sessions:-no} sessions of ${got_nodes:-no} nodes," \
+      "expected $sessions of $nodes" >&2
+    exit 1
+  fi
+}
+echo "== checking the reports"
+check big 3000 500
+check small 293 293
+check nodes10 1000000 10
+check nodes100k 1000000 100000
+
+# measure NAME COMMAND...: one hyperfine run over the commands; the medians
+# and the mean CPU times land in $work/NAME.csv.
+measure() {
+  local name=$1
+  shift
+  echo "== $name"
+  hyperfine --style basic --warmup 2 --runs "$runs" --export-csv "$work/$name.csv" "$@"
+}
+# median COMMAND-INDEX of the last measurement (0-based), in seconds.
+median() { awk -F, -v row=$(($2 + 2)) 'NR == row {print $4}' "$work/$1.csv"; }
+cpu() { awk -F, -v row=$(($2 + 2)) 'NR == row {print $5 + $6}' "$work/$1.csv"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+measure day \
+  -n zelto "$(zelto_command big)" \
+  -n grep "grep -F -c '$filter' $(printf %q "$logs/big.log")" \
+  -n cat "cat $(printf %q "$logs/big.log") >/dev/null"
+measure size -n "zelto 100 MiB" "$(zelto_command small)" -n "zelto 1 GiB" "$(zelto_command big)"
+measure nodes -n "zelto 10 nodes" "$(zelto_command nodes10)" \
+  -n "zelto 100000 nodes" "$(zelto_command nodes100k)"
+
+echo "== peak resident memory"
+/usr/bin/time -f %M -o "$work/rss.txt" bash -c "exec $(zelto_command big)" >/dev/null
+rss_kib=$(tail -n 1 "$work/rss.txt")
+
+grep_ratio=$(ratio "$(median day 0)" "$(median day 1)")
+cat_ratio=$(ratio "$(median day 0)" "$(median day 2)")
+size_ratio=$(ratio "$(median size 1)" "$(median size 0)")
+nodes_ratio=$(ratio "$(median nodes 1)" "$(median nodes 0)")
+rss_mib=$(awk -v k="$rss_kib" 'BEGIN {printf "%.1f", k / 1024}')
+# The same ratios of CPU time (user + system), which other load on the
+# machine disturbs less than the wall-clock time.
+cpu_ratios="$(ratio "$(cpu day 0)" "$(cpu day 1)") $(ratio "$(cpu day 0)" "$(cpu day 2)")"
+cpu_ratios="$cpu_ratios $(ratio "$(cpu size 1)" "$(cpu size 0)") $(ratio "$(cpu nodes 1)" "$(cpu nodes 0)")"
+read -r cpu_grep cpu_cat cpu_size cpu_nodes <<<"$cpu_ratios"
+
+# judge VALUE LIMIT: sets verdict, and status 1 when VALUE exceeds LIMIT.
+status=0
+judge() {
+  if awk -v v="$1" -v l="$2" 'BEGIN {exit !(v <= l)}'; then
+    verdict=met
+  else
+    verdict=MISSED
+    status=1
+  fi
+}
+echo
+echo "zelto benchmark, $(date +%Y-%m-%d), $(nproc) cores, load $load_before -> $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "wall: medians of $runs runs after 2 warm-up runs; CPU: mean user + system time"
+echo "                                        wall    CPU"
+judge "$grep_ratio" 0.75
+printf '1. 1 GiB, 30 days: zelto / grep -F -c  %6s %6s   target <= 0.75: %s\n' \
+  "$grep_ratio" "$cpu_grep" "$verdict"
+if awk -v v="$cat_ratio" 'BEGIN {exit !(v <= 2)}'; then verdict=reached; else verdict="not reached"; fi
+printf '                   zelto / cat         %6s %6s   goal <= 2: %s\n' \
+  "$cat_ratio" "$cpu_cat" "$verdict"
+judge "$size_ratio" 11
+printf '2. zelto 1 GiB / zelto 100 MiB         %6s %6s   target <= 11: %s\n' \
+  "$size_ratio" "$cpu_size" "$verdict"
+judge "$nodes_ratio" 1.5
+printf '3. 100,000 nodes / 10 nodes            %6s %6s   target <= 1.5: %s\n' \
+  "$nodes_ratio" "$cpu_nodes" "$verdict"
+judge "$rss_mib" 32
+printf '4. peak RSS of zelto on 1 GiB          %6s MiB      target <= 32 MiB: %s\n' \
+  "$rss_mib" "$verdict"
+printf '   seconds (wall): zelto %.3f, grep -F -c %.3f, cat %.3f; 100 MiB %.3f;' \
+  "$(median day 0)" "$(median day 1)" "$(median day 2)" "$(median size 0)"
+printf ' 10 nodes %.3f, 100,000 nodes %.3f\n' "$(median nodes 0)" "$(median nodes 1)"
+exit $status
