@@ -1,27 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "analysis/dialects.h"
+#include "analysis/driver.h"
 #include "analysis/statistics.h"
+#include "analysis_rows.h"
+#include "frame/run.h"
 #include "frame/settings.h"
+#include "test_support.h"
 
 namespace zelto {
 namespace {
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+using test::Grid;
+using test::Rows;
 
-// A grid of 48 unmarked cells and the closing bar, spelled out: every even
-// hour starts with a bar, the other three cells of the two hours are blank.
-std::string Grid(std::initializer_list<std::pair<int, char>> marks = {}) {
-  std::string grid;
-  for (int i = 0; i < 12; ++i) grid += "\xB3   ";
-  grid += "\xB3";
-  for (const auto& [position, mark] : marks) grid[position - 16] = mark;
-  return grid;
-}
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
 struct Lines {
   Statistics statistics;
@@ -29,11 +28,6 @@ struct Lines {
   int entry = 0;
   void operator()(std::initializer_list<std::string> lines) {
     for (const std::string& line : lines) HandleCantaBinkLine(line, entry, dialect, statistics);
-  }
-  std::vector<std::string> Rows(const StatTable& table) const {
-    std::vector<std::string> rows;
-    for (const StatRow& row : table.rows) rows.push_back(RowText(row));
-    return rows;
   }
 };
 
@@ -51,11 +45,11 @@ TEST(CantaBink, OutgoingMailSessionIsBookedWithItsSummaryVolumes) {
        "  15 DEC 14:04:51.31 BINK RECEIVED: 2/34K SENT: 1/1200 TOTAL: 3/35K CPS: 372",
        kCost95});
   const std::string numbers = "  1    34000     1200";
-  EXPECT_EQ(log.Rows(log.statistics.NodeStati),
+  EXPECT_EQ(Rows(log.statistics.NodeStati),
             std::vector<std::string>{"9:99/99        " + Grid({{44, '\xDE'}}) + numbers});
-  EXPECT_EQ(log.Rows(log.statistics.LineStati),
+  EXPECT_EQ(Rows(log.statistics.LineStati),
             std::vector<std::string>{"LEITUNG 1      " + Grid({{44, '\xDE'}}) + numbers});
-  EXPECT_EQ(log.Rows(log.statistics.InOutStati),
+  EXPECT_EQ(Rows(log.statistics.InOutStati),
             std::vector<std::string>{"LEITUNG 1      " + Grid({{44, 'o'}}) + numbers});
   const RunTotals& t = log.statistics.totals;
   EXPECT_EQ(t.sessions, 1);
@@ -73,9 +67,9 @@ TEST(CantaBink, BbsCallerIsBookedAsUserBbsWithoutVolumes) {
        ": 15 DEC 14:31:30.12 BINK SPAWNING BBS.",
        ": 15 DEC 14:52:03.41 BINK RETURNED FROM BBS.",
        "* 15 DEC 14:52:03.60 BINK SECONDS: 1256  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: BBS"});
-  EXPECT_EQ(log.Rows(log.statistics.NodeStati),
+  EXPECT_EQ(Rows(log.statistics.NodeStati),
             std::vector<std::string>{"User BBS       " + Grid({{45, '\xDE'}}) + "  1        0        0"});
-  EXPECT_EQ(log.Rows(log.statistics.InOutStati),
+  EXPECT_EQ(Rows(log.statistics.InOutStati),
             std::vector<std::string>{"Line-Nr    1   " + Grid({{45, 'i'}}) + "  1        0        0"});
   EXPECT_EQ(log.statistics.totals.sessions, 1);
   EXPECT_EQ(log.statistics.totals.onlineSeconds, 1256);
@@ -103,7 +97,7 @@ TEST(CantaBink, CostLineOfSystemZeroLeavesTheSessionOpen) {
   // The next cost line ends it, in the cell of the first connect.
   log({"  15 DEC 16:05:52.70 BINK RECEIVED: 1/3K SENT: 2/12K TOTAL: 3/15K CPS: 312",
        "* 15 DEC 16:05:52.70 BINK SECONDS: 49  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 2:2474/88@FIDONET"});
-  EXPECT_EQ(log.Rows(log.statistics.NodeStati),
+  EXPECT_EQ(Rows(log.statistics.NodeStati),
             std::vector<std::string>{"2:2474/88      " + Grid({{44, '\xDE'}}) + "  1     3000    12000"});
   EXPECT_EQ(log.statistics.totals.onlineSeconds, 49);
 }
@@ -140,7 +134,7 @@ TEST(CantaBink, NodeNameIsCutToFifteenAndSharesTheRow) {
        "* 15 DEC 14:05:00.00 BINK SECONDS: 1  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 2:2474/4000.1234@FIDONET",
        kConnect, summary,
        "* 15 DEC 14:06:00.00 BINK SECONDS: 1  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 2:2474/4000.1239"});
-  EXPECT_EQ(log.Rows(log.statistics.NodeStati),
+  EXPECT_EQ(Rows(log.statistics.NodeStati),
             std::vector<std::string>{"2:2474/4000.123" + Grid({{44, '\xDB'}}) + "  2    24000        0"});
 }
 
@@ -156,7 +150,7 @@ TEST(CantaBink, OnlyTheLastSummaryOfTheSessionCounts) {
        // A session identified by the BBS start has no summary of its own; the
        // one of the session before must not be booked again.
        kConnect, ": 15 DEC 14:08:00.00 BINK SPAWNING BBS.", bbsCost});
-  EXPECT_EQ(log.Rows(log.statistics.NodeStati),
+  EXPECT_EQ(Rows(log.statistics.NodeStati),
             (std::vector<std::string>{"9:99/99        " + Grid({{44, '\xDE'}}) + "  1     1000     2000",
                                       "1:2/3          " + Grid({{44, '\xDE'}}) + "  1        0        0"}));
   EXPECT_EQ(log.statistics.totals.bytesReceived, 1000);
@@ -171,7 +165,7 @@ TEST(CantaBink, ConnectWhileASessionIsOpenDropsTheOldOne) {
        "  15 DEC 23:40:00.00 BINK 'CONNECT 9600'",
        "  15 DEC 23:41:00.00 BINK RECEIVED: 1/7K SENT: 0/0K TOTAL: 1/7K CPS: 1",
        "* 15 DEC 23:42:00.00 BINK SECONDS: 120  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 1:2/3"});
-  EXPECT_EQ(log.Rows(log.statistics.NodeStati),
+  EXPECT_EQ(Rows(log.statistics.NodeStati),
             std::vector<std::string>{"1:2/3          " + Grid({{63, '\xDE'}}) + "  1     7000        0"});
   EXPECT_EQ(log.statistics.totals.onlineSeconds, 120);
 }
@@ -216,7 +210,7 @@ TEST(CantaBink, BadInputGivesDefinedResults) {
     Lines log;
     NewLineRows(log.statistics, 0, "X");
     for (const std::string& line : c.lines) HandleCantaBinkLine(line, 0, kBink, log.statistics);
-    const std::vector<std::string> rows = log.Rows(log.statistics.NodeStati);
+    const std::vector<std::string> rows = Rows(log.statistics.NodeStati);
     EXPECT_EQ(rows, c.nodeRow.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.nodeRow})
         << c.what;
     const RunTotals& t = log.statistics.totals;
@@ -224,6 +218,50 @@ TEST(CantaBink, BadInputGivesDefinedResults) {
     EXPECT_EQ(t.bytesReceived, c.totals.bytesReceived) << c.what;
     EXPECT_EQ(t.bytesSent, c.totals.bytesSent) << c.what;
     EXPECT_EQ(t.onlineSeconds, c.totals.onlineSeconds) << c.what;
+  }
+}
+
+test::TestRun BinkRun(int month, int day, const std::string& log) {
+  setenv("TZ", "Europe/Berlin", 1);
+  tzset();
+  test::TestRun t(test::LocalInstant(2026, month, day, 18, 0, 0));
+  t.run.settings.MAILER = kBink;
+  t.run.settings.MAILERLOG = {{std::string(ZELTO_FIXTURES) + "/analysis/" + log, "X"}};
+  return t;
+}
+
+// The reconstructed BinkleyTerm log: five calls of 16 December. The fourth
+// loses its carrier before the remote is known; its cost line says "System:
+// 0/0" and leaves it open. The fifth connects with a bare 'CONNECT', which is
+// no connect line, so its summary and cost lines finish the fourth call's
+// session: booked in the cell of 15:40 with the fifth call's volumes.
+TEST(CantaBink, ReconstructedSampleLog) {
+  test::TestRun t = BinkRun(12, 16, "bink-btxe-english.reconstructed.log");
+  AnalyseMailerLogs(t.run);
+  const Statistics& s = t.run.statistics;
+  EXPECT_EQ(Rows(s.NodeStati),
+            (std::vector<std::string>{"2:2474/400     " + Grid({{44, '\xDE'}}) + "  1    34000     1000",
+                                      "User BBS       " + Grid({{45, '\xDE'}}) + "  1        0        0",
+                                      "2:2474/77      " + Grid({{46, '\xDE'}}) + "  1        0        0",
+                                      "2:2474/88      " + Grid({{47, '\xDE'}}) + "  1     3000    12000"}));
+  EXPECT_EQ(Rows(s.InOutStati),
+            std::vector<std::string>{"Line-Nr    1   " + Grid({{44, 'o'}, {45, 'i'}, {46, 'i'}, {47, 'i'}}) +
+                                     "  4    37000    13000"});
+  EXPECT_EQ(s.totals.sessions, 4);
+  EXPECT_EQ(s.totals.onlineSeconds, 95 + 1256 + 24 + 49);
+  EXPECT_EQ(s.totals.bytesReceived, 37000);
+  EXPECT_EQ(s.totals.bytesSent, 13000);
+}
+
+// Real BinkleyTerm lines of EMSI details (no session in them) book nothing.
+TEST(CantaBink, DocumentedEmsiLinesBookNothing) {
+  for (const auto& [month, day] : {std::pair{12, 8}, std::pair{2, 10}}) {
+    test::TestRun t = BinkRun(month, day, "bink-doc-excerpts.log");
+    AnalyseMailerLogs(t.run);
+    EXPECT_TRUE(t.run.statistics.NodeStati.rows.empty());
+    EXPECT_EQ(t.run.statistics.LineStati.rows[0].sessions, 0);
+    EXPECT_EQ(t.run.statistics.totals.onlineSeconds, 0);
+    EXPECT_EQ(t.run.statistics.session.phase, 0);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "analysis/dialects.h"
 #include "analysis/statistics.h"
+#include "analysis_rows.h"
 #include "frame/files.h"
 #include "frame/run.h"
 #include "frame/settings.h"
@@ -18,27 +19,14 @@
 namespace zelto {
 namespace {
 
+using test::Grid;
+using test::Rows;
+
 const std::string kFixtures = std::string(ZELTO_FIXTURES) + "/analysis/";
 
 void UseBerlinTime() {
   setenv("TZ", "Europe/Berlin", 1);
   tzset();
-}
-
-// A grid of 48 unmarked cells and the closing bar, spelled out: every even
-// hour starts with a bar, the other three cells of the two hours are blank.
-std::string Grid(std::initializer_list<std::pair<int, char>> marks = {}) {
-  std::string grid;
-  for (int i = 0; i < 12; ++i) grid += "\xB3   ";
-  grid += "\xB3";
-  for (const auto& [position, mark] : marks) grid[position - 16] = mark;
-  return grid;
-}
-
-std::vector<std::string> Rows(const StatTable& table) {
-  std::vector<std::string> rows;
-  for (const StatRow& row : table.rows) rows.push_back(RowText(row));
-  return rows;
 }
 
 // Two BINK logs of 15 December: a session of the first one is finished by the

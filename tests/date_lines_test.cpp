@@ -1,0 +1,91 @@
+#include "report/date_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "frame/run.h"
+#include "test_support.h"
+
+namespace zelto {
+namespace {
+
+void UseBerlinTime() {
+  setenv("TZ", "Europe/Berlin", 1);
+  tzset();
+}
+
+Clock At(std::time_t t) {
+  Clock clock;
+  clock.now = [t] { return t; };
+  return clock;
+}
+
+const std::string k20 = std::string(20, ' ');
+
+TEST(DateLines, TodayAndYesterdayOfEveryKind) {
+  UseBerlinTime();
+  struct Case {
+    int year, month, day, hour, minute, second;
+    bool yesterday;
+    int kind;
+    std::string want;
+  };
+  const Case cases[] = {
+      {2026, 12, 15, 14, 7, 33, false, 1, " 15 Dec "},
+      {2026, 12, 15, 14, 7, 33, true, 1, " 14 Dec "},
+      {2026, 12, 15, 14, 7, 33, false, 2, k20 + "Von 0:00 bis 14:07, 15 Dezember 2026, Dienstag"},
+      {2026, 12, 15, 14, 7, 33, true, 2, k20 + "Von 0:00 bis 24:00, 14 Dezember 2026, Montag"},
+      {2026, 12, 15, 14, 7, 33, false, 3,
+       "MailerSessions ermittelt am Dienstag, den 15 Dezember 2026, 14:07:33 von:"},
+      {2026, 12, 15, 14, 7, 33, false, 4, "MailerSession-Statistik vom 15.12.26 Uhr 14:07:33"},
+      {2026, 12, 15, 14, 7, 33, true, 3, ""},
+      {2026, 12, 15, 14, 7, 33, true, 4, ""},
+      {2026, 12, 15, 14, 7, 33, false, 0, ""},
+      {2026, 12, 15, 14, 7, 33, false, 5, ""},
+      {2026, 12, 15, 14, 7, 33, true, -1, ""},
+      // Across a month end in a leap year and across a year end.
+      {2024, 3, 1, 10, 0, 0, true, 1, " 29 Feb "},
+      {2024, 3, 1, 10, 0, 0, true, 2, k20 + "Von 0:00 bis 24:00, 29 Februar 2024, Donnerstag"},
+      {2026, 1, 1, 0, 5, 0, true, 1, " 31 Dec "},
+      {2026, 1, 1, 0, 5, 0, true, 2, k20 + "Von 0:00 bis 24:00, 31 Dezember 2025, Mittwoch"},
+      // The day filter keeps the English month; days below 10 keep their zero.
+      {2026, 5, 5, 9, 1, 2, false, 1, " 05 May "},
+      {2026, 5, 5, 9, 1, 2, false, 2, k20 + "Von 0:00 bis 09:01, 05 Mai 2026, Dienstag"},
+      // The longest text: Donnerstag and September.
+      {2026, 9, 3, 23, 59, 59, false, 3,
+       "MailerSessions ermittelt am Donnerstag, den 03 September 2026, 23:59:59 von:"},
+      {2026, 3, 2, 8, 0, 0, false, 3, "MailerSessions ermittelt am Montag, den 02 Maerz 2026, 08:00:00 von:"},
+      // 86,400 seconds before the first hour after the 23-hour day of the
+      // change to summer time lie on the day before yesterday.
+      {2026, 3, 30, 0, 30, 0, true, 1, " 28 Mar "},
+  };
+  for (const Case& c : cases) {
+    const Clock clock = At(test::LocalInstant(c.year, c.month, c.day, c.hour, c.minute, c.second));
+    const std::string got = c.yesterday ? DateLineYesterday(clock, c.kind) : DateLineToday(clock, c.kind);
+    EXPECT_EQ(got, c.want) << c.year << "-" << c.month << "-" << c.day << " kind " << c.kind;
+  }
+}
+
+TEST(DateLines, GermanizeReplacesTheFirstOccurrenceOfEachName) {
+  EXPECT_EQ(GermanizeNames("May May, Sunday March"), "Mai May, Sonntag Maerz");
+  EXPECT_EQ(GermanizeNames("Mondays in October"), "Montags in Oktober");
+  EXPECT_EQ(GermanizeNames(""), "");
+}
+
+TEST(DateLines, AnalysedDayFollowsTheRun) {
+  UseBerlinTime();
+  test::TestRun t(test::LocalInstant(2026, 12, 15, 14, 7, 33));
+  EXPECT_EQ(AnalysedDayText(t.run, 1), " 15 Dec ");
+  t.run.yesterday = true;
+  EXPECT_EQ(AnalysedDayText(t.run, 1), " 14 Dec ");
+  EXPECT_EQ(AnalysedDayText(t.run, 2), k20 + "Von 0:00 bis 24:00, 14 Dezember 2026, Montag");
+  t.run.analysedDay = test::LocalInstant(2026, 11, 3, 12, 0, 0);
+  EXPECT_EQ(AnalysedDayText(t.run, 1), " 03 Nov ");
+  EXPECT_EQ(AnalysedDayText(t.run, 2), k20 + "Von 0:00 bis 24:00, 03 November 2026, Dienstag");
+}
+
+}  // namespace
+}  // namespace zelto

@@ -1,0 +1,120 @@
+#include "analysis/statistics.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "analysis_rows.h"
+
+namespace zelto {
+namespace {
+
+using test::Grid;
+using test::Rows;
+
+constexpr char kOne = '\xDE';
+constexpr char kMany = '\xDB';
+
+TEST(Statistics, GridColumnCellsAreCentredOnFullAndHalfHours) {
+  struct Case { TimeCode code; int position; };
+  const Case cases[] = {
+      {0, 16},     {9999, 16},  {10000, 16}, {10007, 16}, {10014, 16}, {10015, 17},
+      {10044, 17}, {10045, 18}, {10114, 18}, {10115, 19}, {10844, 33}, {10845, 34},
+      {11403, 44}, {12244, 61}, {12245, 62}, {12314, 62}, {12315, 63}, {12340, 63},
+      {12359, 63}, {12400, 63}, {99999, 63}, {-5, 16},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GridColumn(c.code), c.position) << c.code;
+}
+
+TEST(Statistics, NewLineRowsAreNamedOrNumbered) {
+  Statistics s;
+  NewLineRows(s, 0, "LEITUNG 1");
+  NewLineRows(s, 1, "");
+  NewLineRows(s, 2, "X");
+  const std::vector<std::string> want = {
+      "LEITUNG 1      " + Grid() + "  0        0        0",
+      "               " + Grid() + "  0        0        0",
+      "Line-Nr    3   " + Grid() + "  0        0        0",
+  };
+  EXPECT_EQ(Rows(s.LineStati), want);
+  EXPECT_EQ(Rows(s.InOutStati), want);
+  // The grid, spelled out once: bars at 16, 20, ..., 60 and the closing one at 64.
+  EXPECT_EQ(RowText(s.LineStati.rows[2]),
+            "Line-Nr    3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3"
+            "  0        0        0");
+  EXPECT_EQ(RowText(s.LineStati.rows[2]).size(), 85u);
+}
+
+TEST(Statistics, ActivityMarksGrowFromHalfToFullBlock) {
+  StatRow row = EmptyRow("N              ");
+  const std::vector<char> seen = {kOne, kMany, kMany};
+  for (char want : seen) {
+    MarkActivity(row, 16);  // a bar cell
+    EXPECT_EQ(row.grid[0], want);
+  }
+  MarkActivity(row, 17);  // a blank cell
+  MarkActivity(row, 63);
+  EXPECT_EQ(RowText(row), "N              " + Grid({{16, kMany}, {17, kOne}, {63, kOne}}) + "  0        0        0");
+}
+
+TEST(Statistics, DirectionMarksFollowTheOrderOfCalls) {
+  struct Case { std::vector<int> outgoing; std::string marks; };
+  const Case cases[] = {
+      {{0, 0, 1}, "iIX"}, {{1, 0}, "ox"},   {{0, 1, 0}, "ixX"}, {{1, 1, 1}, "oOO"},
+      {{0, 0, 0}, "iII"}, {{1, 1, 0}, "oOX"}, {{0, 1}, "ix"},   {{1, 0, 1}, "oxX"},
+      {{0, 0, 1, 1}, "iIXX"},
+  };
+  for (const Case& c : cases) {
+    for (int position : {20, 21}) {  // a bar cell and a blank one
+      StatRow row = EmptyRow("N              ");
+      std::string marks;
+      for (int outgoing : c.outgoing) {
+        MarkDirection(row, position, outgoing);
+        marks += row.grid[static_cast<std::size_t>(position - 16)];
+      }
+      EXPECT_EQ(marks, c.marks) << position;
+    }
+  }
+}
+
+TEST(Statistics, BookSessionBooksLineDirectionAndNodeRows) {
+  Statistics s;
+  NewLineRows(s, 0, "A");
+  NewLineRows(s, 1, "B");
+  BookSession(s, 0, "1:2/3", 0, 10007, 1200, 0);
+  BookSession(s, 1, "1:2/3          ", 1, 10844, 300, 50);
+  BookSession(s, 1, "2:2474/4000.1234", 1, 10845, 7, 8);
+  BookSession(s, 1, "2:2474/4000.1235", 0, 10845, 1, 1);
+  EXPECT_EQ(Rows(s.NodeStati),
+            (std::vector<std::string>{"1:2/3          " + Grid({{16, kOne}, {33, kOne}}) + "  2     1500       50",
+                                      "2:2474/4000.123" + Grid({{34, kMany}}) + "  2        8        9"}));
+  EXPECT_EQ(Rows(s.LineStati),
+            (std::vector<std::string>{"A              " + Grid({{16, kOne}}) + "  1     1200        0",
+                                      "B              " + Grid({{33, kOne}, {34, kMany}}) + "  3      308       59"}));
+  EXPECT_EQ(Rows(s.InOutStati),
+            (std::vector<std::string>{"A              " + Grid({{16, 'i'}}) + "  1     1200        0",
+                                      "B              " + Grid({{33, 'o'}, {34, 'x'}}) + "  3      308       59"}));
+}
+
+TEST(Statistics, NodeNamesKeepNoControlBytes) {
+  EXPECT_EQ(NodeName("1:2/3\x01\x1B[2J\x7F\x80"), "1:2/3??[2J\x7F\x80   ");
+  EXPECT_EQ(NodeName(""), "               ");
+  EXPECT_EQ(NodeName("0123456789ABCDEF\x01"), "0123456789ABCDE");
+}
+
+// Beyond 999 sessions or 999,999,999 bytes a number is printed wider than its
+// column (the row grows); nothing wraps or goes negative.
+TEST(Statistics, NumbersBeyondTheirColumnsWidenTheRow) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  StatRow row = EmptyRow("N              ");
+  for (int i = 0; i < 1000; ++i) AddSessionToRow(row, 1000000, 0);
+  EXPECT_EQ(RowText(row), "N              " + Grid() + "10001000000000        0");
+  AddSessionToRow(row, kMax, kMax);
+  AddSessionToRow(row, kMax, kMax);
+  EXPECT_EQ(RowText(row), "N              " + Grid() + "1002" + "9223372036854775807" + "9223372036854775807");
+}
+
+}  // namespace
+}  // namespace zelto
