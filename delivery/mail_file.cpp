@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "frame/console.h"
+#include "frame/run.h"
+#include "frame/runlog.h"
 #include "frame/text.h"
 
 namespace zelto {
@@ -77,14 +80,6 @@ PublishResult PublishMailFile(PendingMailFile& pending, const std::string& final
   if (result == PublishResult::kPublished) pending.tempName.clear();
   return result;
 }
-
-}  // namespace zelto
-
-#include "frame/console.h"
-#include "frame/run.h"
-#include "frame/runlog.h"
-
-namespace zelto {
 
 void ShowMailFileLine(Run& run, std::string_view label, const std::string& name) {
   SetColor(run.console, 15, 0);

@@ -39,10 +39,6 @@ enum class PublishResult { kPublished, kNameTaken, kFailed };
 // not be given. Only kPublished takes the file out of the pending state.
 PublishResult PublishMailFile(PendingMailFile& pending, const std::string& finalName);
 
-}  // namespace zelto
-
-namespace zelto {
-
 struct Run;
 
 // The console line naming a new mail file: label in white, name in green.
