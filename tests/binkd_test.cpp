@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/driver.h"
 #include "frame/text.h"
+#include "test_support.h"
 
 namespace zelto {
 namespace {
@@ -33,6 +35,12 @@ void Feed(Statistics& statistics, BinkdSessions& sessions, const std::vector<std
     UpperCase(line);
     HandleBinkdLine(line, entryIndex, statistics, sessions);
   }
+}
+
+void WriteFileLines(const std::string& path, const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\n";
+  test::WriteFile(path, bytes);
 }
 
 struct Fixture {
@@ -178,6 +186,63 @@ TEST(Binkd, ByteCountsNeverWrapOrGoNegative) {
   EXPECT_EQ(f.statistics.NodeStati.rows[1].received, 0);
   EXPECT_EQ(f.statistics.NodeStati.rows[1].sent, 0);
   EXPECT_EQ(f.statistics.totals.sessions, 3);
+}
+
+TEST(Binkd, RealLogsOfTwoNodesThroughTheDriver) {
+  // Node A called B (files both ways), called an absent node (refused, no
+  // session) and refused B's call with a wrong password; B's log is the other
+  // side of both sessions.
+  test::TestRun t(test::LocalInstant(2026, 12, 16, 15, 0, 0));
+  t.run.settings.MAILER = kBinkd;
+  t.run.settings.MAILERLOG = {{ZELTO_FIXTURES "/binkd/binkd-A.log", "NODE A"},
+                              {ZELTO_FIXTURES "/binkd/binkd-B.log", "X"}};
+  AnalyseMailerLogs(t.run);
+  const Statistics& s = t.run.statistics;
+  const char full = kFullBlock;
+  EXPECT_EQ(RowTexts(s.NodeStati), (std::vector<std::string>{
+      Row("2:9999/2", {{46, full}}, "  2    54321    12359"),
+      Row("2:9999/1", {{46, full}}, "  2    12359    54321"),
+  }));
+  EXPECT_EQ(RowTexts(s.LineStati), (std::vector<std::string>{
+      Row("NODE A", {{46, full}}, "  2    54321    12359"),
+      Row("Line-Nr    2", {{46, full}}, "  2    12359    54321"),
+  }));
+  EXPECT_EQ(RowTexts(s.InOutStati), (std::vector<std::string>{
+      Row("NODE A", {{46, 'x'}}, "  2    54321    12359"),
+      Row("Line-Nr    2", {{46, 'x'}}, "  2    12359    54321"),
+  }));
+  EXPECT_EQ(s.totals.sessions, 4);
+  EXPECT_EQ(s.totals.bytesReceived, 66680);
+  EXPECT_EQ(s.totals.bytesSent, 66680);
+  EXPECT_EQ(s.totals.onlineSeconds, 0);
+}
+
+TEST(Binkd, SessionAcrossMidnightIsBookedOnNeitherDay) {
+  test::TempDir dir;
+  WriteFileLines(dir.File("binkd.log"), {
+      "+ 16 Dec 23:50:00 [77] outgoing session with 127.0.0.1:24554",
+      "+ 16 Dec 23:59:59 [78] incoming session with 127.0.0.1",
+      "+ 17 Dec 00:00:01 [78] done (from 2:1/2@fidonet, OK, S/R: 0/1 (0/100 bytes))",
+      "+ 17 Dec 00:10:00 [77] done (to 2:1/1@fidonet, OK, S/R: 1/0 (500/0 bytes))",
+      "+ 17 Dec 00:20:00 [79] incoming session with 127.0.0.1",
+      "+ 17 Dec 00:20:30 [79] done (from 2:1/3@fidonet, OK, S/R: 0/0 (0/0 bytes))",
+  });
+  for (const bool yesterday : {false, true}) {
+    test::TestRun t(test::LocalInstant(2026, 12, 17, 9, 0, 0));
+    t.run.yesterday = yesterday;
+    t.run.settings.MAILER = kBinkd;
+    t.run.settings.MAILERLOG = {{dir.File("binkd.log"), "X"}};
+    AnalyseMailerLogs(t.run);
+    const Statistics& s = t.run.statistics;
+    // Today: the done lines of 77 and 78 have no opening line of the day.
+    // Yesterday: 77 and 78 never reach their done lines.
+    const std::vector<std::string> nodes =
+        yesterday ? std::vector<std::string>{}
+                  : std::vector<std::string>{Row("2:1/3", {{17, kHalfBlock}}, "  1        0        0")};
+    EXPECT_EQ(RowTexts(s.NodeStati), nodes) << yesterday;
+    EXPECT_EQ(s.totals.sessions, yesterday ? 0 : 1);
+    EXPECT_EQ(s.totals.onlineSeconds, yesterday ? 0 : 30);
+  }
 }
 
 }  // namespace

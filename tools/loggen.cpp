@@ -862,10 +862,13 @@ Session PlanBinkdSession(Random& random, std::uint64_t node, std::int64_t slotSt
   static constexpr Speed kLinks[4] = {{20000, ""}, {80000, ""}, {250000, ""}, {1000000, ""}};
   Session s = PlanSession(random, node, slotStart, slotEnd);
   s.speed = &kLinks[random.Below(4)];
+  s.begin = slotStart + random.Between(0, (slotEnd - slotStart) * 3 / 4);
   s.step = std::min<std::int64_t>(500, (slotEnd - slotStart) / 20);
   s.connect = s.begin + s.failedDials * s.step;
+  // Handshake and round trips take seconds to a minute, then the transfers.
   const std::int64_t bytes = static_cast<std::int64_t>(Sum(s.received) + Sum(s.sent));
-  const std::int64_t natural = 200 + bytes * 100 / static_cast<std::int64_t>(s.speed->bps);
+  const std::int64_t natural =
+      random.Between(300, 6000) + bytes * 100 / static_cast<std::int64_t>(s.speed->bps);
   s.duration = std::max<std::int64_t>(0, std::min(natural, kDay - 1 - s.connect));
   return s;
 }
