@@ -193,8 +193,9 @@ TEST_F(ReportFixture, FixedLinesKeepTheirColumns) {
   EXPECT_EQ(kFoot[15], '\xC0');
   EXPECT_EQ(kFoot[59], '\xC1');
   EXPECT_EQ(kScale.substr(62, 2), "24");
+  const std::vector<std::string> summary = Summary();
   for (int i = 3; i <= 4; ++i) {
-    const std::string& box = Summary()[static_cast<std::size_t>(i)];
+    const std::string& box = summary[static_cast<std::size_t>(i)];
     EXPECT_EQ(box.size(), 79u);
     EXPECT_EQ(box[28], '\xB3');
     EXPECT_EQ(box[54], '\xB3');

@@ -10,6 +10,8 @@ command -v iconv >/dev/null || exit 77
 work=$(mktemp -d /tmp/zelto-report.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export TZ=Europe/Berlin LC_ALL=C
+# faketime preloads its library; a sanitizer build must accept that.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 fail=0
 
 # Expected report: UTF-8 with LF in the fixture, code page 437 with CR LF and
