@@ -11,6 +11,9 @@ if [ ! -x "$loggen" ] || ! command -v faketime >/dev/null; then
   echo "skipped: needs zelto-loggen and faketime"
   exit 77
 fi
+# faketime preloads its library ahead of the sanitizer runtime of a sanitizer
+# build; that order is harmless here.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
