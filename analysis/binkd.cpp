@@ -98,16 +98,15 @@ void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statisti
     return;
   }
   if (!text.starts_with("DONE (")) return;
+  // "DONE (TO addr, ..." or "DONE (FROM addr, ...". A caller that never said
+  // who it is gets neither: "DONE (?, FAILED, ...".
   std::string_view rest = text.substr(6);
-  int outgoing;
+  int outgoing = 0;
   if (rest.starts_with("TO ")) {
     outgoing = 1;
     rest.remove_prefix(3);
   } else if (rest.starts_with("FROM ")) {
-    outgoing = 0;
     rest.remove_prefix(5);
-  } else {
-    return;
   }
   // A session that opened on another day has no entry: it books nothing.
   const auto found = sessions.open.find(std::string(pid));

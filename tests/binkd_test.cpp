@@ -113,7 +113,6 @@ TEST(Binkd, LinesThatAreNotOpeningOrDoneLinesChangeNothing) {
       "+ 16 Dec 08:00:03 [] done (to 2:1/1@fidonet, OK, S/R: 0/0 (7/7 bytes))",
       "+ 16 Dec 08:00:04 [42]done (to 2:1/1@fidonet, OK, S/R: 0/0 (7/7 bytes))",
       "+ 16 Dec 08:00:05  [42] done (to 2:1/1@fidonet, OK, S/R: 0/0 (7/7 bytes))",
-      "+ 16 Dec 08:00:06 [42] done (by 2:1/1@fidonet, OK, S/R: 0/0 (7/7 bytes))",
       "- 16 Dec 08:00:07 [42] LOC somewhere incoming session with x",
       "? 16 Dec 08:00:08 [42] rerror: done (to 2:1/1@fidonet, OK, S/R: 0/0 (7/7 bytes))",
       "",
@@ -131,15 +130,17 @@ TEST(Binkd, LinesThatAreNotOpeningOrDoneLinesChangeNothing) {
   EXPECT_EQ(f.statistics.totals.bytesSent, 3);
 }
 
-TEST(Binkd, DoneLineAddressBecomesTheNodeName) {
-  struct Case { const char* behindDone; const char* name; };
+TEST(Binkd, DoneLineGivesNodeNameAndDirection) {
+  // The direction mark of a session at 8:00 lands in grid position 32.
+  struct Case { const char* behindDone; const char* name; char direction; };
   const Case cases[] = {
-      {"to 2:9999/2@fidonet, OK", "2:9999/2"},
-      {"from 2:240/5, OK", "2:240/5"},
-      {"from 2:2448/99999.123@fidonet, OK", "2:2448/99999.12"},
-      {"from 10.0.0.9, failed", "Unbekannt"},
-      {"to 2:240@fidonet, failed", "Unbekannt"},
-      {"from 2:1/\x01" "5@x, OK", "2:1/?5"},
+      {"to 2:9999/2@fidonet, OK", "2:9999/2", 'o'},
+      {"from 2:240/5, OK", "2:240/5", 'i'},
+      {"from 2:2448/99999.123@fidonet, OK", "2:2448/99999.12", 'i'},
+      {"from 10.0.0.9, failed", "Unbekannt", 'i'},
+      {"to 2:240@fidonet, failed", "Unbekannt", 'o'},
+      {"from 2:1/\x01" "5@x, OK", "2:1/?5", 'i'},
+      {"?, failed", "Unbekannt", 'i'},  // a caller that never gave its address
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -149,6 +150,8 @@ TEST(Binkd, DoneLineAddressBecomesTheNodeName) {
     ASSERT_EQ(f.statistics.NodeStati.rows.size(), 1u) << c.behindDone;
     const std::string name = c.name;
     EXPECT_EQ(f.statistics.NodeStati.rows[0].name, name + std::string(15 - name.size(), ' '));
+    EXPECT_EQ(f.statistics.InOutStati.rows[0].grid[32 - 16], c.direction) << c.behindDone;
+    EXPECT_TRUE(f.sessions.open.empty());
   }
 }
 
