@@ -117,7 +117,7 @@ void AppendSummary(std::vector<std::string>& lines, const RunTotals& totals,
 }
 
 // Writes the report under a temporary name beside it and renames it into
-// place only when every byte is on disk, so that a full disk or a crash
+// place only when every byte has been written, so that a full disk or a crash
 // never leaves a truncated report for the posting to send.
 bool WriteFileWhole(const std::string& path, const std::string& bytes) {
   const std::string temporary = path + ".tmp";
