@@ -70,4 +70,16 @@ TERM=xterm LC_ALL=C.UTF-8 on_terminal utf8.txt
 colour_text "$rule_utf8" $'\r\n' >expected.txt
 check "UTF-8 terminal" utf8.txt
 
+# A label and its value: bright white, then bright green, on a terminal;
+# the bare text in a file.
+printf 'MAILERLOG empty.log\n' >zelto.cfg
+: >empty.log
+TERM=xterm LC_ALL=C on_terminal label-tty.txt
+grep -qF "${E}[1;37;40mLese Mailer-Logdatei: ${E}[1;32;40mempty.log"$'\r' label-tty.txt ||
+  { echo "terminal: label colours missing"; od -c label-tty.txt | head -30; fail=1; }
+TERM=xterm LC_ALL=C "$zelto" >label-file.txt 2>&1
+grep -qx 'Lese Mailer-Logdatei: empty.log' label-file.txt ||
+  { echo "file: label line missing"; od -c label-file.txt | head -30; fail=1; }
+if grep -q "$E" label-file.txt; then echo "file: escape sequence written"; fail=1; fi
+
 exit $fail
