@@ -1,0 +1,30 @@
+// binkd dialect reader: any sequence of log lines (parallel sessions tied by
+// pid) leaves consistent statistics, and only open sessions stay in the
+// table. First byte: the number of mailer lines (1-3) whose logs the lines
+// take turns to come from.
+#include "analysis/binkd.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/mail_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace zelto;
+  if (size == 0) return 0;
+  const int entries = 1 + data[0] % 3;
+  Statistics statistics;
+  BinkdSessions sessions;
+  for (int i = 0; i < entries; ++i) NewLineRows(statistics, i, i == 0 ? "X" : "LINE " + std::to_string(i));
+  int lineNumber = 0;
+  std::size_t openingLines = 0;
+  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  for (const std::string& line : fuzz::PreparedLines(input)) {
+    if (line.find("SESSION WITH ") != std::string::npos) ++openingLines;
+    HandleBinkdLine(line, lineNumber++ % entries, statistics, sessions);
+  }
+  fuzz::ExpectNoProblem(check::CheckStatistics(statistics, true));
+  // Every booked session left the table of open ones, and no line opens more
+  // than one.
+  fuzz::Expect(static_cast<std::int64_t>(sessions.open.size()) + statistics.totals.sessions <=
+                   static_cast<std::int64_t>(openingLines),
+               "more sessions open and booked than opening lines");
+  return 0;
+}

@@ -1,0 +1,23 @@
+// CANTA and BINK dialect reader: any sequence of log lines leaves consistent
+// statistics. First byte: bit 0 picks BINK over CANTA, the rest the number of
+// mailer lines (1-3) whose logs the lines take turns to come from.
+#include "analysis/dialects.h"
+#include "frame/settings.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/mail_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace zelto;
+  if (size == 0) return 0;
+  const int dialect = (data[0] & 1) ? kBink : kCanta;
+  const int entries = 1 + (data[0] >> 1) % 3;
+  Statistics statistics;
+  for (int i = 0; i < entries; ++i) NewLineRows(statistics, i, i == 0 ? "X" : "LINE " + std::to_string(i));
+  int lineNumber = 0;
+  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  for (const std::string& line : fuzz::PreparedLines(input)) {
+    HandleCantaBinkLine(line, lineNumber++ % entries, dialect, statistics);
+  }
+  fuzz::ExpectNoProblem(check::CheckStatistics(statistics, true));
+  return 0;
+}
