@@ -85,8 +85,8 @@ void HandleCantaBinkLine(const std::string& line, int entryIndex, int dialect,
     // behind by an earlier session must not be booked a second time.
     session.summaryLine.clear();
   }
-  // CANTA logs the start of its remote-poll helper with a begin line that is
-  // no restart of the mailer.
+  // CANTA writes a begin line for Cantaloup RP as well; that one leaves the
+  // open session alone.
   const bool begin = Contains(line, " BEGIN, ") &&
                      !(dialect == kCanta && Contains(line, " BEGIN, CANTALOUP RP"));
   if (begin) {

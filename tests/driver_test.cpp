@@ -192,6 +192,35 @@ TEST(Driver, LongLinesAreReadInPiecesOf1023Bytes) {
   }
 }
 
+// A log that grows or shrinks while it is read is read up to the end of file
+// that the reader meets; nothing breaks.
+TEST(Driver, LogChangingWhileReadIsReadToTheEndSeen) {
+  test::TempDir dir;
+  const std::string path = dir.File("live.log");
+  std::string log;
+  for (int i = 0; i < 300; ++i) log += "+ 15 Dec 10:00:00 line " + std::to_string(i) + "\n";
+  for (const bool grow : {true, false}) {
+    test::WriteFile(path, log);
+    FilePtr file = OpenShared(path, "r");
+    std::vector<std::string> lines;
+    ReadLogPieces(file.get(), " 15 Dec ", [&](std::string& line) {
+      if (lines.empty()) {
+        FilePtr writer = OpenShared(path, grow ? "a" : "w");  // "w" truncates
+        if (grow) std::fputs("+ 15 Dec 11:00:00 appended\n", writer.get());
+      }
+      lines.push_back(line);
+    }, 1000);
+    ASSERT_FALSE(lines.empty()) << grow;
+    EXPECT_EQ(lines.front(), "+ 15 DEC 10:00:00 LINE 0");
+    if (grow) {
+      EXPECT_EQ(lines.size(), 301u);
+      EXPECT_EQ(lines.back(), "+ 15 DEC 11:00:00 APPENDED");
+    } else {
+      EXPECT_LT(lines.size(), 300u);
+    }
+  }
+}
+
 // Generated logs of many sessions with the hazards of real files mixed in:
 // both readers must hand on the same lines and so give the same statistics.
 TEST(Driver, BlockReaderEqualsLineByLineReading) {
