@@ -5,8 +5,8 @@
 # 437 to UTF-8.
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
-cmake -S "$top" -B "$top/build" -DZELTO_TESTS=OFF >/dev/null
-cmake --build "$top/build" -j"$(nproc)"
+cmake -S "$top" -B "$top/build-example" -DZELTO_TESTS=OFF >/dev/null
+cmake --build "$top/build-example" -j"$(nproc)"
 cd "$top/example"
 mkdir -p logs
 # The mailer stamps its lines with the day and the English month name.
@@ -14,6 +14,6 @@ day=$(LC_ALL=C date '+%d %b')
 for template in templates/*.log; do
   sed "s/@DAY@/$day/" "$template" >"logs/$(basename "$template")"
 done
-"$top/build/zelto" -OUT
+"$top/build-example/zelto" -OUT
 iconv -f CP437 -t UTF-8 zelto.out
 echo
