@@ -1,5 +1,6 @@
 #include "analysis/binkd.h"
 
+#include "analysis/dialects.h"
 #include "frame/text.h"
 
 namespace zelto {
@@ -28,15 +29,13 @@ bool SplitPidField(std::string_view line, std::string_view& pid, std::string_vie
   return true;
 }
 
-std::int64_t TwoDigits(std::string_view line, std::size_t from) { return ReadNumber(line.substr(from, 2)); }
+std::int64_t TwoDigits(std::string_view line, std::size_t from) {
+  return ReadNumber(line.substr(from, 2));
+}
 
 // The line time at positions 10-17 (HH:MM:SS) as seconds since midnight.
 std::int64_t LineSecond(std::string_view line) {
   return TwoDigits(line, 9) * 3600 + TwoDigits(line, 12) * 60 + TwoDigits(line, 15);
-}
-
-TimeCode LineTimeCode(std::string_view line) {
-  return static_cast<TimeCode>(10000 + 100 * TwoDigits(line, 9) + TwoDigits(line, 12));
 }
 
 // Seconds from the opening line to the done line. The clock time only goes
@@ -49,19 +48,14 @@ std::int64_t OnlineSeconds(std::int64_t startSecond, std::int64_t doneSecond) {
   return seconds < -kSecondsPerDay ? 0 : seconds + kSecondsPerDay;
 }
 
-// A number of bytes from the log; a sign does not make it negative.
-std::int64_t ByteCount(std::string_view text) {
-  const std::int64_t n = ReadNumber(text);
-  return n < 0 ? 0 : n;
-}
-
 // "ADDRESS, OK, S/R: 2/1 (12359/54321 BYTES))": the address up to the first
 // ",", without its domain behind "@", and the bytes sent and received.
-void BookDoneLine(std::string_view line, std::string_view rest, int outgoing, const BinkdOpenSession& open,
-                  int entryIndex, Statistics& statistics) {
+void BookDoneLine(std::string_view line, std::string_view rest, int outgoing,
+                  const BinkdOpenSession& open, int entryIndex, Statistics& statistics) {
   std::string_view address = rest.substr(0, rest.find(','));
   address = address.substr(0, address.find('@'));
-  const bool usable = address.find(':') != std::string_view::npos && address.find('/') != std::string_view::npos;
+  const bool usable =
+      address.find(':') != std::string_view::npos && address.find('/') != std::string_view::npos;
   const std::string nodeName = NodeName(usable ? address : std::string_view("Unbekannt"));
 
   std::int64_t sent = 0;
@@ -70,22 +64,24 @@ void BookDoneLine(std::string_view line, std::string_view rest, int outgoing, co
   const std::size_t paren = bytes == std::string_view::npos ? bytes : rest.rfind('(', bytes);
   if (paren != std::string_view::npos) {
     const std::string_view counts = rest.substr(paren + 1, bytes - paren - 1);
-    sent = ByteCount(counts);
+    sent = LogNumber(counts);
     const std::size_t slash = counts.find('/');
-    if (slash != std::string_view::npos) received = ByteCount(counts.substr(slash + 1));
+    if (slash != std::string_view::npos) received = LogNumber(counts.substr(slash + 1));
   }
 
   RunTotals& totals = statistics.totals;
   totals.sessions = SaturatingAdd(totals.sessions, 1);
   totals.bytesReceived = SaturatingAdd(totals.bytesReceived, received);
   totals.bytesSent = SaturatingAdd(totals.bytesSent, sent);
-  totals.onlineSeconds = SaturatingAdd(totals.onlineSeconds, OnlineSeconds(open.startSecond, LineSecond(line)));
+  totals.onlineSeconds =
+      SaturatingAdd(totals.onlineSeconds, OnlineSeconds(open.startSecond, LineSecond(line)));
   BookSession(statistics, entryIndex, nodeName, outgoing, open.startCode, received, sent);
 }
 
 }  // namespace
 
-void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statistics, BinkdSessions& sessions) {
+void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statistics,
+                     BinkdSessions& sessions) {
   std::string_view pid;
   std::string_view text;
   if (!SplitPidField(line, pid, text)) return;
@@ -94,7 +90,7 @@ void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statisti
   // "ZYZ", "LOC" or "rerror:" carry free text of the remote side, which must
   // not open or end a session.
   if (text.starts_with("OUTGOING SESSION WITH ") || text.starts_with("INCOMING SESSION WITH ")) {
-    sessions.open[std::string(pid)] = BinkdOpenSession{LineTimeCode(line), LineSecond(line)};
+    sessions.open[std::string(pid)] = BinkdOpenSession{LineTime(line), LineSecond(line)};
     return;
   }
   if (!text.starts_with("DONE (")) return;

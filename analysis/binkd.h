@@ -13,7 +13,7 @@ namespace zelto {
 
 // A session whose opening line was seen and whose done line was not yet.
 struct BinkdOpenSession {
-  TimeCode startCode = 0;    // cell of the booking
+  TimeCode startCode = 0;        // cell of the booking
   std::int64_t startSecond = 0;  // seconds since midnight, for the online time
 };
 

@@ -10,9 +10,13 @@
 #      filter and against cat;
 #   2. the same kind of log at 100 MiB and at 1 GiB: growth of the run time;
 #   3. one day of 1,000,000 sessions over 10 nodes and over 100,000 nodes;
-#   4. peak resident memory of zelto on the 1 GiB log (/usr/bin/time).
-# Prints the four figures as ratios; exit code 1 when a target is missed.
-# ZELTO_BENCH_RUNS sets the number of timed runs per command (default 5).
+#   4. peak resident memory of zelto on the 1 GiB log (/usr/bin/time);
+#   5. a 1 GiB binkd log of 30 days: zelto against binkdlogstat, the log
+#      analyser of Debian's binkd package (only when it is installed).
+# Prints the figures as ratios; exit code 1 when a target is missed.
+# ZELTO_BENCH_RUNS sets the number of timed runs per command (default 5);
+# binkdlogstat takes a minute or more per run and gets ZELTO_BENCH_BINKD_RUNS
+# (default 3).
 set -euo pipefail
 export LC_ALL=C
 
@@ -48,17 +52,22 @@ for old in "$work"/logs-*; do
 done
 mkdir -p "$logs"
 
-# generate NAME OPTIONS...: writes $logs/NAME.log unless it is there already.
+# generate NAME [--dialect D] OPTIONS...: writes $logs/NAME.log unless it is
+# there already (dialect bink unless given).
 generate() {
-  local name=$1
+  local name=$1 dialect=bink
   shift
+  if [ "${1:-}" = --dialect ]; then
+    dialect=$2
+    shift 2
+  fi
   if [ ! -s "$logs/$name.log" ]; then
     echo "== generating $name.log"
-    "$loggen" --dialect bink --last "$day" --seed 1 "$@" -o "$logs/$name.log.part"
+    "$loggen" --dialect "$dialect" --last "$day" --seed 1 "$@" -o "$logs/$name.log.part"
     mv "$logs/$name.log.part" "$logs/$name.log"
   fi
   mkdir -p "$logs/$name"
-  printf 'MAILER BINK\nMAILERLOG %s\n' "$logs/$name.log" >"$logs/$name/zelto.cfg"
+  printf 'MAILER %s\nMAILERLOG %s\n' "${dialect^^}" "$logs/$name.log" >"$logs/$name/zelto.cfg"
 }
 
 # A hub with 3,000 sessions a day with 500 nodes, filled up with modem and
@@ -68,6 +77,11 @@ generate small --days 30 --sessions 293 --nodes 500 --size 100M
 # One day, nothing but sessions.
 generate nodes10 --days 1 --sessions 1000000 --nodes 10
 generate nodes100k --days 1 --sessions 1000000 --nodes 100000
+# A binkd node with the hub's traffic, its sessions overlapping, filled up
+# with refused calls.
+logstat=/usr/sbin/binkdlogstat
+[ -x "$logstat" ] || logstat=
+[ -z "$logstat" ] || generate binkd --dialect binkd --days 30 --sessions 3000 --nodes 500 --size 1G
 
 # The zelto command line for log NAME, as one shell-quoted text.
 zelto_command() { printf '%q -OUT --config %q --date %q' "$zelto" "$logs/$1/zelto.cfg" "$day"; }
@@ -91,6 +105,7 @@ check big 3000 500
 check small 293 293
 check nodes10 1000000 10
 check nodes100k 1000000 100000
+[ -z "$logstat" ] || check binkd 3000 500
 
 # measure NAME COMMAND...: one hyperfine run over the commands; the medians
 # and the mean CPU times land in $work/NAME.csv.
@@ -113,6 +128,15 @@ measure day \
 measure size -n "zelto 100 MiB" "$(zelto_command small)" -n "zelto 1 GiB" "$(zelto_command big)"
 measure nodes -n "zelto 10 nodes" "$(zelto_command nodes10)" \
   -n "zelto 100000 nodes" "$(zelto_command nodes100k)"
+
+# binkdlogstat reads the whole log and counts all of its 30 days; zelto reads
+# the whole log too and counts the analysed day.
+if [ -n "$logstat" ]; then
+  echo "== binkd"
+  hyperfine --style basic --warmup 0 --runs "${ZELTO_BENCH_BINKD_RUNS:-3}" \
+    --export-csv "$work/binkd.csv" -n zelto "$(zelto_command binkd)" \
+    -n binkdlogstat "$logstat $(printf %q "$logs/binkd.log") >/dev/null"
+fi
 
 echo "== peak resident memory"
 /usr/bin/time -f %M -o "$work/rss.txt" bash -c "exec $(zelto_command big)" >/dev/null
@@ -161,4 +185,11 @@ printf '4. peak RSS of zelto on 1 GiB          %6s MiB      target <= 32 MiB: %s
 printf '   seconds (wall): zelto %.3f, grep -F -c %.3f, cat %.3f; 100 MiB %.3f;' \
   "$(median day 0)" "$(median day 1)" "$(median day 2)" "$(median size 0)"
 printf ' 10 nodes %.3f, 100,000 nodes %.3f\n' "$(median nodes 0)" "$(median nodes 1)"
+if [ -n "$logstat" ]; then
+  printf '5. 1 GiB binkd: zelto / binkdlogstat   %6s %6s   (%.3f s against %.3f s)\n' \
+    "$(ratio "$(median binkd 0)" "$(median binkd 1)")" "$(ratio "$(cpu binkd 0)" "$(cpu binkd 1)")" \
+    "$(median binkd 0)" "$(median binkd 1)"
+else
+  echo "5. 1 GiB binkd: skipped, binkdlogstat is not installed (Debian package binkd)"
+fi
 exit $status

@@ -21,7 +21,8 @@ constexpr char kUnmarkedGrid[] =
 
 // The expected row: name padded to 15, the grid with marks at row positions,
 // then "%3i%9i%9i".
-std::string Row(const std::string& name, std::vector<std::pair<int, char>> marks, const char* numbers) {
+std::string Row(const std::string& name, std::vector<std::pair<int, char>> marks,
+                const char* numbers) {
   std::string grid = kUnmarkedGrid;
   for (const auto& [position, mark] : marks) grid[static_cast<std::size_t>(position - 16)] = mark;
   return name + std::string(15 - name.size(), ' ') + grid + numbers;
@@ -57,45 +58,50 @@ std::vector<std::string> RowTexts(const StatTable& table) {
 
 TEST(Binkd, InterleavedSessionsOfSeveralPids) {
   Fixture f;
-  Feed(f.statistics, f.sessions, {
-      "  16 Dec 09:58:00 [200] BEGIN, binkd/1.1a-115/Linux -s binkd.cfg",
-      // A refused call: no session.
-      "+ 16 Dec 09:59:40 [301] call to 2:240/1@fidonet",
-      "? 16 Dec 09:59:41 [301] connection to 2:240/1@fidonet failed: Connection refused",
-      "+ 16 Dec 09:59:50 [302] call to 2:240/5@fidonet",
-      "+ 16 Dec 09:59:51 [302] outgoing session with 10.0.0.5:24554",
-      "+ 16 Dec 10:00:05 [303] incoming session with 10.0.0.7",
-      // Free text of the remote side neither ends nor books a session.
-      "- 16 Dec 10:00:06 [303] SYS Evil done (to 9:9/9@fidonet, OK, S/R: 1/1 (999/999 bytes))",
-      "+ 16 Dec 10:00:06 [302] rcvd: a.pkt (1000, 500.00 CPS, 2:240/5@fidonet)",
-      // A failed password is still a session.
-      "+ 16 Dec 10:00:07 [304] incoming session with 10.0.0.8",
-      "? 16 Dec 10:00:08 [304] `CRAM-MD5-0123': incorrect password",
-      "+ 16 Dec 10:00:08 [304] done (from 2:240/8@fidonet, failed, S/R: 0/0 (0/0 bytes))",
-      "+ 16 Dec 10:01:31 [302] done (to 2:240/5@fidonet, OK, S/R: 3/1 (2048/1000 bytes))",
-      "+ 16 Dec 10:14:59 [303] done (from 2:240/7.1@othernet, OK, S/R: 0/2 (0/70000 bytes))   ",
-      "+ 16 Dec 10:15:00 [305] incoming session with 10.0.0.9",
-      "+ 16 Dec 10:15:03 [305] done (from 10.0.0.9, failed, S/R: 0/0 (0/0 bytes))",
-      // The done line of a session that opened on another day.
-      "+ 16 Dec 10:20:00 [306] done (to 2:240/5@fidonet, OK, S/R: 1/0 (5/0 bytes))",
-      // A second opening line of a pid replaces the first.
-      "+ 16 Dec 11:00:00 [307] outgoing session with 10.0.0.1:24554",
-      "+ 16 Dec 12:00:00 [307] outgoing session with 10.0.0.1:24554",
-      "+ 16 Dec 12:00:30 [307] done (to 1:1/1@fidonet, OK, S/R: 1/1 (10/20 bytes))",
-  });
+  Feed(
+      f.statistics, f.sessions,
+      {
+          "  16 Dec 09:58:00 [200] BEGIN, binkd/1.1a-115/Linux -s binkd.cfg",
+          // A refused call: no session.
+          "+ 16 Dec 09:59:40 [301] call to 2:240/1@fidonet",
+          "? 16 Dec 09:59:41 [301] connection to 2:240/1@fidonet failed: Connection refused",
+          "+ 16 Dec 09:59:50 [302] call to 2:240/5@fidonet",
+          "+ 16 Dec 09:59:51 [302] outgoing session with 10.0.0.5:24554",
+          "+ 16 Dec 10:00:05 [303] incoming session with 10.0.0.7",
+          // Free text of the remote side neither ends nor books a session.
+          "- 16 Dec 10:00:06 [303] SYS Evil done (to 9:9/9@fidonet, OK, S/R: 1/1 (999/999 bytes))",
+          "+ 16 Dec 10:00:06 [302] rcvd: a.pkt (1000, 500.00 CPS, 2:240/5@fidonet)",
+          // A failed password is still a session.
+          "+ 16 Dec 10:00:07 [304] incoming session with 10.0.0.8",
+          "? 16 Dec 10:00:08 [304] `CRAM-MD5-0123': incorrect password",
+          "+ 16 Dec 10:00:08 [304] done (from 2:240/8@fidonet, failed, S/R: 0/0 (0/0 bytes))",
+          "+ 16 Dec 10:01:31 [302] done (to 2:240/5@fidonet, OK, S/R: 3/1 (2048/1000 bytes))",
+          "+ 16 Dec 10:14:59 [303] done (from 2:240/7.1@othernet, OK, S/R: 0/2 (0/70000 bytes))   ",
+          "+ 16 Dec 10:15:00 [305] incoming session with 10.0.0.9",
+          "+ 16 Dec 10:15:03 [305] done (from 10.0.0.9, failed, S/R: 0/0 (0/0 bytes))",
+          // The done line of a session that opened on another day.
+          "+ 16 Dec 10:20:00 [306] done (to 2:240/5@fidonet, OK, S/R: 1/0 (5/0 bytes))",
+          // A second opening line of a pid replaces the first.
+          "+ 16 Dec 11:00:00 [307] outgoing session with 10.0.0.1:24554",
+          "+ 16 Dec 12:00:00 [307] outgoing session with 10.0.0.1:24554",
+          "+ 16 Dec 12:00:30 [307] done (to 1:1/1@fidonet, OK, S/R: 1/1 (10/20 bytes))",
+      });
   const char half = kHalfBlock;
   const char full = kFullBlock;
-  EXPECT_EQ(RowTexts(f.statistics.NodeStati), (std::vector<std::string>{
-      Row("2:240/8", {{36, half}}, "  1        0        0"),
-      Row("2:240/5", {{36, half}}, "  1     1000     2048"),
-      Row("2:240/7.1", {{36, half}}, "  1    70000        0"),
-      Row("Unbekannt", {{37, half}}, "  1        0        0"),
-      Row("1:1/1", {{40, half}}, "  1       20       10"),
-  }));
+  EXPECT_EQ(RowTexts(f.statistics.NodeStati),
+            (std::vector<std::string>{
+                Row("2:240/8", {{36, half}}, "  1        0        0"),
+                Row("2:240/5", {{36, half}}, "  1     1000     2048"),
+                Row("2:240/7.1", {{36, half}}, "  1    70000        0"),
+                Row("Unbekannt", {{37, half}}, "  1        0        0"),
+                Row("1:1/1", {{40, half}}, "  1       20       10"),
+            }));
   EXPECT_EQ(RowTexts(f.statistics.LineStati),
-            std::vector<std::string>{Row("BINKP", {{36, full}, {37, half}, {40, half}}, "  5    71020     2058")});
+            std::vector<std::string>{
+                Row("BINKP", {{36, full}, {37, half}, {40, half}}, "  5    71020     2058")});
   EXPECT_EQ(RowTexts(f.statistics.InOutStati),
-            std::vector<std::string>{Row("BINKP", {{36, 'X'}, {37, 'i'}, {40, 'o'}}, "  5    71020     2058")});
+            std::vector<std::string>{
+                Row("BINKP", {{36, 'X'}, {37, 'i'}, {40, 'o'}}, "  5    71020     2058")});
   const RunTotals& t = f.statistics.totals;
   EXPECT_EQ(t.sessions, 5);
   EXPECT_EQ(t.bytesReceived, 71020);
@@ -124,7 +130,8 @@ TEST(Binkd, LinesThatAreNotOpeningOrDoneLinesChangeNothing) {
     EXPECT_EQ(f.statistics.NodeStati.rows.size(), 0u) << line;
   }
   // The session is still the one opened at 8:00:00.
-  Feed(f.statistics, f.sessions, {"+ 16 Dec 08:10:00 [42] done (to 2:1/1@fidonet, OK, S/R: 1/0 (3/0 bytes))"});
+  Feed(f.statistics, f.sessions,
+       {"+ 16 Dec 08:10:00 [42] done (to 2:1/1@fidonet, OK, S/R: 1/0 (3/0 bytes))"});
   EXPECT_EQ(f.statistics.totals.sessions, 1);
   EXPECT_EQ(f.statistics.totals.onlineSeconds, 600);
   EXPECT_EQ(f.statistics.totals.bytesSent, 3);
@@ -132,21 +139,25 @@ TEST(Binkd, LinesThatAreNotOpeningOrDoneLinesChangeNothing) {
 
 TEST(Binkd, DoneLineGivesNodeNameAndDirection) {
   // The direction mark of a session at 8:00 lands in grid position 32.
-  struct Case { const char* behindDone; const char* name; char direction; };
+  struct Case {
+    const char* behindDone;
+    const char* name;
+    char direction;
+  };
   const Case cases[] = {
       {"to 2:9999/2@fidonet, OK", "2:9999/2", 'o'},
       {"from 2:240/5, OK", "2:240/5", 'i'},
       {"from 2:2448/99999.123@fidonet, OK", "2:2448/99999.12", 'i'},
       {"from 10.0.0.9, failed", "Unbekannt", 'i'},
       {"to 2:240@fidonet, failed", "Unbekannt", 'o'},
-      {"from 2:1/\x01" "5@x, OK", "2:1/?5", 'i'},
-      {"?, failed", "Unbekannt", 'i'},  // a caller that never gave its address
+      {"from 2:1/\0015@x, OK", "2:1/?5", 'i'},  // \001, then "5"
+      {"?, failed", "Unbekannt", 'i'},          // a caller that never gave its address
   };
   for (const Case& c : cases) {
     Fixture f;
-    Feed(f.statistics, f.sessions, {"+ 16 Dec 08:00:00 [7] incoming session with 127.0.0.1",
-                                    std::string("+ 16 Dec 08:00:00 [7] done (") + c.behindDone +
-                                        ", S/R: 0/0 (0/0 bytes))"});
+    Feed(f.statistics, f.sessions,
+         {"+ 16 Dec 08:00:00 [7] incoming session with 127.0.0.1",
+          std::string("+ 16 Dec 08:00:00 [7] done (") + c.behindDone + ", S/R: 0/0 (0/0 bytes))"});
     ASSERT_EQ(f.statistics.NodeStati.rows.size(), 1u) << c.behindDone;
     const std::string name = c.name;
     EXPECT_EQ(f.statistics.NodeStati.rows[0].name, name + std::string(15 - name.size(), ' '));
@@ -156,7 +167,12 @@ TEST(Binkd, DoneLineGivesNodeNameAndDirection) {
 }
 
 TEST(Binkd, OnlineTimeAcrossMidnightAndTheEndOfSummerTime) {
-  struct Case { const char* open; const char* done; std::int64_t seconds; int position; };
+  struct Case {
+    const char* open;
+    const char* done;
+    std::int64_t seconds;
+    int position;
+  };
   const Case cases[] = {
       {"16 Dec 23:50:00", "17 Dec 00:10:00", 1200, 63},  // crossed midnight
       {"27 Oct 02:59:50", "27 Oct 02:00:10", 20, 22},    // 3:00 summer time became 2:00
@@ -164,10 +180,12 @@ TEST(Binkd, OnlineTimeAcrossMidnightAndTheEndOfSummerTime) {
   };
   for (const Case& c : cases) {
     Fixture f;
-    Feed(f.statistics, f.sessions, {std::string("+ ") + c.open + " [9] outgoing session with 127.0.0.1:1",
-                                    std::string("+ ") + c.done + " [9] done (to 1:2/3, OK, S/R: 0/0 (0/0 bytes))"});
+    Feed(f.statistics, f.sessions,
+         {std::string("+ ") + c.open + " [9] outgoing session with 127.0.0.1:1",
+          std::string("+ ") + c.done + " [9] done (to 1:2/3, OK, S/R: 0/0 (0/0 bytes))"});
     EXPECT_EQ(f.statistics.totals.onlineSeconds, c.seconds) << c.open;
-    EXPECT_EQ(f.statistics.NodeStati.rows[0].grid[static_cast<std::size_t>(c.position - 16)], kHalfBlock)
+    EXPECT_EQ(f.statistics.NodeStati.rows[0].grid[static_cast<std::size_t>(c.position - 16)],
+              kHalfBlock)
         << c.open;
   }
 }
@@ -176,12 +194,14 @@ TEST(Binkd, ByteCountsNeverWrapOrGoNegative) {
   Fixture f;
   const std::string huge = "99999999999999999999999";
   for (int i = 0; i < 2; ++i) {
-    Feed(f.statistics, f.sessions, {"+ 16 Dec 08:00:00 [1] incoming session with 127.0.0.1",
-                                    "+ 16 Dec 08:00:01 [1] done (from 1:2/3, OK, S/R: 1/1 (" + huge + "/" + huge +
-                                        " bytes))"});
+    Feed(f.statistics, f.sessions,
+         {"+ 16 Dec 08:00:00 [1] incoming session with 127.0.0.1",
+          "+ 16 Dec 08:00:01 [1] done (from 1:2/3, OK, S/R: 1/1 (" + huge + "/" + huge +
+              " bytes))"});
   }
-  Feed(f.statistics, f.sessions, {"+ 16 Dec 08:00:00 [1] incoming session with 127.0.0.1",
-                                  "+ 16 Dec 08:00:01 [1] done (from 1:2/4, OK, S/R: 1/1 (-5/-7 bytes))"});
+  Feed(f.statistics, f.sessions,
+       {"+ 16 Dec 08:00:00 [1] incoming session with 127.0.0.1",
+        "+ 16 Dec 08:00:01 [1] done (from 1:2/4, OK, S/R: 1/1 (-5/-7 bytes))"});
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   EXPECT_EQ(f.statistics.totals.bytesSent, kMax);
   EXPECT_EQ(f.statistics.totals.bytesReceived, kMax);
@@ -203,17 +223,17 @@ TEST(Binkd, RealLogsOfTwoNodesThroughTheDriver) {
   const Statistics& s = t.run.statistics;
   const char full = kFullBlock;
   EXPECT_EQ(RowTexts(s.NodeStati), (std::vector<std::string>{
-      Row("2:9999/2", {{46, full}}, "  2    54321    12359"),
-      Row("2:9999/1", {{46, full}}, "  2    12359    54321"),
-  }));
+                                       Row("2:9999/2", {{46, full}}, "  2    54321    12359"),
+                                       Row("2:9999/1", {{46, full}}, "  2    12359    54321"),
+                                   }));
   EXPECT_EQ(RowTexts(s.LineStati), (std::vector<std::string>{
-      Row("NODE A", {{46, full}}, "  2    54321    12359"),
-      Row("Line-Nr    2", {{46, full}}, "  2    12359    54321"),
-  }));
+                                       Row("NODE A", {{46, full}}, "  2    54321    12359"),
+                                       Row("Line-Nr    2", {{46, full}}, "  2    12359    54321"),
+                                   }));
   EXPECT_EQ(RowTexts(s.InOutStati), (std::vector<std::string>{
-      Row("NODE A", {{46, 'x'}}, "  2    54321    12359"),
-      Row("Line-Nr    2", {{46, 'x'}}, "  2    12359    54321"),
-  }));
+                                        Row("NODE A", {{46, 'x'}}, "  2    54321    12359"),
+                                        Row("Line-Nr    2", {{46, 'x'}}, "  2    12359    54321"),
+                                    }));
   EXPECT_EQ(s.totals.sessions, 4);
   EXPECT_EQ(s.totals.bytesReceived, 66680);
   EXPECT_EQ(s.totals.bytesSent, 66680);
@@ -222,14 +242,15 @@ TEST(Binkd, RealLogsOfTwoNodesThroughTheDriver) {
 
 TEST(Binkd, SessionAcrossMidnightIsBookedOnNeitherDay) {
   test::TempDir dir;
-  WriteFileLines(dir.File("binkd.log"), {
-      "+ 16 Dec 23:50:00 [77] outgoing session with 127.0.0.1:24554",
-      "+ 16 Dec 23:59:59 [78] incoming session with 127.0.0.1",
-      "+ 17 Dec 00:00:01 [78] done (from 2:1/2@fidonet, OK, S/R: 0/1 (0/100 bytes))",
-      "+ 17 Dec 00:10:00 [77] done (to 2:1/1@fidonet, OK, S/R: 1/0 (500/0 bytes))",
-      "+ 17 Dec 00:20:00 [79] incoming session with 127.0.0.1",
-      "+ 17 Dec 00:20:30 [79] done (from 2:1/3@fidonet, OK, S/R: 0/0 (0/0 bytes))",
-  });
+  WriteFileLines(dir.File("binkd.log"),
+                 {
+                     "+ 16 Dec 23:50:00 [77] outgoing session with 127.0.0.1:24554",
+                     "+ 16 Dec 23:59:59 [78] incoming session with 127.0.0.1",
+                     "+ 17 Dec 00:00:01 [78] done (from 2:1/2@fidonet, OK, S/R: 0/1 (0/100 bytes))",
+                     "+ 17 Dec 00:10:00 [77] done (to 2:1/1@fidonet, OK, S/R: 1/0 (500/0 bytes))",
+                     "+ 17 Dec 00:20:00 [79] incoming session with 127.0.0.1",
+                     "+ 17 Dec 00:20:30 [79] done (from 2:1/3@fidonet, OK, S/R: 0/0 (0/0 bytes))",
+                 });
   for (const bool yesterday : {false, true}) {
     test::TestRun t(test::LocalInstant(2026, 12, 17, 9, 0, 0));
     t.run.yesterday = yesterday;
@@ -240,8 +261,9 @@ TEST(Binkd, SessionAcrossMidnightIsBookedOnNeitherDay) {
     // Today: the done lines of 77 and 78 have no opening line of the day.
     // Yesterday: 77 and 78 never reach their done lines.
     const std::vector<std::string> nodes =
-        yesterday ? std::vector<std::string>{}
-                  : std::vector<std::string>{Row("2:1/3", {{17, kHalfBlock}}, "  1        0        0")};
+        yesterday
+            ? std::vector<std::string>{}
+            : std::vector<std::string>{Row("2:1/3", {{17, kHalfBlock}}, "  1        0        0")};
     EXPECT_EQ(RowTexts(s.NodeStati), nodes) << yesterday;
     EXPECT_EQ(s.totals.sessions, yesterday ? 0 : 1);
     EXPECT_EQ(s.totals.onlineSeconds, yesterday ? 0 : 30);
