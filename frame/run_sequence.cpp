@@ -1,4 +1,9 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -110,6 +115,25 @@ bool IsOption(const std::string& argument, std::string_view name) {
          (argument.size() == name.size() || argument[name.size()] == '=');
 }
 
+// Two runs on one node (a scheduled one and the sysop's, say) would rotate
+// each other's report away between its writing and its posting, and lose
+// mail: one run at a time writes and posts, holding an exclusive lock on the
+// directory of the report. The kernel drops the lock however the run ends.
+struct ReportDirectoryLock {
+  int fd = -1;
+  ~ReportDirectoryLock() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+void LockReportDirectory(const Run& run, ReportDirectoryLock& lock) {
+  const std::filesystem::path directory = std::filesystem::path(run.reportFileName).parent_path();
+  lock.fd = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (lock.fd < 0) return;  // an unreadable directory: run unlocked, as before
+  while (flock(lock.fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace
 
 // The arguments are walked by hand rather than with getopt_long: the DOS-style
@@ -201,6 +225,8 @@ int RunProgram(Run& run, const std::vector<std::string>& arguments) {
   try {
     ReadConfiguration(run);
     if (!run.finished) AnalyseMailerLogs(run);
+    ReportDirectoryLock lock;
+    if (!run.finished) LockReportDirectory(run, lock);
     if (!run.finished) WriteReport(run);
     if (!run.finished) PostReport(run);
   } catch (const std::bad_alloc&) {
