@@ -1,0 +1,93 @@
+#!/bin/bash
+# The process killed (SIGKILL) at random moments of a run that writes a large
+# report and many mail files into a node that already holds packets and
+# messages of the same names: afterwards the inbound holds no partial *.pkt,
+# the netmail directory no partial *.msg, no file that was there has changed,
+# and the previous report survives as zelto.out or zelto.old.
+# Usage: faults_kill.sh <path-to-zelto> <fixtures-dir>
+# ZELTO_KILLS sets the number of kills (40 by default).
+set -u
+zelto=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+mailcheck=$(dirname "$zelto")/zelto-mailcheck
+loggen=$(dirname "$zelto")/zelto-loggen
+kills=${ZELTO_KILLS:-40}
+faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
+[ -n "$faketime_lib" ] || { echo "skipped: needs libfaketime"; exit 77; }
+[ -x "$mailcheck" ] && [ -x "$loggen" ] || { echo "skipped: needs zelto-mailcheck and zelto-loggen"; exit 77; }
+export TZ=Europe/Berlin LC_ALL=C
+work=$(mktemp -d /tmp/zelto-kill.XXXXXX)
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+fail=0
+bad() { echo "FAIL: kill $kill: $*"; fail=1; }
+
+# 400 nodes make a report of some 35 kB; 40 echo areas and 20 netmail
+# entries make the posting take a while.
+"$loggen" --dialect bink --last 2026-12-16 --days 1 --sessions 1200 --nodes 400 --seed 5 --size 2M \
+  -o "$work/bink.log" || exit 1
+{
+  printf 'SYSOP Hans Muster\nMAILER BINK\nMAILERLOG %s ! Modem\nLINEAUSWERTUNG\n' "$work/bink.log"
+  printf 'INBOUNDDIR in\nNETMAILDIR net\nORIGIN Testknoten\n'
+  for i in $(seq 40); do printf 'ECHOAREA STATISTIK.%d @ 2:2448/9999\n' "$i"; done
+  for i in $(seq 20); do printf 'ANNAME 2:2448/9999 # Sysop %d @ 2:2448/%d\n' "$i" "$i"; done
+} >"$work/zelto.cfg"
+
+# run DIR: the program at the fixed instant, in the background; the clock
+# library is preloaded directly, so that $! is the program itself.
+run() {
+  (cd "$1" && LD_PRELOAD=$faketime_lib FAKETIME='2026-12-16 14:07:33' exec "$zelto" >/dev/null 2>&1) &
+}
+
+# A reference run gives the files that a node already holds: two of its
+# packets (their names are the ones the next run draws first) and messages.
+mkdir -p "$work/ref/in" "$work/ref/net"
+cp "$work/zelto.cfg" "$work/ref/"
+run "$work/ref"
+wait $!
+# The time of a whole run, measured on a second one, with warm caches.
+rm -rf "$work/ref2" && cp -r "$work/ref" "$work/ref2" && rm -f "$work"/ref2/in/* "$work"/ref2/net/*
+start=$(date +%s%N)
+run "$work/ref2"
+wait $!
+duration=$((($(date +%s%N) - start) / 1000000))
+"$mailcheck" "$work/ref/zelto.out" "$work"/ref/in/* "$work"/ref/net/* || exit 1
+mkdir -p "$work/seed/in" "$work/seed/net"
+cp $(ls "$work"/ref/in/*.pkt | head -n 2) "$work/seed/in/"
+cp "$work/ref/net/2.msg" "$work/seed/net/1.msg"
+cp "$work/ref/net/2.msg" "$work/ref/net/3.msg" "$work/seed/net/"
+printf 'previous report\r\n' >"$work/seed/zelto.out"
+seeded=$(cd "$work/seed" && find . -type f | sort | xargs sha256sum)
+echo "a whole run takes ${duration} ms; $kills kills at random moments within it"
+
+posting=0
+finished=0
+for ((kill = 1; kill <= kills; kill++)); do
+  dir="$work/node"
+  rm -rf "$dir"
+  cp -r "$work/seed" "$dir"
+  cp "$work/zelto.cfg" "$dir/"
+  run "$dir"
+  pid=$!
+  sleep "$(awk -v ms=$((RANDOM * 32768 + RANDOM)) -v d="$duration" 'BEGIN { printf "%.3f", (ms % (d + 1)) / 1000 }')"
+  # A run that ended before its kill is checked all the same.
+  killed=1
+  kill -KILL "$pid" 2>/dev/null || { killed=0; finished=$((finished + 1)); }
+  wait "$pid" 2>/dev/null
+  # Mail files: every one complete; the seeded ones untouched.
+  for f in "$dir"/in/*.pkt "$dir"/net/*.msg; do
+    [ -e "$f" ] && { "$mailcheck" "$f" || bad "partial $(basename "$f")"; }
+  done
+  while read -r sum file; do
+    [ -e "$dir/$file" ] || { bad "$file is gone"; continue; }
+    [ "$(sha256sum <"$dir/$file" | cut -d' ' -f1)" = "$sum" ] || bad "$file was overwritten"
+  done < <(grep -v ' ./zelto.out$' <<<"$seeded")
+  # The previous report, and a new one only when complete.
+  previous=$(printf 'previous report\r\n')
+  if [ "$(cat "$dir/zelto.out" 2>/dev/null)" != "$previous" ]; then
+    [ "$(cat "$dir/zelto.old" 2>/dev/null)" = "$previous" ] || bad "the previous report is lost"
+    [ ! -e "$dir/zelto.out" ] || "$mailcheck" "$dir/zelto.out" || bad "partial report"
+  fi
+  [ $killed = 1 ] && [ "$(ls "$dir/in" "$dir/net" | grep -c '\.\(pkt\|msg\)$')" -gt 5 ] && posting=$((posting + 1))
+  [ $fail -eq 0 ] || break
+done
+echo "$((kill - 1 - finished)) kills checked ($posting of them while mail was being posted); $finished runs had ended before their kill"
+exit $fail
