@@ -78,7 +78,9 @@ void EndSession(const std::string& line, int entryIndex, Statistics& statistics)
 void HandleCantaBinkLine(const std::string& line, int entryIndex, int dialect,
                          Statistics& statistics) {
   SessionState& session = statistics.session;
-  if (Contains(line, " CONNECT ") || Contains(line, "'CONNECT ")) {
+  // The modem's reply is quoted; at 300 bps, or with result codes X0, it is
+  // a bare 'CONNECT' without a rate, and that call is a session all the same.
+  if (Contains(line, " CONNECT ") || Contains(line, "'CONNECT ") || Contains(line, "'CONNECT'")) {
     session.phase = 1;
     session.startCode = LineTime(line);
     // The volumes of a session come from its own summary line only; one left

@@ -67,7 +67,10 @@ void HandleXeniaLine(const std::string& line, int entryIndex, Statistics& statis
     session.received = 0;
     session.sent = 0;
   }
-  if (Contains(line, " : BEGIN ")) {
+  // Xenia writes " : begin (task=N)", or " : begin" alone when it runs
+  // without a task number; the line arrives trimmed, so that form ends the
+  // line instead of being followed by a blank.
+  if (Contains(line, " : BEGIN ") || std::string_view(line).ends_with(" : BEGIN")) {
     session.phase = 0;
     session.outgoing = 0;
   }

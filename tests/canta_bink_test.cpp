@@ -232,9 +232,8 @@ test::TestRun BinkRun(int month, int day, const std::string& log) {
 
 // The reconstructed BinkleyTerm log: five calls of 16 December. The fourth
 // loses its carrier before the remote is known; its cost line says "System:
-// 0/0" and leaves it open. The fifth connects with a bare 'CONNECT', which is
-// no connect line, so its summary and cost lines finish the fourth call's
-// session: booked in the cell of 15:40 with the fifth call's volumes.
+// 0/0" and leaves it open. The fifth connects with a bare 'CONNECT' (no rate),
+// which opens a new session in its place: booked in the cell of 16:05.
 TEST(CantaBink, ReconstructedSampleLog) {
   test::TestRun t = BinkRun(12, 16, "bink-btxe-english.reconstructed.log");
   AnalyseMailerLogs(t.run);
@@ -243,9 +242,9 @@ TEST(CantaBink, ReconstructedSampleLog) {
             (std::vector<std::string>{"2:2474/400     " + Grid({{44, '\xDE'}}) + "  1    34000     1000",
                                       "User BBS       " + Grid({{45, '\xDE'}}) + "  1        0        0",
                                       "2:2474/77      " + Grid({{46, '\xDE'}}) + "  1        0        0",
-                                      "2:2474/88      " + Grid({{47, '\xDE'}}) + "  1     3000    12000"}));
+                                      "2:2474/88      " + Grid({{48, '\xDE'}}) + "  1     3000    12000"}));
   EXPECT_EQ(Rows(s.InOutStati),
-            std::vector<std::string>{"Line-Nr    1   " + Grid({{44, 'o'}, {45, 'i'}, {46, 'i'}, {47, 'i'}}) +
+            std::vector<std::string>{"Line-Nr    1   " + Grid({{44, 'o'}, {45, 'i'}, {46, 'i'}, {48, 'i'}}) +
                                      "  4    37000    13000"});
   EXPECT_EQ(s.totals.sessions, 4);
   EXPECT_EQ(s.totals.onlineSeconds, 95 + 1256 + 24 + 49);

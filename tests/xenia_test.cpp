@@ -171,10 +171,9 @@ TEST(Xenia, TwoLogsOfADay) {
 // The reconstructed Xenia log: eight calls of 16 December. Read as the
 // dialect defines it: CRC-16 Zmodem lines ("ZRECV", "ZSEND") carry no size
 // that counts, the resume line adds its "1 min." as one byte, the failed call
-// ("Mail failed") and the call without an address line are never booked, and
-// the last begin line, without a task number, ends in ": begin" and so is no
-// begin line: the dialling flag of the unaddressed call stays set and the
-// incoming call of 15:05 is booked as outgoing.
+// ("Mail failed") and the call without an address line are never booked. The
+// last begin line has no task number and ends in ": begin"; it still clears
+// the dialling flag of the unaddressed call, so the call of 15:05 is incoming.
 TEST(Xenia, ReconstructedSampleLog) {
   test::TestRun t = XeniaRun(16, {{kFixtures + "xenia.reconstructed.log", "X"}});
   AnalyseMailerLogs(t.run);
@@ -187,7 +186,7 @@ TEST(Xenia, ReconstructedSampleLog) {
                                       "2:2474/58      " + Grid({{40, one}}) + "  1        0        0"}));
   EXPECT_EQ(Rows(s.InOutStati),
             std::vector<std::string>{"Line-Nr    1   " +
-                                     Grid({{35, 'i'}, {37, 'o'}, {39, 'o'}, {40, 'i'}, {43, 'i'}, {46, 'o'}}) +
+                                     Grid({{35, 'i'}, {37, 'o'}, {39, 'o'}, {40, 'i'}, {43, 'i'}, {46, 'i'}}) +
                                      "  6   229034    28824"});
   EXPECT_EQ(s.totals.sessions, 7);
   EXPECT_EQ(s.totals.onlineSeconds, 125 + 97 + 48 + 40 + 52 + 23);
