@@ -27,6 +27,11 @@ std::string NodeName(std::string_view name) {
   for (char& c : out) {
     if (static_cast<unsigned char>(c) < 32) c = '?';
   }
+  // A node row begins with its name, and a tosser takes every echomail line
+  // that begins with "SEEN-BY:" for a seen-by line, drops it from the text
+  // and keeps the echomail from the nodes it names. A remote system names
+  // itself in the log, so such a name loses its first letter.
+  if (out.starts_with("SEEN-BY:")) out[0] = '?';
   out.resize(kNodeNameLength, ' ');
   return out;
 }

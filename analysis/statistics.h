@@ -74,8 +74,8 @@ struct Statistics {
 };
 
 // A node name as booked: cut to 15 characters, bytes below 32 replaced by
-// "?" (no log text may start a control line in a posted message), padded
-// with blanks to 15.
+// "?" (no log text may start a control line in a posted message), the "S"
+// of a leading "SEEN-BY:" too, padded with blanks to 15.
 std::string NodeName(std::string_view name);
 
 // An unmarked row: the name, bars at 16, 20, ..., 60 and 64, zero numbers.

@@ -102,6 +102,9 @@ TEST(Statistics, NodeNamesKeepNoControlBytes) {
   EXPECT_EQ(NodeName("1:2/3\x01\x1B[2J\x7F\x80"), "1:2/3??[2J\x7F\x80   ");
   EXPECT_EQ(NodeName(""), "               ");
   EXPECT_EQ(NodeName("0123456789ABCDEF\x01"), "0123456789ABCDE");
+  // A name that would make its row a seen-by line of the echomail.
+  EXPECT_EQ(NodeName("SEEN-BY: 1/1 2/2 3/3"), "?EEN-BY: 1/1 2/");
+  EXPECT_EQ(NodeName("SEEN-BY 1/1"), "SEEN-BY 1/1    ");
 }
 
 // Beyond 999 sessions or 999,999,999 bytes a number is printed wider than its
