@@ -196,6 +196,8 @@ std::string CheckPacket(std::string_view bytes) {
   if (seenBy.substr(0, 9) != "SEEN-BY: ") return "echomail does not end with SEEN-BY";
   for (std::size_t i = 3; i + 3 < lines.size(); ++i) {
     if (lines[i].find('\x01') != std::string_view::npos) return "a kludge line inside the report body";
+    // A tosser would take it for a seen-by line.
+    if (lines[i].starts_with("SEEN-BY:")) return "a SEEN-BY line inside the report body";
   }
   return {};
 }

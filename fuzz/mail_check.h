@@ -17,8 +17,8 @@ std::string CheckReport(std::string_view bytes);
 
 // "" when bytes are one complete packet: header, one packed message whose
 // names and subject fit their fields, a text free of NUL bytes that opens
-// with its AREA line and kludges and closes with Origin and SEEN-BY, and the
-// zero word that ends the packet.
+// with its AREA line and kludges and closes with Origin and SEEN-BY (and has
+// no other kludge or SEEN-BY line), and the zero word that ends the packet.
 std::string CheckPacket(std::string_view bytes);
 
 // "" when bytes are one complete stored message: a 190-byte header whose
