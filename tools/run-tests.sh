@@ -11,4 +11,6 @@ cmake --build build-asan -j"$jobs"
 status=0
 (cd build && ctest --output-on-failure -j"$jobs") || status=1
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs") || status=1
+# A few seconds of fuzzing per target (clang and libFuzzer); a finding fails.
+fuzz/run-fuzzers.sh 4 || status=1
 exit $status
