@@ -3,9 +3,10 @@
 #
 #     bench/run.sh
 #
-# Builds zelto and zelto-loggen (RelWithDebInfo, -O2) in build-bench/, generates the logs
-# once into $ZELTO_BENCH_DIR (default /var/tmp/zelto-bench; about 3.2 GB,
-# reused by later runs) and measures with hyperfine, warm page cache:
+# Builds zelto and zelto-loggen (RelWithDebInfo, -O2) in build-bench/,
+# generates the logs once into $ZELTO_BENCH_DIR (default /var/tmp/zelto-bench;
+# about 4 GB, reused by later runs) and measures with hyperfine, warm page
+# cache:
 #   1. a 1 GiB BINK log of 30 days: zelto -OUT against grep -F -c of the day
 #      filter and against cat;
 #   2. the same kind of log at 100 MiB and at 1 GiB: growth of the run time;
