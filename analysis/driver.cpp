@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "analysis/binkd.h"
 #include "analysis/dialects.h"
 #include "frame/files.h"
@@ -20,6 +24,36 @@ namespace zelto {
 namespace {
 
 constexpr std::uint64_t kPiece = kLinePieceLength;
+
+// The first occurrence of the day filter in a block. Nearly every byte of a
+// big log belongs to another day, so the search is the hot loop of a run: it
+// tests two bytes of the filter at 16 positions at a time and compares the
+// whole filter only where both fit, which beats memmem on log text full of
+// blanks and digits.
+const void* FindDayFilter(const char* block, std::size_t size, std::string_view filter) {
+  const std::size_t m = filter.size();
+#if defined(__SSE2__)
+  if (m >= 4 && size >= m) {
+    const std::size_t a = 1, b = m - 2;
+    const __m128i wantA = _mm_set1_epi8(filter[a]);
+    const __m128i wantB = _mm_set1_epi8(filter[b]);
+    std::size_t i = 0;
+    for (; i + m + 16 <= size; i += 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i + a));
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i + b));
+      auto mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, wantA), _mm_cmpeq_epi8(y, wantB))));
+      while (mask != 0) {
+        const int bit = __builtin_ctz(mask);
+        if (std::memcmp(block + i + bit, filter.data(), m) == 0) return block + i + bit;
+        mask &= mask - 1;
+      }
+    }
+    return memmem(block + i, size - i, filter.data(), m);
+  }
+#endif
+  return memmem(block, size, filter.data(), m);
+}
 
 void HandleLine(int dialect, const std::string& line, int entryIndex, Statistics& statistics,
                 BinkdSessions& binkdSessions) {
@@ -102,7 +136,7 @@ void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandle
     const std::uint64_t limit = atEnd ? end : end - kPiece;
     while (cursor < limit) {
       const std::uint64_t searchEnd = std::min(end, limit + dayFilter.size() - 1);
-      const void* match = memmem(at(cursor), searchEnd - cursor, dayFilter.data(), dayFilter.size());
+      const void* match = FindDayFilter(static_cast<const char*>(at(cursor)), searchEnd - cursor, dayFilter);
       if (match == nullptr) break;
       const std::uint64_t matchAt = offsetOf(match);
       if (const void* newline = memrchr(at(cursor), '\n', matchAt - cursor)) {

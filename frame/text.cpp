@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace zelto {
@@ -26,8 +27,24 @@ void Trim(std::string& text) {
 }
 
 int PosOf(std::string_view text, std::string_view search) {
-  std::size_t p = text.find(search);
-  return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
+  const std::size_t m = search.size();
+  if (m == 0) return 1;
+  if (m > text.size()) return 0;
+  const char* t = text.data();
+  const char* s = search.data();
+  if (m == 1) {
+    const void* p = std::memchr(t, s[0], text.size());
+    return p ? static_cast<int>(static_cast<const char*>(p) - t) + 1 : 0;
+  }
+  // The first two bytes are compared in place: the dialect keywords begin
+  // with a blank and would otherwise be compared in full at every blank.
+  const std::size_t last = text.size() - m;
+  for (std::size_t i = 0; i <= last; ++i) {
+    if (t[i] == s[0] && t[i + 1] == s[1] && std::memcmp(t + i + 2, s + 2, m - 2) == 0) {
+      return static_cast<int>(i) + 1;
+    }
+  }
+  return 0;
 }
 
 int LastPosOfChar(std::string_view text, char c) {

@@ -32,6 +32,10 @@ TEST(Text, PositionsAreOneBasedAndZeroMeansAbsent) {
   EXPECT_EQ(PosOf("abc", "x"), 0);
   EXPECT_EQ(PosOf("abc", ""), 1);
   EXPECT_EQ(PosOf("", "a"), 0);
+  EXPECT_EQ(PosOf("ab", "abc"), 0);
+  EXPECT_EQ(PosOf("a  a b", " b"), 5);     // a match at the very end
+  EXPECT_EQ(PosOf("x SENT: SENT:", "SENT:"), 3);  // the first of two
+  EXPECT_EQ(PosOf(std::string_view("a\0b", 3), std::string_view("\0b", 2)), 2);
   EXPECT_EQ(LastPosOfChar("a\tb\tc", '\t'), 4);
   EXPECT_EQ(LastPosOfChar("abc", '\t'), 0);
 }
