@@ -9,7 +9,7 @@ set -u
 cd "$(dirname "$0")/.."
 seconds=${1:-5}
 [ $# -gt 0 ] && shift
-targets=${*:-config canta_bink xenia binkd analysis body_filter address}
+targets=${*:-config canta_bink xenia binkd analysis body_filter address driver}
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ is missing, no fuzzing"
   exit 0

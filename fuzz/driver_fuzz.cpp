@@ -1,0 +1,40 @@
+// Log reading driver: the block-wise search for the day filter hands on
+// exactly the lines that reading the log piece by piece with a 1024-byte
+// line buffer gives, whatever the log, the filter and the block size. Input:
+// two bytes of block size, the day filter up to the first LF, then the log.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "analysis/driver.h"
+#include "frame/files.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+std::vector<std::string> Lines(std::string& log, std::string_view filter, std::size_t blockSize, bool byLine) {
+  std::vector<std::string> lines;
+  zelto::FilePtr file(fmemopen(log.data(), log.size(), "rb"));
+  zelto::fuzz::Expect(file != nullptr, "fmemopen");
+  const zelto::LineHandler keep = [&](std::string& line) { lines.push_back(line); };
+  if (byLine) zelto::ReadLogPiecesByLine(file.get(), filter, keep);
+  else zelto::ReadLogPieces(file.get(), filter, keep, blockSize);
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 3) return 0;
+  const std::size_t blockSize = 1 + (data[0] | static_cast<std::size_t>(data[1]) << 8) % 4096;
+  const std::string_view input(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const std::size_t newline = input.find('\n');
+  if (newline == std::string_view::npos || newline > 40) return 0;
+  const std::string filter(input.substr(0, newline));
+  std::string log(input.substr(newline + 1));
+  if (log.empty()) return 0;  // fmemopen wants at least one byte
+  const std::vector<std::string> blockwise = Lines(log, filter, blockSize, false);
+  zelto::fuzz::Expect(blockwise == Lines(log, filter, blockSize, true),
+                      "block-wise reading differs from reading piece by piece");
+  return 0;
+}
