@@ -56,11 +56,14 @@ cp "$work/ref/net/2.msg" "$work/seed/net/1.msg"
 cp "$work/ref/net/2.msg" "$work/ref/net/3.msg" "$work/seed/net/"
 printf 'previous report\r\n' >"$work/seed/zelto.out"
 seeded=$(cd "$work/seed" && find . -type f | sort | xargs sha256sum)
-echo "a whole run takes ${duration} ms; $kills kills at random moments within it"
+echo "a whole run takes ${duration} ms; $kills kills at random moments of a run"
 
 posting=0
 finished=0
-for ((kill = 1; kill <= kills; kill++)); do
+killed_runs=0
+# Until the wanted number of runs was killed; a run that ends before its
+# kill is checked too, and shortens the window the kills are drawn from.
+for ((kill = 1; killed_runs < kills && kill <= 4 * kills; kill++)); do
   dir="$work/node"
   rm -rf "$dir"
   cp -r "$work/seed" "$dir"
@@ -70,7 +73,13 @@ for ((kill = 1; kill <= kills; kill++)); do
   sleep "$(awk -v ms=$((RANDOM * 32768 + RANDOM)) -v d="$duration" 'BEGIN { printf "%.3f", (ms % (d + 1)) / 1000 }')"
   # A run that ended before its kill is checked all the same.
   killed=1
-  kill -KILL "$pid" 2>/dev/null || { killed=0; finished=$((finished + 1)); }
+  if kill -KILL "$pid" 2>/dev/null; then
+    killed_runs=$((killed_runs + 1))
+  else
+    killed=0
+    finished=$((finished + 1))
+    duration=$((duration * 4 / 5 + 1))
+  fi
   wait "$pid" 2>/dev/null
   # Mail files: every one complete; the seeded ones untouched.
   for f in "$dir"/in/*.pkt "$dir"/net/*.msg; do
@@ -89,5 +98,6 @@ for ((kill = 1; kill <= kills; kill++)); do
   [ $killed = 1 ] && [ "$(ls "$dir/in" "$dir/net" | grep -c '\.\(pkt\|msg\)$')" -gt 5 ] && posting=$((posting + 1))
   [ $fail -eq 0 ] || break
 done
-echo "$((kill - 1 - finished)) kills checked ($posting of them while mail was being posted); $finished runs had ended before their kill"
+echo "$killed_runs kills checked ($posting of them while mail was being posted); $finished runs had ended before their kill"
+[ $fail -ne 0 ] || [ "$killed_runs" -ge "$kills" ] || { echo "FAIL: only $killed_runs of $kills runs were killed"; fail=1; }
 exit $fail
