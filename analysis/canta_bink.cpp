@@ -16,8 +16,6 @@ namespace zelto {
 
 namespace {
 
-bool Contains(std::string_view line, std::string_view keyword) { return PosOf(line, keyword) > 0; }
-
 bool IsSummaryLine(std::string_view line) {
   return Contains(line, "RECEIVED:") && Contains(line, "SENT:") && Contains(line, "TOTAL:") &&
          Contains(line, "CPS:");

@@ -14,8 +14,6 @@ namespace zelto {
 
 namespace {
 
-bool Contains(std::string_view line, std::string_view keyword) { return PosOf(line, keyword) > 0; }
-
 // The size in parentheses behind the transfer keyword; 0 when there is none.
 std::int64_t TransferSize(std::string_view line, std::string_view keyword,
                           std::string_view otherKeyword) {

@@ -21,10 +21,6 @@ constexpr std::string_view kTableBottom = "\xC0\xC4\xC4\xC4";
 // The last legend line below the in/out table, whose own foot does not end it.
 constexpr std::string_view kLegendEnd = "X = (i/o) M";
 
-bool Contains(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
-}
-
 }  // namespace
 
 bool FilterReportLine(BodyFilter& filter, std::string_view line, std::string_view sectionOptions) {

@@ -47,6 +47,8 @@ int PosOf(std::string_view text, std::string_view search) {
   return 0;
 }
 
+bool Contains(std::string_view text, std::string_view search) { return PosOf(text, search) > 0; }
+
 int LastPosOfChar(std::string_view text, char c) {
   std::size_t p = text.rfind(c);
   return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;

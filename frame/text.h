@@ -20,6 +20,9 @@ void Trim(std::string& text);
 // an empty search text is found at 1.
 int PosOf(std::string_view text, std::string_view search);
 
+// True when search occurs in text (PosOf greater than 0).
+bool Contains(std::string_view text, std::string_view search);
+
 // 1-based position of the last occurrence of c, 0 when absent.
 int LastPosOfChar(std::string_view text, char c);
 
