@@ -81,6 +81,10 @@ for ((kill = 1; killed_runs < kills && kill <= 4 * kills; kill++)); do
     duration=$((duration * 4 / 5 + 1))
   fi
   wait "$pid" 2>/dev/null
+  # The clock library keeps a shared-memory segment and a semaphore named
+  # after the process; a killed process cannot remove them, and a later
+  # faketime process that gets the same pid would find them taken.
+  rm -f "/dev/shm/faketime_shm_$pid" "/dev/shm/sem.faketime_sem_$pid"
   # Mail files: every one complete; the seeded ones untouched.
   for f in "$dir"/in/*.pkt "$dir"/net/*.msg; do
     [ -e "$f" ] && { "$mailcheck" "$f" || bad "partial $(basename "$f")"; }
