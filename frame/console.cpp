@@ -49,6 +49,16 @@ const std::array<std::string, 256>& Utf8Table() {
 
 }  // namespace
 
+void Diagnose(Console& console, std::string_view what, std::string_view reason) {
+  std::string line = "zelto: ";
+  line.append(what);
+  if (!reason.empty()) line.append(": ").append(reason);
+  line += '\n';
+  std::fflush(console.out);
+  std::fwrite(line.data(), 1, line.size(), console.err);
+  std::fflush(console.err);
+}
+
 Console DetectConsole() {
   Console console;
   const char* noColor = std::getenv("NO_COLOR");

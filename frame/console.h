@@ -19,6 +19,11 @@ struct Console {
 // and with a TERM other than "dumb"; UTF-8 when the locale's codeset is UTF-8.
 Console DetectConsole();
 
+// One line on standard error for cron and the sysop: "zelto: WHAT: REASON",
+// or "zelto: WHAT" when there is no reason (reason: the system's error text
+// where there is one).
+void Diagnose(Console& console, std::string_view what, std::string_view reason = {});
+
 // Prints text (code page 437) as it is, or converted to UTF-8.
 void Print(Console& console, std::string_view text);
 
