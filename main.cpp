@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/run.h"
+#include "run/run.h"
 
 int main(int argc, char** argv) {
   zelto::Run run;

@@ -14,10 +14,8 @@
 #include "analysis/binkd.h"
 #include "analysis/dialects.h"
 #include "frame/files.h"
-#include "frame/run.h"
 #include "frame/runlog.h"
 #include "frame/text.h"
-#include "report/date_lines.h"
 
 namespace zelto {
 
@@ -162,22 +160,20 @@ void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandle
   }
 }
 
-void AnalyseMailerLogs(Run& run) {
-  Statistics& statistics = run.statistics;
+void AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string_view dayFilter,
+                       Console& console, Statistics& statistics) {
   statistics.session = SessionState{};
   statistics.totals = RunTotals{};
   BinkdSessions binkdSessions;  // binkd's parallel sessions, open across log files too
-  const std::string dayFilter = AnalysedDayText(run, 1);
-  Console& console = run.console;
   Print(console, "\n");
 
-  const std::vector<MailerLogEntry>& entries = run.settings.MAILERLOG;
+  const std::vector<MailerLogEntry>& entries = settings.MAILERLOG;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const int entryIndex = static_cast<int>(i);
     const std::string& path = entries[i].path;
     NewLineRows(statistics, entryIndex, entries[i].lineName);
     if (!FileExists(path)) {
-      WriteRunLog(run, path, RunLogMailerLogMissing);
+      WriteRunLog(settings, clock, path, RunLogMailerLogMissing);
       continue;
     }
     SetColor(console, 15, 0);
@@ -187,13 +183,13 @@ void AnalyseMailerLogs(Run& run) {
     FilePtr file = OpenShared(path, "r");
     if (!file) {
       Print(console, "Ich kann die Datei '" + path + "' nicht oeffnen !?!\n");
-      WriteRunLog(run, path, RunLogMailerLogMissing);
+      WriteRunLog(settings, clock, path, RunLogMailerLogMissing);
       continue;
     }
     // The session state runs on from one log into the next: a session still
     // open at the end of one file is finished, and booked, by the next.
     ReadLogPieces(file.get(), dayFilter, [&](std::string& line) {
-      HandleLine(run.settings.MAILER, line, entryIndex, statistics, binkdSessions);
+      HandleLine(settings.MAILER, line, entryIndex, statistics, binkdSessions);
     });
   }
 }

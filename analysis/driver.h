@@ -8,13 +8,18 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/statistics.h"
+#include "frame/clock.h"
+#include "frame/console.h"
+#include "frame/settings.h"
+
 namespace zelto {
 
-struct Run;
-
-// Makes the line rows of every MAILERLOG entry and follows every session of
-// the analysed day in the logs into the statistics and run totals.
-void AnalyseMailerLogs(Run& run);
+// Makes the line rows of every MAILERLOG entry and follows every session in
+// the lines that hold dayFilter (the analysed day) into the statistics and
+// run totals; a log that cannot be read is shown and written to the run log.
+void AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string_view dayFilter,
+                       Console& console, Statistics& statistics);
 
 // Receives each prepared line of a log, in file order.
 using LineHandler = std::function<void(std::string& line)>;

@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "frame/console.h"
-#include "frame/run.h"
 #include "frame/runlog.h"
 #include "frame/text.h"
 
@@ -81,27 +80,27 @@ PublishResult PublishMailFile(PendingMailFile& pending, const std::string& final
   return result;
 }
 
-void ShowMailFileLine(Run& run, std::string_view label, const std::string& name) {
-  SetColor(run.console, 15, 0);
-  Print(run.console, label);
-  SetColor(run.console, 10, 0);
-  Print(run.console, name + "\n");
-  SetColor(run.console, 7, 0);
+void ShowMailFileLine(Console& console, std::string_view label, const std::string& name) {
+  SetColor(console, 15, 0);
+  Print(console, label);
+  SetColor(console, 10, 0);
+  Print(console, name + "\n");
+  SetColor(console, 7, 0);
 }
 
-void ReportCannotCreate(Run& run, const std::string& name) {
-  Print(run.console, "\nIch kann die Datei " + name + " nicht oeffnen !?!\n");
-  WriteRunLog(run, name, RunLogFileError);
+void ReportCannotCreate(const PostingContext& posting, const std::string& name) {
+  Print(posting.console, "\nIch kann die Datei " + name + " nicht oeffnen !?!\n");
+  WriteRunLog(posting.settings, posting.clock, name, RunLogFileError);
 }
 
-void ReportReportMissing(Run& run) {
-  Print(run.console, "\nDatei " + run.reportFileName + " fehlt\n");
-  WriteRunLog(run, run.reportFileName, RunLogFileError);
+void ReportReportMissing(const PostingContext& posting) {
+  Print(posting.console, "\nDatei " + posting.reportFileName + " fehlt\n");
+  WriteRunLog(posting.settings, posting.clock, posting.reportFileName, RunLogFileError);
 }
 
-void ReportWriteFailed(Run& run, const std::string& name) {
-  Print(run.console, "\nIch kann die Datei " + name + " nicht schreiben !?!\n");
-  WriteRunLog(run, name, RunLogFileError);
+void ReportWriteFailed(const PostingContext& posting, const std::string& name) {
+  Print(posting.console, "\nIch kann die Datei " + name + " nicht schreiben !?!\n");
+  WriteRunLog(posting.settings, posting.clock, name, RunLogFileError);
 }
 
 }  // namespace zelto

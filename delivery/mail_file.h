@@ -7,7 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "frame/clock.h"
+#include "frame/console.h"
 #include "frame/files.h"
+#include "frame/settings.h"
 
 namespace zelto {
 
@@ -39,19 +42,27 @@ enum class PublishResult { kPublished, kNameTaken, kFailed };
 // not be given. Only kPublished takes the file out of the pending state.
 PublishResult PublishMailFile(PendingMailFile& pending, const std::string& finalName);
 
-struct Run;
+// What posting the report uses of the run: the settings and clock, the
+// console for its messages, the report it copies and the MSGID counter.
+struct PostingContext {
+  const Settings& settings;
+  const Clock& clock;
+  Console& console;
+  const std::string& reportFileName;
+  int& messageCounter;  // run-wide, advanced once per posted message
+};
 
 // The console line naming a new mail file: label in white, name in green.
-void ShowMailFileLine(Run& run, std::string_view label, const std::string& name);
+void ShowMailFileLine(Console& console, std::string_view label, const std::string& name);
 
 // A mail file that cannot be created: shown and logged with its name.
-void ReportCannotCreate(Run& run, const std::string& name);
+void ReportCannotCreate(const PostingContext& posting, const std::string& name);
 
 // The report file vanished before it could be copied: shown, and logged with
 // the report's name.
-void ReportReportMissing(Run& run);
+void ReportReportMissing(const PostingContext& posting);
 
 // A mail file that could not be written completely: shown and logged.
-void ReportWriteFailed(Run& run, const std::string& name);
+void ReportWriteFailed(const PostingContext& posting, const std::string& name);
 
 }  // namespace zelto

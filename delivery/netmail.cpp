@@ -6,8 +6,8 @@
 #include "delivery/fido.h"
 #include "delivery/mail_file.h"
 #include "frame/files.h"
-#include "frame/run.h"
 #include "frame/text.h"
+#include "frame/version.h"
 
 namespace zelto {
 
@@ -19,14 +19,6 @@ constexpr int kNumberTries = 100;
 // The first number a message of ours may take: the tosser keeps its
 // highwater mark in 1.msg and may overwrite it.
 constexpr std::int64_t kFirstMessageNumber = 2;
-
-// A blank-filled fixed field holding text, its NUL, and blanks to the end.
-void PutTextField(std::string& bytes, const std::string& text, std::size_t width) {
-  std::string field = Left(text, static_cast<int>(width - 1));
-  field += '\0';
-  field.resize(width, ' ');
-  bytes += field;
-}
 
 bool IsMessageFileName(std::string name) {
   LowerCase(name);
@@ -53,11 +45,11 @@ std::string MessageFileName(const std::string& directory, std::int64_t number) {
 }
 
 // The header and the control lines that open the message text.
-std::string NetmailHead(const Run& run, const std::string& ownAddress, const std::string& recipientName,
+std::string NetmailHead(const Settings& settings, const std::string& ownAddress, const std::string& recipientName,
                         const std::string& subject, const std::string& recipientAddress,
                         const std::string& msgId, const std::tm& tm) {
   StoredMessageHeader header;
-  header.fromUserName = run.settings.ABSENDERNAME;
+  header.fromUserName = settings.ABSENDERNAME;
   header.toUserName = recipientName;
   header.subject = subject;
   header.dateTime = FidoDateText(tm);
@@ -76,78 +68,55 @@ std::string NetmailHead(const Run& run, const std::string& ownAddress, const std
 
 }  // namespace
 
-std::string StoredMessageHeaderBytes(const StoredMessageHeader& h) {
-  std::string bytes;
-  PutTextField(bytes, h.fromUserName, 36);
-  PutTextField(bytes, h.toUserName, 36);
-  PutTextField(bytes, h.subject, 72);
-  std::string date = Left(h.dateTime, 19);
-  date.resize(20, '\0');
-  bytes += date;
-  PutWord(bytes, h.timesRead);
-  PutWord(bytes, h.destination.node);
-  PutWord(bytes, h.origin.node);
-  PutWord(bytes, h.cost);
-  PutWord(bytes, h.origin.net);
-  PutWord(bytes, h.destination.net);
-  PutWord(bytes, h.destination.zone);
-  PutWord(bytes, h.origin.zone);
-  PutWord(bytes, h.destination.point);
-  PutWord(bytes, h.origin.point);
-  PutWord(bytes, h.replyTo);
-  PutWord(bytes, h.attribute);
-  PutWord(bytes, h.nextReply);
-  return bytes;
-}
-
 std::string NextMessageNumber(const std::string& directory) {
   return MessageFileName(directory, NextNumber(directory));
 }
 
-void WriteNetmailMessage(Run& run, const std::string& ownAddress, const std::string& recipientName,
+bool WriteNetmailMessage(const PostingContext& posting, const std::string& ownAddress, const std::string& recipientName,
                          const std::string& subject, const std::string& recipientAddress,
                          const std::string& sectionOptions) {
-  const std::time_t now = run.clock.now();
+  const std::time_t now = posting.clock.now();
   const std::tm tm = LocalTime(now);
-  const std::string& directory = run.settings.NETMAILDIR;
+  const std::string& directory = posting.settings.NETMAILDIR;
   std::int64_t number = NextNumber(directory);
   std::string name = MessageFileName(directory, number);
-  const std::string msgId = MakeMsgIdNumber(now, run.messageCounter);
-  ShowMailFileLine(run, "MsgFile  ", name);
+  const std::string msgId = MakeMsgIdNumber(now, posting.messageCounter);
+  ShowMailFileLine(posting.console, "MsgFile  ", name);
 
   PendingMailFile pending;
   if (!CreatePendingMailFile(directory, pending)) {
-    ReportCannotCreate(run, name);
-    return;
+    ReportCannotCreate(posting, name);
+    return false;
   }
   bool written = WriteMailBytes(
-      pending, NetmailHead(run, ownAddress, recipientName, subject, recipientAddress, msgId, tm));
-  FilePtr report = OpenShared(run.reportFileName, "r");
+      pending, NetmailHead(posting.settings, ownAddress, recipientName, subject, recipientAddress, msgId, tm));
+  FilePtr report = OpenShared(posting.reportFileName, "r");
   if (!report) {
-    ReportReportMissing(run);
-    return;
+    ReportReportMissing(posting);
+    return false;
   }
   written = CopyReportBody(report.get(), pending.file.get(), sectionOptions) && written;
   report.reset();
   written = WriteMailBytes(pending, std::string(1, '\0')) && written;
   if (!written) {
-    ReportWriteFailed(run, name);
-    return;
+    ReportWriteFailed(posting, name);
+    return false;
   }
   // The message text names no file number, so a number taken meanwhile only
   // moves the finished file on to the next one.
   for (int attempt = 0; attempt < kNumberTries; ++attempt) {
     switch (PublishMailFile(pending, name)) {
-      case PublishResult::kPublished: run.exitCode = 13; return;
-      case PublishResult::kFailed: ReportWriteFailed(run, name); return;
+      case PublishResult::kPublished: return true;
+      case PublishResult::kFailed: ReportWriteFailed(posting, name); return false;
       case PublishResult::kNameTaken:
         number = SaturatingAdd(number, 1);
         name = MessageFileName(directory, number);
-        ShowMailFileLine(run, "MsgFile  ", name);
+        ShowMailFileLine(posting.console, "MsgFile  ", name);
         break;
     }
   }
-  ReportCannotCreate(run, name);
+  ReportCannotCreate(posting, name);
+  return false;
 }
 
 }  // namespace zelto

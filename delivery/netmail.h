@@ -4,9 +4,9 @@
 
 #include <string>
 
-namespace zelto {
+#include "delivery/mail_file.h"
 
-struct Run;
+namespace zelto {
 
 // The full name "<directory><n>.msg" of the next message file: n is one more
 // than the highest number among the directory's plain *.msg files (any letter
@@ -19,10 +19,9 @@ std::string NextMessageNumber(const std::string& directory);
 // recipientAddress, less the sections that sectionOptions drops, under the
 // next free number of NETMAILDIR. The message appears under its name only
 // when complete and never replaces a file; a taken number moves on to the
-// next. exitCode becomes 13 when the message is in place; failures are shown
-// and logged.
-void WriteNetmailMessage(Run& run, const std::string& ownAddress, const std::string& recipientName,
-                         const std::string& subject, const std::string& recipientAddress,
+// next. True when the message is in place; failures are shown and logged.
+bool WriteNetmailMessage(const PostingContext& posting, const std::string& ownAddress,
+                         const std::string& recipientName, const std::string& subject, const std::string& recipientAddress,
                          const std::string& sectionOptions);
 
 }  // namespace zelto

@@ -5,16 +5,16 @@
 
 #include <string>
 
-namespace zelto {
+#include "delivery/mail_file.h"
 
-struct Run;
+namespace zelto {
 
 // Writes the packet "<INBOUNDDIR><msgid>.pkt" for the echo area areaTag, sent
 // by and to nodeAddress, with the report body less the sections that
 // sectionOptions drops. The packet appears under its name only when complete
-// and never replaces a file; a taken name draws the next MSGID. exitCode
-// becomes 13 when the packet is in place; failures are shown and logged.
-void WriteEchomailPacket(Run& run, const std::string& nodeAddress, const std::string& subject,
+// and never replaces a file; a taken name draws the next MSGID. True when the
+// packet is in place; failures are shown and logged.
+bool WriteEchomailPacket(const PostingContext& posting, const std::string& nodeAddress, const std::string& subject,
                          const std::string& areaTag, const std::string& sectionOptions);
 
 }  // namespace zelto

@@ -2,48 +2,47 @@
 
 #include "delivery/netmail.h"
 #include "delivery/packet.h"
+#include "frame/date_lines.h"
 #include "frame/files.h"
-#include "frame/run.h"
 #include "frame/runlog.h"
 #include "frame/text.h"
-#include "report/date_lines.h"
 
 namespace zelto {
 
 namespace {
 
 // The subject names the moment of posting, read anew for every message.
-std::string Subject(const Run& run) { return DateLineToday(run.clock, 4); }
+std::string Subject(const Clock& clock) { return DateLineToday(clock, 4); }
 
 std::string Trimmed(std::string text) {
   Trim(text);
   return text;
 }
 
-void PostEchomail(Run& run, const std::string& entry) {
+bool PostEchomail(const PostingContext& posting, const std::string& entry) {
   const EntryParts parts = SplitSectionOptions(entry);
   const int at = PosOf(parts.rest, "@");
-  if (at == 0) return;
+  if (at == 0) return false;
   const std::string nodeAddress = Trimmed(Mid(parts.rest, at + 1, 0));
   const std::string areaTag = Trimmed(Left(parts.rest, at - 1));
-  const std::string subject = Subject(run);
-  WriteRunLog(run, areaTag, RunLogStatsPosted);
-  WriteEchomailPacket(run, nodeAddress, subject, areaTag, parts.sectionOptions);
+  const std::string subject = Subject(posting.clock);
+  WriteRunLog(posting.settings, posting.clock, areaTag, RunLogStatsPosted);
+  return WriteEchomailPacket(posting, nodeAddress, subject, areaTag, parts.sectionOptions);
 }
 
-void PostNetmail(Run& run, const std::string& entry) {
+bool PostNetmail(const PostingContext& posting, const std::string& entry) {
   const EntryParts parts = SplitSectionOptions(entry);
   const int hash = PosOf(parts.rest, "#");
-  if (hash == 0) return;
+  if (hash == 0) return false;
   const std::string ownAddress = Trimmed(Left(parts.rest, hash - 1));
   const std::string recipient = Trimmed(Mid(parts.rest, hash + 1, 0));
   const int at = PosOf(recipient, "@");
-  if (at == 0) return;
+  if (at == 0) return false;
   const std::string recipientAddress = Trimmed(Mid(recipient, at + 1, 0));
   const std::string recipientName = Trimmed(Left(recipient, at - 1));
-  const std::string subject = Subject(run);
-  WriteRunLog(run, recipientName, RunLogStatsPosted);
-  WriteNetmailMessage(run, ownAddress, recipientName, subject, recipientAddress, parts.sectionOptions);
+  const std::string subject = Subject(posting.clock);
+  WriteRunLog(posting.settings, posting.clock, recipientName, RunLogStatsPosted);
+  return WriteNetmailMessage(posting, ownAddress, recipientName, subject, recipientAddress, parts.sectionOptions);
 }
 
 }  // namespace
@@ -59,12 +58,18 @@ EntryParts SplitSectionOptions(const std::string& entry) {
   return parts;
 }
 
-void PostReport(Run& run) {
-  if (run.reportOnly || !FileExists(run.reportFileName)) return;
+bool PostReport(const PostingContext& posting) {
+  if (!FileExists(posting.reportFileName)) return false;
+  bool posted = false;
   // Echomail first: that fixes the order of the message counter values.
-  for (const std::string& entry : run.settings.ECHOAREA) PostEchomail(run, entry);
-  Print(run.console, "\n");
-  for (const std::string& entry : run.settings.ANNAME) PostNetmail(run, entry);
+  for (const std::string& entry : posting.settings.ECHOAREA) {
+    posted = PostEchomail(posting, entry) || posted;
+  }
+  Print(posting.console, "\n");
+  for (const std::string& entry : posting.settings.ANNAME) {
+    posted = PostNetmail(posting, entry) || posted;
+  }
+  return posted;
 }
 
 }  // namespace zelto

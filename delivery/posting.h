@@ -4,9 +4,9 @@
 
 #include <string>
 
-namespace zelto {
+#include "delivery/mail_file.h"
 
-struct Run;
+namespace zelto {
 
 // An entry's text with its options cut off: the options run from the "-" of
 // the first "!-" to the end; the rest loses its trailing white space.
@@ -16,11 +16,11 @@ struct EntryParts {
 };
 EntryParts SplitSectionOptions(const std::string& entry);
 
-// Posts the report file unless the run is report-only or there is none:
-// first every ECHOAREA entry "areaTag @ nodeAddress [!-options]", then, behind
-// one empty console line, every ANNAME entry "ownAddress # recipientName @
+// Posts the report file unless there is none: first every ECHOAREA entry
+// "areaTag @ nodeAddress [!-options]", then, behind one empty console line, every ANNAME entry "ownAddress # recipientName @
 // recipientAddress [!-options]", each logged as posted before it is written.
-// Entries without their separators are passed over.
-void PostReport(Run& run);
+// Entries without their separators are passed over. True when at least one
+// packet or message is in place.
+bool PostReport(const PostingContext& posting);
 
 }  // namespace zelto

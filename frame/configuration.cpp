@@ -1,8 +1,8 @@
 #include <string>
 
+#include "frame/console.h"
 #include "frame/files.h"
-#include "frame/run.h"
-#include "frame/runlog.h"
+#include "frame/settings.h"
 #include "frame/text.h"
 
 namespace zelto {
@@ -105,23 +105,21 @@ void ApplyConfigurationDefaults(Settings& settings) {
   if (settings.ANECHOEMPFAENGER.empty()) settings.ANECHOEMPFAENGER = "All";
 }
 
-void ReadConfiguration(Run& run) {
-  Settings& settings = run.settings;
+bool ReadConfiguration(const std::string& fileName, Settings& settings, Console& console) {
   settings.ABSENDERNAME.clear();
   settings.ANECHOEMPFAENGER.clear();
-  FilePtr file = OpenShared(run.configFileName, "r");
+  FilePtr file = OpenShared(fileName, "r");
   if (!file) {
-    std::string name = run.configFileName;
+    std::string name = fileName;
     LowerCase(name);
-    Print(run.console, Format("Ich kann die Datei '%s' nicht oeffnen !?!", name.c_str()));
-    FatalError(run);
-    return;
+    Print(console, Format("Ich kann die Datei '%s' nicht oeffnen !?!", name.c_str()));
+    return false;
   }
   std::string line;
   while (ReadLinePiece(file.get(), line)) ApplyConfigurationLine(settings, line);
   file.reset();
   ApplyConfigurationDefaults(settings);
-  WriteRunLog(run, "", RunLogStart);
+  return true;
 }
 
 }  // namespace zelto

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "frame/files.h"
-#include "frame/run.h"
+#include "frame/version.h"
 
 namespace zelto {
 
@@ -42,12 +42,12 @@ std::string RunLogLine(std::string_view text, int kind, std::time_t t) {
   }
 }
 
-void WriteRunLog(Run& run, std::string_view text, int kind) {
-  const std::time_t now = run.clock.now();
-  if (!run.settings.runLogEnabled) return;
+void WriteRunLog(const Settings& settings, const Clock& clock, std::string_view text, int kind) {
+  const std::time_t now = clock.now();
+  if (!settings.runLogEnabled) return;
   const std::string line = RunLogLine(text, kind, now);
   if (line.empty()) return;
-  FilePtr file = OpenShared(run.settings.ZELTOLOGFILE, "ab");
+  FilePtr file = OpenShared(settings.ZELTOLOGFILE, "ab");
   if (!file) return;
   std::fwrite(line.data(), 1, line.size(), file.get());
 }

@@ -6,9 +6,10 @@
 #include <string>
 #include <string_view>
 
-namespace zelto {
+#include "frame/clock.h"
+#include "frame/settings.h"
 
-struct Run;
+namespace zelto {
 
 enum RunLogKind {
   RunLogStart = 1,
@@ -24,6 +25,6 @@ std::string RunLogLine(std::string_view text, int kind, std::time_t t);
 
 // Appends the line of the given kind to the run log, opening and closing the
 // file for the entry; silent when the run log is off or cannot be opened.
-void WriteRunLog(Run& run, std::string_view text, int kind);
+void WriteRunLog(const Settings& settings, const Clock& clock, std::string_view text, int kind);
 
 }  // namespace zelto

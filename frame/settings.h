@@ -8,7 +8,7 @@
 
 namespace zelto {
 
-struct Run;
+struct Console;
 
 enum Dialect { kNoDialect = 0, kCanta = 1, kBink = 2, kXenia = 3, kBinkd = 4 };
 
@@ -46,8 +46,9 @@ void ApplyConfigurationLine(Settings& settings, std::string line);
 // The defaults that follow the last line: SYSOP as ABSENDERNAME, "All".
 void ApplyConfigurationDefaults(Settings& settings);
 
-// Reads the configuration file of the run into its Settings and writes the
-// run log's start entry; ends the run (run.finished) when it cannot be opened.
-void ReadConfiguration(Run& run);
+// Reads the configuration file into settings, which keeps what it held before
+// apart from ABSENDERNAME and ANECHOEMPFAENGER. False, after a message on the
+// console, when the file cannot be opened.
+bool ReadConfiguration(const std::string& fileName, Settings& settings, Console& console);
 
 }  // namespace zelto

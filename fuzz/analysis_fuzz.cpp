@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/run.h"
+#include "run/run.h"
 #include "frame/text.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/mail_check.h"

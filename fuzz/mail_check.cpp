@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "frame/run.h"
+#include "run/run.h"
 #include "frame/text.h"
 
 namespace zelto::check {

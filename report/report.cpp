@@ -10,10 +10,8 @@
 
 #include "frame/console.h"
 #include "frame/files.h"
-#include "frame/run.h"
-#include "frame/runlog.h"
 #include "frame/text.h"
-#include "report/date_lines.h"
+#include "frame/version.h"
 #include "report/figures.h"
 
 namespace zelto {
@@ -116,9 +114,10 @@ void AppendSummary(std::vector<std::string>& lines, const RunTotals& totals,
   lines.push_back("");
 }
 
-// Writes the report under a temporary name beside it and renames it into
-// place only when every byte has been written, so that a full disk or a crash
-// never leaves a truncated report for the posting to send.
+}  // namespace
+
+// A full disk or a crash never leaves a truncated report for the posting to
+// send.
 bool WriteFileWhole(const std::string& path, const std::string& bytes) {
   const std::string temporary = path + ".tmp";
   std::remove(temporary.c_str());  // left behind by an interrupted run
@@ -138,8 +137,6 @@ bool WriteFileWhole(const std::string& path, const std::string& bytes) {
   return ok;
 }
 
-}  // namespace
-
 void SortNodeRows(StatTable& nodeStati) {
   // std::string compares its bytes as unsigned char: digits before letters,
   // upper case before lower case, code page 437 letters after ASCII.
@@ -151,27 +148,24 @@ void SortNodeRows(StatTable& nodeStati) {
   }
 }
 
-void RotateReportFiles(const Run& run) {
-  if (FileExists(run.previousReportFileName)) std::remove(run.previousReportFileName.c_str());
-  if (FileExists(run.reportFileName)) {
-    std::rename(run.reportFileName.c_str(), run.previousReportFileName.c_str());
-  }
+void RotateReportFiles(const std::string& reportFileName, const std::string& previousReportFileName) {
+  if (FileExists(previousReportFileName)) std::remove(previousReportFileName.c_str());
+  if (FileExists(reportFileName)) std::rename(reportFileName.c_str(), previousReportFileName.c_str());
 }
 
-std::vector<std::string> ReportLines(const Run& run) {
-  const Statistics& statistics = run.statistics;
-  const std::size_t lineCount = run.settings.MAILERLOG.size();
+std::vector<std::string> ReportLines(const Settings& settings, const Statistics& statistics,
+                                     const std::string& periodLine, const std::string& closingLine) {
+  const std::size_t lineCount = settings.MAILERLOG.size();
   std::vector<std::string> lines;
-  AppendTitle(lines, lineCount, AnalysedDayText(run, 2));
+  AppendTitle(lines, lineCount, periodLine);
   lines.push_back(Blanks(32) + "Node-Statistik");
   lines.push_back("");
   AppendTable(lines, statistics.NodeStati);
   lines.push_back("");
   lines.push_back("");
-  if (run.settings.LINEAUSWERTUNG) AppendLineTables(lines, statistics);
+  if (settings.LINEAUSWERTUNG) AppendLineTables(lines, statistics);
   AppendSummary(lines, statistics.totals, lineCount);
-  // The closing line names the moment of the run, also on a yesterday run.
-  lines.push_back(DateLineToday(run.clock, 3));
+  lines.push_back(closingLine);
   lines.push_back("");
   lines.push_back("--- " + std::string(kVersion));
   return lines;
@@ -184,18 +178,6 @@ std::string JoinReportLines(const std::vector<std::string>& lines) {
     text += lines[i];
   }
   return text;
-}
-
-void WriteReport(Run& run) {
-  SortNodeRows(run.statistics.NodeStati);
-  RotateReportFiles(run);
-  if (!run.statistics.NodeStati.rows.empty() &&
-      !WriteFileWhole(run.reportFileName, JoinReportLines(ReportLines(run)))) {
-    Print(run.console,
-          Format("Ich kann die Datei '%s' nicht schreiben !?!\n", run.reportFileName.c_str()));
-    WriteRunLog(run, run.reportFileName, RunLogFileError);
-  }
-  Print(run.console, "\n");
 }
 
 }  // namespace zelto

@@ -8,28 +8,29 @@
 #include <vector>
 
 #include "analysis/statistics.h"
+#include "frame/settings.h"
 
 namespace zelto {
-
-struct Run;
 
 // Sorts the node rows by name in unsigned byte order (names are unique).
 void SortNodeRows(StatTable& nodeStati);
 
 // Deletes the previous report file, then renames the report file to it;
 // failures of either step are ignored.
-void RotateReportFiles(const Run& run);
+void RotateReportFiles(const std::string& reportFileName, const std::string& previousReportFileName);
 
-// The lines of the report for the run's statistics (node rows already
-// sorted), without line ends; the last one is the tearline.
-std::vector<std::string> ReportLines(const Run& run);
+// The lines of the report for the statistics (node rows already sorted),
+// with the period line under the title and the closing line before the
+// tearline; without line ends, the last one is the tearline.
+std::vector<std::string> ReportLines(const Settings& settings, const Statistics& statistics,
+                                     const std::string& periodLine, const std::string& closingLine);
 
 // The lines joined by CR LF, with no line end after the last.
 std::string JoinReportLines(const std::vector<std::string>& lines);
 
-// Sorts the node rows, rotates the previous report aside and, when at least
-// one session was found, writes the new report file. A report that cannot be
-// written completely is shown, logged and left out: no partial file remains.
-void WriteReport(Run& run);
+// Writes the report under a temporary name beside path and renames it into
+// place only when every byte has been written; false, and no file of either
+// name left, when that fails.
+bool WriteFileWhole(const std::string& path, const std::string& bytes);
 
 }  // namespace zelto

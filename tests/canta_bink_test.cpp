@@ -10,7 +10,7 @@
 #include "analysis/driver.h"
 #include "analysis/statistics.h"
 #include "analysis_rows.h"
-#include "frame/run.h"
+#include "run/run.h"
 #include "frame/settings.h"
 #include "test_support.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frame/run.h"
+#include "run/run.h"
 #include "frame/settings.h"
 #include "frame/text.h"
 #include "test_support.h"

@@ -1,4 +1,4 @@
-#include "report/date_lines.h"
+#include "frame/date_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "frame/run.h"
+#include "run/run.h"
 #include "test_support.h"
 
 namespace zelto {

@@ -12,7 +12,7 @@
 #include "analysis/statistics.h"
 #include "analysis_rows.h"
 #include "frame/files.h"
-#include "frame/run.h"
+#include "run/run.h"
 #include "frame/settings.h"
 #include "test_support.h"
 

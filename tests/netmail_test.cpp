@@ -39,6 +39,7 @@ struct NetmailRun {
   test::TempDir dir;
   test::TestRun test{test::LocalInstant(2026, 12, 15, 4, 8, 32)};
   Run& run = test.run;
+  bool posted = false;  // what the last write returned
   std::string netmail = dir.File("net");
 
   NetmailRun() {
@@ -55,7 +56,7 @@ struct NetmailRun {
 
 TEST(Netmail, MessageFromAPointIsWrittenByteForByte) {
   NetmailRun n;
-  WriteNetmailMessage(n.run, "2:2448/9999.1", "Point Sysop", kSubject, "2:2448/1", "");
+  n.posted = WriteNetmailMessage(PostingOf(n.run), "2:2448/9999.1", "Point Sysop", kSubject, "2:2448/1", "");
   const std::string header = Field("Hans Muster", 36) + Field("Point Sysop", 36) + Field(kSubject, 72) +
                              std::string("15 Dec 26  04:08:32\0", 20) +
                              std::string("\x00\x00"   // times read
@@ -82,14 +83,14 @@ TEST(Netmail, MessageFromAPointIsWrittenByteForByte) {
                                FullBody() + std::string(1, '\0');
   EXPECT_EQ(n.Message("2.msg"), expected);
   EXPECT_EQ(DirectoryNames(n.netmail), std::set<std::string>{"2.msg"});
-  EXPECT_EQ(n.run.exitCode, 13);
+  EXPECT_TRUE(n.posted);
   EXPECT_EQ(n.run.messageCounter, 2);
   EXPECT_EQ(n.test.ConsoleText(), "MsgFile  " + n.netmail + "/2.msg\n");
 }
 
 TEST(Netmail, RecipientPointGivesTopt) {
   NetmailRun n;
-  WriteNetmailMessage(n.run, "2:2448/9999", "Point Sysop", kSubject, "2:2448/9999.3", "-1234");
+  n.posted = WriteNetmailMessage(PostingOf(n.run), "2:2448/9999", "Point Sysop", kSubject, "2:2448/9999.3", "-1234");
   const std::string message = n.Message("2.msg");
   EXPECT_EQ(message.substr(180, 4), std::string("\x03\x00\x00\x00", 4));  // destination point 3, origin 0
   const std::string kludges =
@@ -105,7 +106,7 @@ TEST(Netmail, RecipientPointGivesTopt) {
 TEST(Netmail, NamesAndSubjectAreCutToTheirFields) {
   NetmailRun n;
   n.run.settings.ABSENDERNAME = std::string(35, 'f');  // fits exactly: its NUL is the field's last byte
-  WriteNetmailMessage(n.run, "2:2448/9999", std::string(35, 't') + "cut", std::string(71, 's') + "cut",
+  n.posted = WriteNetmailMessage(PostingOf(n.run), "2:2448/9999", std::string(35, 't') + "cut", std::string(71, 's') + "cut",
                       "2:2448/1", "");
   const std::string message = n.Message("2.msg");
   EXPECT_EQ(message.substr(0, 144), Field(std::string(35, 'f'), 36) + Field(std::string(35, 't'), 36) +
@@ -138,8 +139,8 @@ TEST(Netmail, MessagesTakeConsecutiveNumbersAndNeverReplaceAFile) {
   // 8.msg is no message file, so the listing passes it over, but its name
   // is taken: the message moves on to 9.
   std::filesystem::create_directory(n.netmail + "/8.msg");
-  WriteNetmailMessage(n.run, "2:2448/9999", "Sysop", kSubject, "2:2448/1", "");
-  WriteNetmailMessage(n.run, "2:2448/9999", "Sysop", kSubject, "2:2448/1", "");
+  EXPECT_TRUE(WriteNetmailMessage(PostingOf(n.run), "2:2448/9999", "Sysop", kSubject, "2:2448/1", ""));
+  n.posted = WriteNetmailMessage(PostingOf(n.run), "2:2448/9999", "Sysop", kSubject, "2:2448/1", "");
   EXPECT_EQ(DirectoryNames(n.netmail), (std::set<std::string>{"7.msg", "8.msg", "9.msg", "10.msg"}));
   EXPECT_EQ(n.Message("7.msg"), "old");
   EXPECT_TRUE(std::filesystem::is_directory(n.netmail + "/8.msg"));
@@ -147,15 +148,15 @@ TEST(Netmail, MessagesTakeConsecutiveNumbersAndNeverReplaceAFile) {
   EXPECT_NE(n.Message("10.msg").find("\x01MSGID: 2:2448/9999 39b7fbd7\r"), std::string::npos);
   EXPECT_EQ(n.test.ConsoleText(), "MsgFile  " + n.netmail + "/8.msg\nMsgFile  " + n.netmail +
                                       "/9.msg\nMsgFile  " + n.netmail + "/10.msg\n");
-  EXPECT_EQ(n.run.exitCode, 13);
+  EXPECT_TRUE(n.posted);
 }
 
 TEST(Netmail, AMissingReportLeavesNoMessageAndDoesNotCount) {
   NetmailRun n;
   std::filesystem::remove(n.run.reportFileName);
-  WriteNetmailMessage(n.run, "2:2448/9999", "Sysop", kSubject, "2:2448/1", "");
+  n.posted = WriteNetmailMessage(PostingOf(n.run), "2:2448/9999", "Sysop", kSubject, "2:2448/1", "");
   EXPECT_TRUE(DirectoryNames(n.netmail).empty());
-  EXPECT_EQ(n.run.exitCode, 0);
+  EXPECT_FALSE(n.posted);
   EXPECT_EQ(n.test.ConsoleText(),
             "MsgFile  " + n.netmail + "/2.msg\n\nDatei " + n.run.reportFileName + " fehlt\n");
   EXPECT_EQ(test::ReadFile(n.run.settings.ZELTOLOGFILE),
@@ -166,8 +167,8 @@ TEST(Netmail, AMissingDirectoryIsReported) {
   NetmailRun n;
   const std::string directory = n.dir.File("missing") + "/";
   n.run.settings.NETMAILDIR = directory;
-  WriteNetmailMessage(n.run, "2:2448/9999", "Sysop", kSubject, "2:2448/1", "");
-  EXPECT_EQ(n.run.exitCode, 0);
+  n.posted = WriteNetmailMessage(PostingOf(n.run), "2:2448/9999", "Sysop", kSubject, "2:2448/1", "");
+  EXPECT_FALSE(n.posted);
   EXPECT_EQ(n.run.messageCounter, 2);
   EXPECT_EQ(n.test.ConsoleText(), "MsgFile  " + directory + "2.msg\n\nIch kann die Datei " + directory +
                                       "2.msg nicht oeffnen !?!\n");

@@ -38,6 +38,7 @@ struct PacketRun {
   test::TempDir dir;
   test::TestRun test{test::LocalInstant(2026, 12, 15, 4, 8, 32)};
   Run& run = test.run;
+  bool posted = false;  // what the last write returned
   std::string inbound = dir.File("in");
 
   PacketRun() {
@@ -82,7 +83,7 @@ const std::string kRecord(
 
 TEST(Packet, PointAddressPacketIsWrittenByteForByte) {
   PacketRun p;
-  WriteEchomailPacket(p.run, "2:2448/9999.1", kSubject, "STATISTIK", "");
+  p.posted = WriteEchomailPacket(PostingOf(p.run), "2:2448/9999.1", kSubject, "STATISTIK", "");
   const std::string expected = kRecord + std::string("All\0Hans Muster\0", 16) + kSubject +
                                std::string("\0", 1) +
                                "AREA:STATISTIK\r"
@@ -94,7 +95,7 @@ TEST(Packet, PointAddressPacketIsWrittenByteForByte) {
                                std::string(3, '\0');
   EXPECT_EQ(p.Packet("5f415593"), expected);
   EXPECT_EQ(DirectoryNames(p.inbound), std::set<std::string>{"5f415593.pkt"});
-  EXPECT_EQ(p.run.exitCode, 13);
+  EXPECT_TRUE(p.posted);
   EXPECT_EQ(p.run.messageCounter, 2);
   EXPECT_EQ(p.test.ConsoleText(), "PktFile  " + p.inbound + "/5f415593.pkt\n");
 }
@@ -104,7 +105,7 @@ TEST(Packet, SectionOptionsAndFieldLimitsApply) {
   p.run.settings.ANECHOEMPFAENGER = std::string(34, 'r') + "XY";
   p.run.settings.ABSENDERNAME = std::string(35, 's') + "Z";
   const std::string longSubject = std::string(71, 'u') + "cut";
-  WriteEchomailPacket(p.run, "2:2448/9999", longSubject, "NODESTAT", "-1234");
+  p.posted = WriteEchomailPacket(PostingOf(p.run), "2:2448/9999", longSubject, "NODESTAT", "-1234");
   const std::string text = p.Packet("5f415593").substr(92);
   const std::string names = std::string(34, 'r') + "X" + std::string(1, '\0') + std::string(35, 's') +
                             std::string(1, '\0') + std::string(71, 'u') + std::string(1, '\0');
@@ -129,23 +130,23 @@ TEST(Packet, SectionOptionsAndFieldLimitsApply) {
 TEST(Packet, AnExistingPacketIsNeverOverwritten) {
   PacketRun p;
   test::WriteFile(p.inbound + "/5f415593.pkt", "someone else's packet");
-  WriteEchomailPacket(p.run, "2:2448/9999", kSubject, "STATISTIK", "");
-  WriteEchomailPacket(p.run, "2:2448/9999", kSubject, "STATISTIK", "");
+  EXPECT_TRUE(WriteEchomailPacket(PostingOf(p.run), "2:2448/9999", kSubject, "STATISTIK", ""));
+  p.posted = WriteEchomailPacket(PostingOf(p.run), "2:2448/9999", kSubject, "STATISTIK", "");
   EXPECT_EQ(p.Packet("5f415593"), "someone else's packet");
   // The taken name drew the next MSGID; the next packet takes the one after.
   EXPECT_NE(p.Packet("39b7fbd7").find("\x01MSGID: 2:2448/9999 39b7fbd7\r"), std::string::npos);
   EXPECT_NE(p.Packet("4eb0cb41").find("\x01MSGID: 2:2448/9999 4eb0cb41\r"), std::string::npos);
   EXPECT_EQ(DirectoryNames(p.inbound), (std::set<std::string>{"5f415593.pkt", "39b7fbd7.pkt", "4eb0cb41.pkt"}));
   EXPECT_EQ(p.run.messageCounter, 4);
-  EXPECT_EQ(p.run.exitCode, 13);
+  EXPECT_TRUE(p.posted);
 }
 
 TEST(Packet, AMissingReportLeavesNoPacketAndDoesNotCount) {
   PacketRun p;
   std::filesystem::remove(p.run.reportFileName);
-  WriteEchomailPacket(p.run, "2:2448/9999", kSubject, "STATISTIK", "");
+  p.posted = WriteEchomailPacket(PostingOf(p.run), "2:2448/9999", kSubject, "STATISTIK", "");
   EXPECT_TRUE(DirectoryNames(p.inbound).empty());
-  EXPECT_EQ(p.run.exitCode, 0);
+  EXPECT_FALSE(p.posted);
   EXPECT_EQ(p.run.messageCounter, 2);
   EXPECT_EQ(p.test.ConsoleText(),
             "PktFile  " + p.inbound + "/5f415593.pkt\n\nDatei " + p.run.reportFileName + " fehlt\n");
@@ -156,9 +157,9 @@ TEST(Packet, AMissingReportLeavesNoPacketAndDoesNotCount) {
 TEST(Packet, AnInboundThatCannotBeWrittenIsReported) {
   PacketRun p;
   p.run.settings.INBOUNDDIR = p.dir.File("missing") + "/";
-  WriteEchomailPacket(p.run, "2:2448/9999", kSubject, "STATISTIK", "");
+  p.posted = WriteEchomailPacket(PostingOf(p.run), "2:2448/9999", kSubject, "STATISTIK", "");
   const std::string name = p.dir.File("missing") + "/5f415593.pkt";
-  EXPECT_EQ(p.run.exitCode, 0);
+  EXPECT_FALSE(p.posted);
   EXPECT_EQ(p.test.ConsoleText(), "\nIch kann die Datei " + name + " nicht oeffnen !?!\n");
   EXPECT_EQ(test::ReadFile(p.run.settings.ZELTOLOGFILE), RunLogLine(name, RunLogFileError, p.run.clock.now()));
 }
@@ -172,12 +173,12 @@ TEST(Packet, AWriteErrorRemovesThePartialPacket) {
   limited.rlim_cur = 500;
   const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
   setrlimit(RLIMIT_FSIZE, &limited);
-  WriteEchomailPacket(p.run, "2:2448/9999", kSubject, "STATISTIK", "");
+  p.posted = WriteEchomailPacket(PostingOf(p.run), "2:2448/9999", kSubject, "STATISTIK", "");
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, oldHandler);
   const std::string name = p.inbound + "/5f415593.pkt";
   EXPECT_TRUE(DirectoryNames(p.inbound).empty());
-  EXPECT_EQ(p.run.exitCode, 0);
+  EXPECT_FALSE(p.posted);
   EXPECT_EQ(p.test.ConsoleText(), "PktFile  " + name + "\n\nIch kann die Datei " + name + " nicht schreiben !?!\n");
   EXPECT_EQ(test::ReadFile(p.run.settings.ZELTOLOGFILE), RunLogLine(name, RunLogFileError, p.run.clock.now()));
 }

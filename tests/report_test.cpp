@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/run.h"
+#include "run/run.h"
 #include "frame/runlog.h"
 #include "test_support.h"
 
@@ -159,6 +159,19 @@ struct ReportFixture : ::testing::Test {
     BookSession(s, 1, NodeName("2:2474/77"), 0, 10010, 1050000, 12345);
     s.totals = {4, 1084342, 13545, 1424};
   }
+
+  // Writes the report and gives its lines (cut at CR LF).
+  std::vector<std::string> WrittenLines() {
+    WriteReport(run);
+    const std::string text = test::ReadFile(run.reportFileName);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+      lines.push_back(text.substr(start, end - start));
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+  }
 };
 
 TEST_F(ReportFixture, WritesTheWholeReportWithLineTables) {
@@ -207,7 +220,7 @@ TEST_F(ReportFixture, FixedLinesKeepTheirColumns) {
 TEST_F(ReportFixture, YesterdayRunNamesTheWholeDayBeforeButClosesWithNow) {
   BookTheDay();
   run.yesterday = true;
-  const std::vector<std::string> lines = ReportLines(run);
+  const std::vector<std::string> lines = WrittenLines();
   EXPECT_EQ(lines[4], "                    Von 0:00 bis 24:00, 14 Dezember 2026, Montag");
   EXPECT_EQ(lines[lines.size() - 3],
             "MailerSessions ermittelt am Dienstag, den 15 Dezember 2026, 14:07:33 von:");
@@ -216,7 +229,7 @@ TEST_F(ReportFixture, YesterdayRunNamesTheWholeDayBeforeButClosesWithNow) {
 TEST_F(ReportFixture, AHundredLinesWidenTheTitleButNotItsBox) {
   BookTheDay();
   run.settings.MAILERLOG.assign(100, MailerLogEntry{"a.log", "X"});
-  const std::vector<std::string> lines = ReportLines(run);
+  const std::vector<std::string> lines = WrittenLines();
   EXPECT_EQ(lines[1], "      " BAR " " SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE
                       SHADE SHADE "         MailerSessions 100 Lines        "
                       SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/run.h"
-#include "report/date_lines.h"
+#include "run/run.h"
+#include "frame/date_lines.h"
 #include "test_support.h"
 
 namespace zelto {

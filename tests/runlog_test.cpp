@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "frame/run.h"
+#include "run/run.h"
 #include "test_support.h"
 
 namespace zelto {

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include "frame/run.h"
+#include "run/run.h"
 
 namespace zelto::test {
 

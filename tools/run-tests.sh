@@ -3,6 +3,8 @@
 # UndefinedBehaviorSanitizer) and runs the whole test suite on both builds.
 set -e
 cd "$(dirname "$0")/.."
+# Includes point only down the layers of the folders.
+sh tools/check-layers.sh
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTO_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"

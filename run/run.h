@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "analysis/statistics.h"
+#include "delivery/mail_file.h"
 #include "frame/clock.h"
 #include "frame/console.h"
 #include "frame/settings.h"
+#include "frame/version.h"
 
 namespace zelto {
-
-inline constexpr std::string_view kVersion = "Zelto/2 V0.03i";
 
 struct Run {
   // Run parameters, set once at start-up.
@@ -47,6 +47,35 @@ struct CommandLineResult {
 CommandLineResult ReadCommandLine(Run& run, const std::vector<std::string>& arguments);
 
 void ShowTitle(Run& run);
+
+// The stages of a run, each on the run record; each hands its stage what it
+// uses of the run.
+
+// Appends a run log entry at the run's clock (see frame/runlog.h).
+void WriteRunLog(const Run& run, std::string_view text, int kind);
+
+// Reads the configuration file and writes the run log's start entry; ends the
+// run (FatalError) when the file cannot be opened.
+void ReadConfiguration(Run& run);
+
+// The text of the kind (1 or 2) for the analysed day: today, yesterday on a
+// -Y run, or the day that the run was told to analyse.
+std::string AnalysedDayText(const Run& run, int kind);
+
+// Follows every session of the analysed day in the mailer logs.
+void AnalyseMailerLogs(Run& run);
+
+// Sorts the node rows, rotates the previous report aside and, when at least
+// one session was found, writes the new report file. A report that cannot be
+// written completely is shown, logged and left out: no partial file remains.
+void WriteReport(Run& run);
+
+// What posting uses of the run.
+PostingContext PostingOf(Run& run);
+
+// Posts the report unless the run is report-only; the exit code becomes 13
+// once a packet or netmail message is in place.
+void PostReport(Run& run);
 
 // A fatal error: the later stages do not run and the exit code is 1.
 void FatalError(Run& run);

@@ -26,13 +26,3 @@ std::string DateLineAt(std::time_t t, int kind, bool yesterdayFormats);
 std::string GermanizeNames(std::string text);
 
 }  // namespace zelto
-
-namespace zelto {
-
-struct Run;
-
-// The text of the kind (1 or 2) for the analysed day: today, yesterday on a
-// -Y run, or the day that the run was told to analyse.
-std::string AnalysedDayText(const Run& run, int kind);
-
-}  // namespace zelto

@@ -1,7 +1,7 @@
-#include "report/date_lines.h"
+#include "frame/date_lines.h"
 
-#include <string_view>
 #include <ctime>
+#include <string_view>
 
 #include "frame/text.h"
 
@@ -56,17 +56,6 @@ std::string DateLineToday(const Clock& clock, int kind) {
 
 std::string DateLineYesterday(const Clock& clock, int kind) {
   return DateLineAt(clock.now() - 86400, kind, true);
-}
-
-}  // namespace zelto
-
-#include "frame/run.h"
-
-namespace zelto {
-
-std::string AnalysedDayText(const Run& run, int kind) {
-  if (run.analysedDay != 0) return DateLineAt(run.analysedDay, kind, true);
-  return run.yesterday ? DateLineYesterday(run.clock, kind) : DateLineToday(run.clock, kind);
 }
 
 }  // namespace zelto

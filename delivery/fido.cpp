@@ -1,0 +1,179 @@
+#include "delivery/fido.h"
+
+#include <climits>
+#include <cstdio>
+
+#include "frame/clock.h"
+#include "frame/text.h"
+
+namespace zelto {
+
+namespace {
+
+// A number of an address, read like strtol but never out of int's range.
+int AddressNumber(std::string_view text) {
+  const std::int64_t value = ReadNumber(text);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+// The text behind the first occurrence of c, or the whole text without one.
+std::string_view Behind(std::string_view text, char c) {
+  const std::size_t at = text.find(c);
+  return at == std::string_view::npos ? text : text.substr(at + 1);
+}
+
+// The reflected table of the ZIP polynomial 0xEDB88320.
+struct CrcTable {
+  std::uint32_t entry[256];
+  constexpr CrcTable() : entry() {
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      std::uint32_t value = i;
+      for (int bit = 0; bit < 8; ++bit) value = (value & 1) ? (value >> 1) ^ 0xEDB88320u : value >> 1;
+      entry[i] = value;
+    }
+  }
+};
+constexpr CrcTable kCrcTable;
+static_assert(kCrcTable.entry[1] == 0x77073096u && kCrcTable.entry[255] == 0x2D02EF8Du);
+
+void PutZeros(std::string& bytes, int count) { bytes.append(static_cast<std::size_t>(count), '\0'); }
+
+// A blank-filled fixed field holding text, its NUL, and blanks to the end.
+void PutTextField(std::string& bytes, const std::string& text, std::size_t width) {
+  std::string field = Left(text, static_cast<int>(width - 1));
+  field += '\0';
+  field.resize(width, ' ');
+  bytes += field;
+}
+
+}  // namespace
+
+FidoAddress ParseFidoAddress(std::string_view text) {
+  FidoAddress address;
+  address.zone = AddressNumber(text);
+  address.net = AddressNumber(Behind(text, ':'));
+  address.node = AddressNumber(Behind(text, '/'));
+  if (text.find('.') != std::string_view::npos) address.point = AddressNumber(Behind(text, '.'));
+  return address;
+}
+
+std::string AddressWithoutPoint(std::string_view text) {
+  return std::string(text.substr(0, text.find('.')));
+}
+
+std::uint32_t StampCrc(std::string_view text) {
+  std::uint32_t value = 0xFFFFFFFFu;
+  for (char c : text) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 'a' && byte <= 'z') byte = static_cast<unsigned char>(byte - 'a' + 'A');
+    value = (value >> 8) ^ kCrcTable.entry[(value ^ byte) & 0xFF];
+  }
+  // The absolute value of the signed reading; 0x80000000 has none and stays.
+  if (value > 0x80000000u) value = 0u - value;
+  return value;
+}
+
+std::string MessageStamp(const std::tm& tm, int counter) {
+  char time[64] = {};
+  std::strftime(time, sizeof time, "%Y%m%d%H%M%S", &tm);
+  return std::string(time) + Format("%02i", counter);
+}
+
+std::string MakeMsgIdNumber(std::time_t t, int& messageCounter) {
+  const std::string stamp = MessageStamp(LocalTime(t), messageCounter);
+  if (messageCounter < INT_MAX) ++messageCounter;
+  return Format("%08x", static_cast<unsigned>(StampCrc(stamp))).substr(0, 8);
+}
+
+void MonthAbbreviation(int month, std::string& target) {
+  static constexpr const char* kMonths[12] = {" Jan ", " Feb ", " Mar ", " Apr ", " May ", " Jun ",
+                                              " Jul ", " Aug ", " Sep ", " Oct ", " Nov ", " Dec "};
+  if (month >= 1 && month <= 12) target = kMonths[month - 1];
+}
+
+std::string FidoDateText(const std::tm& tm) {
+  std::string month = " ??? ";
+  MonthAbbreviation(tm.tm_mon + 1, month);
+  const auto twoDigits = [](int value) { return ((value % 100) + 100) % 100; };
+  return Format("%02d", twoDigits(tm.tm_mday)) + month +
+         Format("%02d  %02d:%02d:%02d", twoDigits(tm.tm_year + 1900), twoDigits(tm.tm_hour),
+                twoDigits(tm.tm_min), twoDigits(tm.tm_sec));
+}
+
+std::string PacketHeaderBytes(const PacketHeader& h) {
+  std::string bytes;
+  PutWord(bytes, h.origin.node);
+  PutWord(bytes, h.destination.node);
+  PutWord(bytes, h.year);
+  PutWord(bytes, h.month);
+  PutWord(bytes, h.day);
+  PutWord(bytes, h.hour);
+  PutWord(bytes, h.minute);
+  PutWord(bytes, h.second);
+  PutWord(bytes, h.baud);
+  PutWord(bytes, h.packetType);
+  PutWord(bytes, h.origin.net);
+  PutWord(bytes, h.destination.net);
+  bytes += static_cast<char>(h.productCode & 0xFF);
+  bytes += static_cast<char>(h.revisionMajor);
+  PutZeros(bytes, 8);  // no packet password
+  PutWord(bytes, h.origin.zone);
+  PutWord(bytes, h.destination.zone);
+  PutWord(bytes, h.auxNet);
+  // The capability word twice: byte-swapped here, as it is at 44, so that a
+  // reader can tell a type 2+ packet from an older type 2 one.
+  bytes += static_cast<char>((h.capabilityWord >> 8) & 0xFF);
+  bytes += static_cast<char>(h.capabilityWord & 0xFF);
+  bytes += static_cast<char>((h.productCode >> 8) & 0xFF);
+  bytes += static_cast<char>(h.revisionMinor);
+  PutWord(bytes, h.capabilityWord);
+  PutWord(bytes, h.origin.zone);
+  PutWord(bytes, h.destination.zone);
+  PutWord(bytes, h.origin.point);
+  PutWord(bytes, h.destination.point);
+  PutZeros(bytes, 4);  // product-specific data
+  return bytes;
+}
+
+std::string PackedMessageHeaderBytes(const PackedMessageHeader& h) {
+  std::string bytes;
+  PutWord(bytes, h.messageType);
+  PutWord(bytes, h.origin.node);
+  PutWord(bytes, h.destination.node);
+  PutWord(bytes, h.origin.net);
+  PutWord(bytes, h.destination.net);
+  PutWord(bytes, h.attribute);
+  PutWord(bytes, h.cost);
+  std::string date = Left(h.dateTime, 19);
+  date.resize(20, '\0');
+  bytes += date;
+  return bytes;
+}
+
+std::string StoredMessageHeaderBytes(const StoredMessageHeader& h) {
+  std::string bytes;
+  PutTextField(bytes, h.fromUserName, 36);
+  PutTextField(bytes, h.toUserName, 36);
+  PutTextField(bytes, h.subject, 72);
+  std::string date = Left(h.dateTime, 19);
+  date.resize(20, '\0');
+  bytes += date;
+  PutWord(bytes, h.timesRead);
+  PutWord(bytes, h.destination.node);
+  PutWord(bytes, h.origin.node);
+  PutWord(bytes, h.cost);
+  PutWord(bytes, h.origin.net);
+  PutWord(bytes, h.destination.net);
+  PutWord(bytes, h.destination.zone);
+  PutWord(bytes, h.origin.zone);
+  PutWord(bytes, h.destination.point);
+  PutWord(bytes, h.origin.point);
+  PutWord(bytes, h.replyTo);
+  PutWord(bytes, h.attribute);
+  PutWord(bytes, h.nextReply);
+  return bytes;
+}
+
+}  // namespace zelto
