@@ -172,7 +172,7 @@ void AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
     const int entryIndex = static_cast<int>(i);
     const std::string& path = entries[i].path;
     NewLineRows(statistics, entryIndex, entries[i].lineName);
-    if (!FileExists(path)) {
+    if (!IsReadableFile(path)) {
       WriteRunLog(settings, clock, path, RunLogMailerLogMissing);
       continue;
     }
@@ -180,7 +180,7 @@ void AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
     Print(console, "Lese Mailer-Logdatei: ");
     SetColor(console, 10, 0);
     Print(console, path + "\n");
-    FilePtr file = OpenShared(path, "r");
+    FilePtr file = OpenFile(path, "r");
     if (!file) {
       Print(console, "Ich kann die Datei '" + path + "' nicht oeffnen !?!\n");
       WriteRunLog(settings, clock, path, RunLogMailerLogMissing);

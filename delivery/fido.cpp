@@ -81,7 +81,7 @@ std::string MessageStamp(const std::tm& tm, int counter) {
   return std::string(time) + Format("%02i", counter);
 }
 
-std::string MakeMsgIdNumber(std::time_t t, int& messageCounter) {
+std::string NextMsgIdSerial(std::time_t t, int& messageCounter) {
   const std::string stamp = MessageStamp(LocalTime(t), messageCounter);
   if (messageCounter < INT_MAX) ++messageCounter;
   return Format("%08x", static_cast<unsigned>(StampCrc(stamp))).substr(0, 8);

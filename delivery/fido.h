@@ -38,7 +38,7 @@ std::string MessageStamp(const std::tm& tm, int counter);
 
 // The eight lower-case hex digits of StampCrc over the stamp of the local
 // time t and the current counter, which then advances by one.
-std::string MakeMsgIdNumber(std::time_t t, int& messageCounter);
+std::string NextMsgIdSerial(std::time_t t, int& messageCounter);
 
 // " Jan " ... " Dec " into target for month 1-12; other months leave it alone.
 void MonthAbbreviation(int month, std::string& target);

@@ -14,33 +14,10 @@
 
 namespace zelto {
 
-// A file being written under its temporary name in the directory of its
-// final name. Destroying it before PublishMailFile succeeded removes it.
-struct PendingMailFile {
-  PendingMailFile() = default;
-  PendingMailFile(const PendingMailFile&) = delete;
-  PendingMailFile& operator=(const PendingMailFile&) = delete;
-  ~PendingMailFile();
-
-  std::string tempName;  // ".zelto-<pid>-<n>.tmp" in the directory; "" when none
-  FilePtr file;          // open for binary writing until finished
-};
-
 // Creates a new temporary file in directory (a text ending in "/", or empty
-// for the current directory), exclusively and with the usual permissions.
-// False when no file could be created there.
-bool CreatePendingMailFile(const std::string& directory, PendingMailFile& pending);
-
-// Writes bytes to the pending file; false on a write error.
-bool WriteMailBytes(PendingMailFile& pending, std::string_view bytes);
-
-enum class PublishResult { kPublished, kNameTaken, kFailed };
-
-// Flushes the pending file to the disk, closes it and gives it finalName,
-// unless a file of that name exists (kNameTaken, the pending file stays for
-// another try). On kFailed the data did not reach the disk or the name could
-// not be given. Only kPublished takes the file out of the pending state.
-PublishResult PublishMailFile(PendingMailFile& pending, const std::string& finalName);
+// for the current directory), named ".zelto-<pid>-<n>.tmp" so that no tosser
+// looks at it. False when no file could be created there.
+bool CreatePendingMailFile(const std::string& directory, PendingFile& pending);
 
 // What posting the report uses of the run: the settings and clock, the
 // console for its messages, the report it copies and the MSGID counter.
@@ -55,12 +32,14 @@ struct PostingContext {
 // The console line naming a new mail file: label in white, name in green.
 void ShowMailFileLine(Console& console, std::string_view label, const std::string& name);
 
+// The report as the body of the mail being written (see CopyReportBody);
+// written becomes false when that fails. False, with nothing written, when
+// the report cannot be opened: shown, and logged with the report's name.
+bool AppendReportBody(const PostingContext& posting, PendingFile& pending,
+                      std::string_view sectionOptions, bool& written);
+
 // A mail file that cannot be created: shown and logged with its name.
 void ReportCannotCreate(const PostingContext& posting, const std::string& name);
-
-// The report file vanished before it could be copied: shown, and logged with
-// the report's name.
-void ReportReportMissing(const PostingContext& posting);
 
 // A mail file that could not be written completely: shown and logged.
 void ReportWriteFailed(const PostingContext& posting, const std::string& name);

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "delivery/body_filter.h"
 #include "delivery/fido.h"
 #include "delivery/mail_file.h"
 #include "frame/files.h"
@@ -25,7 +24,7 @@ bool IsMessageFileName(std::string name) {
   return name.size() >= 4 && name.compare(name.size() - 4, 4, ".msg") == 0;
 }
 
-std::int64_t NextNumber(const std::string& directory) {
+std::int64_t FirstFreeMessageNumber(const std::string& directory) {
   std::int64_t candidate = kFirstMessageNumber;
   std::error_code error;
   std::filesystem::directory_iterator it(directory.empty() ? "." : directory, error);
@@ -68,8 +67,8 @@ std::string NetmailHead(const Settings& settings, const std::string& ownAddress,
 
 }  // namespace
 
-std::string NextMessageNumber(const std::string& directory) {
-  return MessageFileName(directory, NextNumber(directory));
+std::string NextMessageFileName(const std::string& directory) {
+  return MessageFileName(directory, FirstFreeMessageNumber(directory));
 }
 
 bool WriteNetmailMessage(const PostingContext& posting, const std::string& ownAddress, const std::string& recipientName,
@@ -78,26 +77,20 @@ bool WriteNetmailMessage(const PostingContext& posting, const std::string& ownAd
   const std::time_t now = posting.clock.now();
   const std::tm tm = LocalTime(now);
   const std::string& directory = posting.settings.NETMAILDIR;
-  std::int64_t number = NextNumber(directory);
+  std::int64_t number = FirstFreeMessageNumber(directory);
   std::string name = MessageFileName(directory, number);
-  const std::string msgId = MakeMsgIdNumber(now, posting.messageCounter);
+  const std::string msgId = NextMsgIdSerial(now, posting.messageCounter);
   ShowMailFileLine(posting.console, "MsgFile  ", name);
 
-  PendingMailFile pending;
+  PendingFile pending;
   if (!CreatePendingMailFile(directory, pending)) {
     ReportCannotCreate(posting, name);
     return false;
   }
-  bool written = WriteMailBytes(
+  bool written = WritePendingFile(
       pending, NetmailHead(posting.settings, ownAddress, recipientName, subject, recipientAddress, msgId, tm));
-  FilePtr report = OpenShared(posting.reportFileName, "r");
-  if (!report) {
-    ReportReportMissing(posting);
-    return false;
-  }
-  written = CopyReportBody(report.get(), pending.file.get(), sectionOptions) && written;
-  report.reset();
-  written = WriteMailBytes(pending, std::string(1, '\0')) && written;
+  if (!AppendReportBody(posting, pending, sectionOptions, written)) return false;
+  written = WritePendingFile(pending, std::string(1, '\0')) && written;
   if (!written) {
     ReportWriteFailed(posting, name);
     return false;
@@ -105,7 +98,7 @@ bool WriteNetmailMessage(const PostingContext& posting, const std::string& ownAd
   // The message text names no file number, so a number taken meanwhile only
   // moves the finished file on to the next one.
   for (int attempt = 0; attempt < kNumberTries; ++attempt) {
-    switch (PublishMailFile(pending, name)) {
+    switch (PublishPendingFile(pending, name, PublishMode::kNoReplace)) {
       case PublishResult::kPublished: return true;
       case PublishResult::kFailed: ReportWriteFailed(posting, name); return false;
       case PublishResult::kNameTaken:

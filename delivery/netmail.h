@@ -13,7 +13,7 @@ namespace zelto {
 // case; the number is read from the name's start, digits only), and at least
 // 2, since 1.msg is the tosser's highwater mark. An unreadable directory
 // gives 2. directory ends in "/" or is empty for the current directory.
-std::string NextMessageNumber(const std::string& directory);
+std::string NextMessageFileName(const std::string& directory);
 
 // Writes the report as a netmail from ownAddress to recipientName at
 // recipientAddress, less the sections that sectionOptions drops, under the

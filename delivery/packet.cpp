@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include "delivery/body_filter.h"
 #include "delivery/fido.h"
 #include "delivery/mail_file.h"
 #include "frame/files.h"
@@ -65,7 +64,7 @@ bool NameTaken(const std::string& name) {
 PublishResult WritePacketAs(const PostingContext& posting, const std::string& name, const std::string& msgId, const std::tm& tm,
                             const std::string& nodeAddress, const std::string& subject,
                             const std::string& areaTag, const std::string& sectionOptions) {
-  PendingMailFile pending;
+  PendingFile pending;
   if (!CreatePendingMailFile(posting.settings.INBOUNDDIR, pending)) {
     ReportCannotCreate(posting, name);
     return PublishResult::kFailed;
@@ -77,18 +76,12 @@ PublishResult WritePacketAs(const PostingContext& posting, const std::string& na
   message.origin = address;
   message.destination = address;
   message.dateTime = FidoDateText(tm);
-  bool written = WriteMailBytes(pending, PacketHeaderBytes(MakePacketHeader(address, tm)) +
+  bool written = WritePendingFile(pending, PacketHeaderBytes(MakePacketHeader(address, tm)) +
                                              PackedMessageHeaderBytes(message) +
                                              EchomailHead(posting.settings, nodeAddress, subject, areaTag, msgId));
-  FilePtr report = OpenShared(posting.reportFileName, "r");
-  if (!report) {
-    ReportReportMissing(posting);
-    return PublishResult::kFailed;
-  }
-  written = CopyReportBody(report.get(), pending.file.get(), sectionOptions) && written;
-  report.reset();
-  written = WriteMailBytes(pending, EchomailTail(posting.settings, nodeAddress, address)) && written;
-  const PublishResult result = written ? PublishMailFile(pending, name) : PublishResult::kFailed;
+  if (!AppendReportBody(posting, pending, sectionOptions, written)) return PublishResult::kFailed;
+  written = WritePendingFile(pending, EchomailTail(posting.settings, nodeAddress, address)) && written;
+  const PublishResult result = written ? PublishPendingFile(pending, name, PublishMode::kNoReplace) : PublishResult::kFailed;
   if (result == PublishResult::kFailed) ReportWriteFailed(posting, name);
   return result;
 }
@@ -102,7 +95,7 @@ bool WriteEchomailPacket(const PostingContext& posting, const std::string& nodeA
   const std::tm tm = LocalTime(now);
   std::string name;
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
-    const std::string msgId = MakeMsgIdNumber(now, posting.messageCounter);
+    const std::string msgId = NextMsgIdSerial(now, posting.messageCounter);
     name = posting.settings.INBOUNDDIR + msgId + ".pkt";
     if (NameTaken(name)) continue;
     switch (WritePacketAs(posting, name, msgId, tm, nodeAddress, subject, areaTag, sectionOptions)) {

@@ -59,7 +59,7 @@ EntryParts SplitSectionOptions(const std::string& entry) {
 }
 
 bool PostReport(const PostingContext& posting) {
-  if (!FileExists(posting.reportFileName)) return false;
+  if (!IsReadableFile(posting.reportFileName)) return false;
   bool posted = false;
   // Echomail first: that fixes the order of the message counter values.
   for (const std::string& entry : posting.settings.ECHOAREA) {

@@ -79,7 +79,7 @@ void ApplyConfigurationLine(Settings& settings, std::string line) {
     settings.LINEAUSWERTUNG = true;
   } else if (starts("INBOUNDDIR ")) {
     settings.INBOUNDDIR = Capped(preservedValue(12), kPathCapacity - 1);
-    AddBackslash(settings.INBOUNDDIR);
+    AddTrailingSlash(settings.INBOUNDDIR);
   } else if (starts("ORIGIN ")) {
     settings.ORIGIN = Capped(preservedValue(8), kOriginCapacity);
   } else if (starts("ABSENDERNAME ")) {
@@ -88,7 +88,7 @@ void ApplyConfigurationLine(Settings& settings, std::string line) {
     settings.ANECHOEMPFAENGER = Capped(preservedValue(18), kNameCapacity);
   } else if (starts("NETMAILDIR ")) {
     settings.NETMAILDIR = Capped(preservedValue(12), kPathCapacity - 1);
-    AddBackslash(settings.NETMAILDIR);
+    AddTrailingSlash(settings.NETMAILDIR);
   } else if (starts("SYSOP ")) {
     settings.SYSOP = Capped(preservedValue(7), kSysopCapacity);
   } else if (starts("MAILERLOG ")) {
@@ -108,7 +108,7 @@ void ApplyConfigurationDefaults(Settings& settings) {
 bool ReadConfiguration(const std::string& fileName, Settings& settings, Console& console) {
   settings.ABSENDERNAME.clear();
   settings.ANECHOEMPFAENGER.clear();
-  FilePtr file = OpenShared(fileName, "r");
+  FilePtr file = OpenFile(fileName, "r");
   if (!file) {
     std::string name = fileName;
     LowerCase(name);

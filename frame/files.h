@@ -1,10 +1,12 @@
 // Small file operations shared by all stages: streams that close themselves,
-// deny-none opening, and line reading in the manner of a 1024-byte buffer.
+// opening that refuses directories, line reading in the manner of a 1024-byte
+// buffer, and the one way a file of ours is written: whole or not at all.
 #pragma once
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace zelto {
 
@@ -17,10 +19,10 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // modifiers); any other first letter gives none. Other processes keep full
 // read and write access meanwhile (POSIX locks nothing). A directory is not
 // a file here and gives none.
-FilePtr OpenShared(const std::string& path, const char* mode);
+FilePtr OpenFile(const std::string& path, const char* mode);
 
 // True when path is a file that can be opened for reading.
-bool FileExists(const std::string& path);
+bool IsReadableFile(const std::string& path);
 
 // Reads the next piece of a line as fgets with a 1024-byte buffer does: up to
 // and including the line end, but at most 1023 bytes, so a longer line comes
@@ -29,5 +31,44 @@ bool FileExists(const std::string& path);
 bool ReadLinePiece(std::FILE* file, std::string& line);
 
 inline constexpr int kLinePieceLength = 1023;
+
+// A file being written under a temporary name in the directory of its final
+// name, so that no reader ever sees it half written. Destroying it before
+// PublishPendingFile succeeded removes it.
+struct PendingFile {
+  PendingFile() = default;
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+  ~PendingFile();
+
+  std::string tempName;  // "" when there is no file (any more)
+  FilePtr file;          // open for binary writing until published
+};
+
+// Creates tempName exclusively (never an existing file or link) with the
+// usual permissions. False when it cannot, errno telling why (EEXIST when
+// the name is taken).
+bool CreatePendingFile(const std::string& tempName, PendingFile& pending);
+
+// Writes bytes to the pending file; false on a write error.
+bool WritePendingFile(PendingFile& pending, std::string_view bytes);
+
+enum class PublishMode {
+  kReplace,    // an existing file of the final name is replaced in one step
+  kNoReplace,  // an existing file of the final name stays: kNameTaken
+};
+enum class PublishResult { kPublished, kNameTaken, kFailed };
+
+// Flushes the pending file to the disk (fsync), closes it and gives it
+// finalName. On kFailed the data did not reach the disk or the name could not
+// be given; on kNameTaken the pending file stays for another try. Only
+// kPublished takes the file out of the pending state.
+PublishResult PublishPendingFile(PendingFile& pending, const std::string& finalName, PublishMode mode);
+
+// Writes bytes as the file path, replacing it only once every byte is on the
+// disk: under path + ".tmp" (a stale one of an interrupted run is removed
+// first), then renamed into place. False, with no temporary file left and
+// path as it was, when that fails.
+bool WriteWholeFile(const std::string& path, std::string_view bytes);
 
 }  // namespace zelto

@@ -47,7 +47,7 @@ void WriteRunLog(const Settings& settings, const Clock& clock, std::string_view 
   if (!settings.runLogEnabled) return;
   const std::string line = RunLogLine(text, kind, now);
   if (line.empty()) return;
-  FilePtr file = OpenShared(settings.ZELTOLOGFILE, "ab");
+  FilePtr file = OpenFile(settings.ZELTOLOGFILE, "ab");
   if (!file) return;
   std::fwrite(line.data(), 1, line.size(), file.get());
 }

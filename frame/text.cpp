@@ -49,11 +49,6 @@ int PosOf(std::string_view text, std::string_view search) {
 
 bool Contains(std::string_view text, std::string_view search) { return PosOf(text, search) > 0; }
 
-int LastPosOfChar(std::string_view text, char c) {
-  std::size_t p = text.rfind(c);
-  return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
-}
-
 std::string Mid(std::string_view source, int start, int count) {
   const std::int64_t length = static_cast<std::int64_t>(source.size());
   std::int64_t from = start < 1 ? 1 : start;
@@ -90,7 +85,7 @@ void LowerCase(std::string& text) {
   }
 }
 
-void AddBackslash(std::string& text) {
+void AddTrailingSlash(std::string& text) {
   if (text.empty() || text.back() != '/') text += '/';
 }
 

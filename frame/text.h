@@ -23,9 +23,6 @@ int PosOf(std::string_view text, std::string_view search);
 // True when search occurs in text (PosOf greater than 0).
 bool Contains(std::string_view text, std::string_view search);
 
-// 1-based position of the last occurrence of c, 0 when absent.
-int LastPosOfChar(std::string_view text, char c);
-
 // count characters from start; a count reaching past the end, zero or
 // negative takes the rest of the text; a start past the end gives "".
 std::string Mid(std::string_view source, int start, int count);
@@ -39,7 +36,7 @@ void UpperCase(std::string& text);
 void LowerCase(std::string& text);
 
 // Appends the path separator ("/" here) unless the text already ends in one.
-void AddBackslash(std::string& text);
+void AddTrailingSlash(std::string& text);
 
 // The standard library's decimal conversion (leading white space, optional
 // sign, digits up to the first non-digit; none gives 0), except that an

@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(&t, text.data(), std::min(text.size(), sizeof t));
   int counter = static_cast<int>(size % 200) - 100;
   const int before = counter;
-  const std::string msgId = MakeMsgIdNumber(static_cast<std::time_t>(t), counter);
+  const std::string msgId = NextMsgIdSerial(static_cast<std::time_t>(t), counter);
   Expect(msgId.size() == 8 && msgId.find_first_not_of("0123456789abcdef") == std::string::npos,
          "MSGID is not eight hex digits");
   Expect(counter == before + 1, "message counter did not advance");

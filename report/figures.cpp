@@ -36,7 +36,7 @@ std::string ShortenRowVolumes(const StatRow& row) {
          VolumeText(row.sent, 5);
 }
 
-OnlineTime OnlineTimeText(std::int64_t onlineSeconds) {
+OnlineTime SplitOnlineTime(std::int64_t onlineSeconds) {
   OnlineTime time;
   time.hours = onlineSeconds / 60 / 60;
   time.minutes = (onlineSeconds - 3600 * time.hours) / 60;

@@ -28,7 +28,7 @@ struct OnlineTime {
 };
 
 // onlineSeconds split into hours, minutes and seconds.
-OnlineTime OnlineTimeText(std::int64_t onlineSeconds);
+OnlineTime SplitOnlineTime(std::int64_t onlineSeconds);
 
 // "%3.2f%%" of onlineSeconds against lineCount whole days of 86,400 seconds:
 // numerator and denominator in 64 bits, each taken to single precision, the

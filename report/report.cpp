@@ -1,8 +1,5 @@
 #include "report/report.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -91,7 +88,7 @@ void AppendLineTables(std::vector<std::string>& lines, const Statistics& statist
 
 void AppendSummary(std::vector<std::string>& lines, const RunTotals& totals,
                    std::size_t lineCount) {
-  const OnlineTime online = OnlineTimeText(totals.onlineSeconds);
+  const OnlineTime online = SplitOnlineTime(totals.onlineSeconds);
   const std::string bar = Text(kVertical);
   lines.push_back(Blanks(33) + "Zusammenfassung");
   lines.push_back("");
@@ -116,27 +113,6 @@ void AppendSummary(std::vector<std::string>& lines, const RunTotals& totals,
 
 }  // namespace
 
-// A full disk or a crash never leaves a truncated report for the posting to
-// send.
-bool WriteFileWhole(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".tmp";
-  std::remove(temporary.c_str());  // left behind by an interrupted run
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  FilePtr file(fdopen(fd, "wb"));
-  if (!file) {
-    close(fd);
-    std::remove(temporary.c_str());
-    return false;
-  }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-  ok = std::fflush(file.get()) == 0 && ok;
-  ok = std::fclose(file.release()) == 0 && ok;
-  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temporary.c_str());
-  return ok;
-}
-
 void SortNodeRows(StatTable& nodeStati) {
   // std::string compares its bytes as unsigned char: digits before letters,
   // upper case before lower case, code page 437 letters after ASCII.
@@ -149,8 +125,8 @@ void SortNodeRows(StatTable& nodeStati) {
 }
 
 void RotateReportFiles(const std::string& reportFileName, const std::string& previousReportFileName) {
-  if (FileExists(previousReportFileName)) std::remove(previousReportFileName.c_str());
-  if (FileExists(reportFileName)) std::rename(reportFileName.c_str(), previousReportFileName.c_str());
+  if (IsReadableFile(previousReportFileName)) std::remove(previousReportFileName.c_str());
+  if (IsReadableFile(reportFileName)) std::rename(reportFileName.c_str(), previousReportFileName.c_str());
 }
 
 std::vector<std::string> ReportLines(const Settings& settings, const Statistics& statistics,

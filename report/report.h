@@ -28,9 +28,4 @@ std::vector<std::string> ReportLines(const Settings& settings, const Statistics&
 // The lines joined by CR LF, with no line end after the last.
 std::string JoinReportLines(const std::vector<std::string>& lines);
 
-// Writes the report under a temporary name beside path and renames it into
-// place only when every byte has been written; false, and no file of either
-// name left, when that fails.
-bool WriteFileWhole(const std::string& path, const std::string& bytes);
-
 }  // namespace zelto

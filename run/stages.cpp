@@ -1,6 +1,7 @@
 #include "analysis/driver.h"
 #include "delivery/posting.h"
 #include "frame/date_lines.h"
+#include "frame/files.h"
 #include "frame/runlog.h"
 #include "frame/text.h"
 #include "report/report.h"
@@ -36,7 +37,9 @@ void WriteReport(Run& run) {
     // The closing line names the moment of the run, also on a yesterday run.
     const std::vector<std::string> lines = ReportLines(
         run.settings, run.statistics, AnalysedDayText(run, 2), DateLineToday(run.clock, 3));
-    if (!WriteFileWhole(run.reportFileName, JoinReportLines(lines))) {
+    // A full disk or a crash never leaves a truncated report for the posting
+    // to send.
+    if (!WriteWholeFile(run.reportFileName, JoinReportLines(lines))) {
       Print(run.console,
             Format("Ich kann die Datei '%s' nicht schreiben !?!\n", run.reportFileName.c_str()));
       WriteRunLog(run, run.reportFileName, RunLogFileError);

@@ -142,7 +142,7 @@ void ByLine(std::FILE* f, std::string_view filter, const LineHandler& handle, st
 
 std::vector<std::string> Collect(const std::string& path, Reader reader, std::size_t blockSize) {
   std::vector<std::string> lines;
-  FilePtr file = OpenShared(path, "r");
+  FilePtr file = OpenFile(path, "r");
   reader(file.get(), " 15 Dec ", [&](std::string& line) { lines.push_back(line); }, blockSize);
   return lines;
 }
@@ -201,11 +201,11 @@ TEST(Driver, LogChangingWhileReadIsReadToTheEndSeen) {
   for (int i = 0; i < 300; ++i) log += "+ 15 Dec 10:00:00 line " + std::to_string(i) + "\n";
   for (const bool grow : {true, false}) {
     test::WriteFile(path, log);
-    FilePtr file = OpenShared(path, "r");
+    FilePtr file = OpenFile(path, "r");
     std::vector<std::string> lines;
     ReadLogPieces(file.get(), " 15 Dec ", [&](std::string& line) {
       if (lines.empty()) {
-        FilePtr writer = OpenShared(path, grow ? "a" : "w");  // "w" truncates
+        FilePtr writer = OpenFile(path, grow ? "a" : "w");  // "w" truncates
         if (grow) std::fputs("+ 15 Dec 11:00:00 appended\n", writer.get());
       }
       lines.push_back(line);
@@ -256,7 +256,7 @@ TEST(Driver, BlockReaderEqualsLineByLineReading) {
   const auto statistics = [&](Reader reader, std::size_t block) {
     Statistics s;
     NewLineRows(s, 0, "X");
-    FilePtr file = OpenShared(dir.File("generated.log"), "r");
+    FilePtr file = OpenFile(dir.File("generated.log"), "r");
     reader(file.get(), " 15 Dec ", [&](std::string& line) { HandleCantaBinkLine(line, 0, kBink, s); },
            block);
     return s;

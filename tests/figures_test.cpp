@@ -64,7 +64,7 @@ TEST(Figures, OnlineTimeSplitsSecondsWithoutAnHourLimit) {
   struct Case { std::int64_t seconds, h, m, s; };
   const Case cases[] = {{0, 0, 0, 0}, {3725, 1, 2, 5}, {360000, 100, 0, 0}, {86399, 23, 59, 59}};
   for (const Case& c : cases) {
-    const OnlineTime t = OnlineTimeText(c.seconds);
+    const OnlineTime t = SplitOnlineTime(c.seconds);
     EXPECT_EQ(t.hours, c.h) << c.seconds;
     EXPECT_EQ(t.minutes, c.m) << c.seconds;
     EXPECT_EQ(t.seconds, c.s) << c.seconds;

@@ -52,17 +52,17 @@ TEST(Identity, StampCrcIsTheUpperCasedZipCrcWithoutInversionAsAbsoluteValue) {
 TEST(Identity, MakeMsgIdNumberUsesAndAdvancesTheRunCounter) {
   const std::time_t t = test::LocalInstant(2026, 12, 15, 4, 8, 32);
   int counter = 1;
-  EXPECT_EQ(MakeMsgIdNumber(t, counter), "5f415593");
+  EXPECT_EQ(NextMsgIdSerial(t, counter), "5f415593");
   EXPECT_EQ(counter, 2);
-  EXPECT_EQ(MakeMsgIdNumber(t, counter), "39b7fbd7");
-  EXPECT_EQ(MakeMsgIdNumber(t, counter), "4eb0cb41");
+  EXPECT_EQ(NextMsgIdSerial(t, counter), "39b7fbd7");
+  EXPECT_EQ(NextMsgIdSerial(t, counter), "4eb0cb41");
   EXPECT_EQ(counter, 4);
 
   const std::tm tm = LocalTime(t);
   EXPECT_EQ(MessageStamp(tm, 1), "2026121504083201");
   EXPECT_EQ(MessageStamp(tm, 100), "20261215040832100");
   counter = 100;
-  EXPECT_EQ(MakeMsgIdNumber(t, counter), "5759e871");
+  EXPECT_EQ(NextMsgIdSerial(t, counter), "5759e871");
 }
 
 }  // namespace

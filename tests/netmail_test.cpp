@@ -128,9 +128,9 @@ TEST(Netmail, NextMessageNumberStartsAtTwoAndFollowsTheHighest) {
     test::TempDir dir;
     for (const auto& f : c.files) test::WriteFile(dir.File(f), "x");
     for (const auto& d : c.directories) std::filesystem::create_directory(dir.File(d));
-    EXPECT_EQ(NextMessageNumber(dir.path() + "/"), dir.path() + "/" + c.want) << c.want;
+    EXPECT_EQ(NextMessageFileName(dir.path() + "/"), dir.path() + "/" + c.want) << c.want;
   }
-  EXPECT_EQ(NextMessageNumber("/nonexistent-zelto-dir/"), "/nonexistent-zelto-dir/2.msg");
+  EXPECT_EQ(NextMessageFileName("/nonexistent-zelto-dir/"), "/nonexistent-zelto-dir/2.msg");
 }
 
 TEST(Netmail, MessagesTakeConsecutiveNumbersAndNeverReplaceAFile) {

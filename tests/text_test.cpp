@@ -36,8 +36,6 @@ TEST(Text, PositionsAreOneBasedAndZeroMeansAbsent) {
   EXPECT_EQ(PosOf("a  a b", " b"), 5);     // a match at the very end
   EXPECT_EQ(PosOf("x SENT: SENT:", "SENT:"), 3);  // the first of two
   EXPECT_EQ(PosOf(std::string_view("a\0b", 3), std::string_view("\0b", 2)), 2);
-  EXPECT_EQ(LastPosOfChar("a\tb\tc", '\t'), 4);
-  EXPECT_EQ(LastPosOfChar("abc", '\t'), 0);
 }
 
 TEST(Text, MidClampsItsCount) {
@@ -71,9 +69,9 @@ TEST(Text, CaseMapsAsciiAndTheThreeUmlautsOnly) {
 
 TEST(Text, AddBackslashAppendsTheSeparatorOnce) {
   std::string a = "/fido/in", b = "/fido/in/", c;
-  AddBackslash(a);
-  AddBackslash(b);
-  AddBackslash(c);
+  AddTrailingSlash(a);
+  AddTrailingSlash(b);
+  AddTrailingSlash(c);
   EXPECT_EQ(a, "/fido/in/");
   EXPECT_EQ(b, "/fido/in/");
   EXPECT_EQ(c, "/");
