@@ -40,7 +40,7 @@ std::int64_t SummaryVolume(std::string_view summaryLine, std::string_view keywor
   field = Mid(field, PosOf(field, "/") + 1, 0);
   field = Left(field, PosOf(field, " ") - 1);
   const std::int64_t n = LogNumber(field);
-  return !field.empty() && field.back() == 'K' ? SaturatingScale(n, 1000) : n;
+  return !field.empty() && field.back() == 'K' ? SaturatingMultiply(n, 1000) : n;
 }
 
 void EndSession(const std::string& line, int entryIndex, Statistics& statistics) {

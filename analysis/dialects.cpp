@@ -19,10 +19,4 @@ std::int64_t LogNumber(std::string_view text) {
   return n < 0 ? 0 : n;
 }
 
-std::int64_t SaturatingScale(std::int64_t n, std::int64_t factor) {
-  std::int64_t product;
-  if (__builtin_mul_overflow(n, factor, &product)) return std::numeric_limits<std::int64_t>::max();
-  return product;
-}
-
 }  // namespace zelto

@@ -30,7 +30,4 @@ TimeCode LineTime(std::string_view line);
 // negative one counts as 0, so that no log text can make a total shrink.
 std::int64_t LogNumber(std::string_view text);
 
-// n * factor, held at the largest value instead of wrapping (n, factor >= 0).
-std::int64_t SaturatingScale(std::int64_t n, std::int64_t factor);
-
 }  // namespace zelto

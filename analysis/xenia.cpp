@@ -46,7 +46,7 @@ void EndSession(std::string_view line, int entryIndex, Statistics& statistics) {
   const std::int64_t minutes = LogNumber(Left(duration, colon - 1));
   const std::int64_t seconds = LogNumber(Mid(duration, colon + 1, 2));
   totals.onlineSeconds =
-      SaturatingAdd(totals.onlineSeconds, SaturatingAdd(SaturatingScale(minutes, 60), seconds));
+      SaturatingAdd(totals.onlineSeconds, SaturatingAdd(SaturatingMultiply(minutes, 60), seconds));
   totals.bytesReceived = SaturatingAdd(totals.bytesReceived, session.received);
   totals.bytesSent = SaturatingAdd(totals.bytesSent, session.sent);
   BookSession(statistics, entryIndex, session.nodeName, session.outgoing, session.startCode,

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "frame/clock.h"
+#include "frame/date_lines.h"
 #include "frame/text.h"
 
 namespace zelto {
@@ -87,15 +88,11 @@ std::string NextMsgIdSerial(std::time_t t, int& messageCounter) {
   return Format("%08x", static_cast<unsigned>(StampCrc(stamp))).substr(0, 8);
 }
 
-void MonthAbbreviation(int month, std::string& target) {
-  static constexpr const char* kMonths[12] = {" Jan ", " Feb ", " Mar ", " Apr ", " May ", " Jun ",
-                                              " Jul ", " Aug ", " Sep ", " Oct ", " Nov ", " Dec "};
-  if (month >= 1 && month <= 12) target = kMonths[month - 1];
-}
-
 std::string FidoDateText(const std::tm& tm) {
-  std::string month = " ??? ";
-  MonthAbbreviation(tm.tm_mon + 1, month);
+  // The English abbreviation, whatever the locale says.
+  const std::string month = tm.tm_mon >= 0 && tm.tm_mon < 12
+                                ? " " + std::string(kMonthNames[tm.tm_mon].english.substr(0, 3)) + " "
+                                : " ??? ";
   const auto twoDigits = [](int value) { return ((value % 100) + 100) % 100; };
   return Format("%02d", twoDigits(tm.tm_mday)) + month +
          Format("%02d  %02d:%02d:%02d", twoDigits(tm.tm_year + 1900), twoDigits(tm.tm_hour),

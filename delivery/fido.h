@@ -40,9 +40,6 @@ std::string MessageStamp(const std::tm& tm, int counter);
 // time t and the current counter, which then advances by one.
 std::string NextMsgIdSerial(std::time_t t, int& messageCounter);
 
-// " Jan " ... " Dec " into target for month 1-12; other months leave it alone.
-void MonthAbbreviation(int month, std::string& target);
-
 // The 19-character FidoNet date "05 Dec 26  04:08:32" of a local time.
 std::string FidoDateText(const std::tm& tm);
 

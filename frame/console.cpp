@@ -28,7 +28,7 @@ const std::array<std::string, 256>& Utf8Table() {
   static const std::array<std::string, 256> table = [] {
     std::array<std::string, 256> t;
     iconv_t cd = iconv_open("UTF-8", "CP437");
-    for (int b = 0; b < 256; ++b) {
+    for (std::size_t b = 0; b < 256; ++b) {
       char in = static_cast<char>(b);
       char outBuffer[8] = {};
       char* inPtr = &in;
@@ -114,8 +114,7 @@ void MoveCursor(Console& console, int row, int column) {
 void ClearScreen(Console& console) { WriteEscape(console, "\033[2J"); }
 
 std::string RepeatChar(int count, char c) {
-  if (count <= 0) return {};
-  return std::string(static_cast<std::size_t>(count > 1024 ? 1024 : count), c);
+  return Repeat(std::string_view(&c, 1), count > 1024 ? 1024 : count);
 }
 
 std::string Blanks(int count) { return RepeatChar(count, ' '); }

@@ -9,15 +9,6 @@ namespace zelto {
 
 namespace {
 
-constexpr std::string_view kGermanNames[][2] = {
-    {"Sunday", "Sonntag"},     {"Monday", "Montag"},      {"Tuesday", "Dienstag"},
-    {"Wednesday", "Mittwoch"}, {"Thursday", "Donnerstag"}, {"Friday", "Freitag"},
-    {"Saturday", "Samstag"},   {"January", "Januar"},     {"February", "Februar"},
-    {"March", "Maerz"},        {"April", "April"},        {"May", "Mai"},
-    {"June", "Juni"},          {"July", "Juli"},          {"August", "August"},
-    {"September", "September"}, {"October", "Oktober"},   {"November", "November"},
-    {"December", "Dezember"}};
-
 // strftime in the "C" locale (the process never sets LC_TIME): English names.
 std::string FormatTime(const char* format, const std::tm& tm) {
   char buffer[256] = {};
@@ -27,13 +18,20 @@ std::string FormatTime(const char* format, const std::tm& tm) {
 
 }  // namespace
 
+namespace {
+
+void Germanize(std::string& text, const CalendarName& name) {
+  const int p = PosOf(text, name.english);
+  if (p == 0) return;
+  text = Left(text, p - 1) + std::string(name.german) +
+         Mid(text, p + static_cast<int>(name.english.size()), 0);
+}
+
+}  // namespace
+
 std::string GermanizeNames(std::string text) {
-  for (const auto& row : kGermanNames) {
-    const int p = PosOf(text, row[0]);
-    if (p == 0) continue;
-    text = Left(text, p - 1) + std::string(row[1]) +
-           Mid(text, p + static_cast<int>(row[0].size()), 0);
-  }
+  for (const CalendarName& name : kWeekdayNames) Germanize(text, name);
+  for (const CalendarName& name : kMonthNames) Germanize(text, name);
   return text;
 }
 

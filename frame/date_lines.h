@@ -6,10 +6,28 @@
 
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "frame/clock.h"
 
 namespace zelto {
+
+// The English names of the "C" locale and the German ones, weekdays in
+// tm_wday order (Sunday first), months in tm_mon order. The abbreviations of
+// the logs, the run log and the FidoNet date are their first letters.
+struct CalendarName {
+  std::string_view english;
+  std::string_view german;
+};
+inline constexpr CalendarName kWeekdayNames[7] = {
+    {"Sunday", "Sonntag"},     {"Monday", "Montag"},     {"Tuesday", "Dienstag"},
+    {"Wednesday", "Mittwoch"}, {"Thursday", "Donnerstag"}, {"Friday", "Freitag"},
+    {"Saturday", "Samstag"}};
+inline constexpr CalendarName kMonthNames[12] = {
+    {"January", "Januar"}, {"February", "Februar"}, {"March", "Maerz"},
+    {"April", "April"},    {"May", "Mai"},          {"June", "Juni"},
+    {"July", "Juli"},      {"August", "August"},    {"September", "September"},
+    {"October", "Oktober"}, {"November", "November"}, {"December", "Dezember"}};
 
 // The text of the kind for the present moment; "" for an unknown kind.
 std::string DateLineToday(const Clock& clock, int kind);

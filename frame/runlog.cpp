@@ -2,33 +2,21 @@
 
 #include <string>
 
+#include "frame/date_lines.h"
 #include "frame/files.h"
 #include "frame/version.h"
 
 namespace zelto {
 
-namespace {
-
-// German two-letter weekday for the "C" locale's "%a"; others unchanged.
-std::string GermanWeekday(const std::string& english) {
-  static constexpr std::string_view kNames[7][2] = {
-      {"Mon", "Mo"}, {"Tue", "Di"}, {"Wed", "Mi"}, {"Thu", "Do"},
-      {"Fri", "Fr"}, {"Sat", "Sa"}, {"Sun", "So"}};
-  for (const auto& pair : kNames) {
-    if (english == pair[0]) return std::string(pair[1]);
-  }
-  return english;
-}
-
-}  // namespace
-
 std::string RunLogLine(std::string_view text, int kind, std::time_t t) {
   const std::tm tm = LocalTime(t);
   char stamp[32] = {};
   std::strftime(stamp, sizeof stamp, "%d.%m.%y %H:%M:%S", &tm);
-  // "%a" of the C locale, spelled out here so that no locale can change it.
-  static constexpr const char* kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  const std::string day = GermanWeekday(tm.tm_wday >= 0 && tm.tm_wday < 7 ? kWeekdays[tm.tm_wday] : "");
+  // The German two-letter weekday, from the table so that no locale can
+  // change it.
+  const std::string day(tm.tm_wday >= 0 && tm.tm_wday < 7
+                            ? kWeekdayNames[tm.tm_wday].german.substr(0, 2)
+                            : std::string_view());
   const std::string head = std::string(stamp) + " " + day + " - ";
   const std::string body(text);
   switch (kind) {

@@ -43,8 +43,12 @@ void AddTrailingSlash(std::string& text);
 // absurdly long digit string saturates instead of overflowing.
 std::int64_t ReadNumber(std::string_view text);
 
-// a + b, held at the limits of the type instead of wrapping.
+// a + b and a * b, held at the limits of the type instead of wrapping.
 std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b);
+std::int64_t SaturatingMultiply(std::int64_t a, std::int64_t b);
+
+// count copies of piece; none for a count of zero or below.
+std::string Repeat(std::string_view piece, int count);
 
 // printf into a std::string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -7,20 +7,6 @@
 
 namespace zelto {
 
-namespace {
-
-// a * b, held at the limits of the type instead of wrapping.
-std::int64_t SaturatingMultiply(std::int64_t a, std::int64_t b) {
-  std::int64_t product;
-  if (__builtin_mul_overflow(a, b, &product)) {
-    return (a < 0) != (b < 0) ? std::numeric_limits<std::int64_t>::min()
-                              : std::numeric_limits<std::int64_t>::max();
-  }
-  return product;
-}
-
-}  // namespace
-
 std::string VolumeText(std::int64_t n, int width) {
   if (n < 1000) return Format("%*" PRId64 "b", width, n);
   if (n < 1000000) return Format("%*" PRId64 "k", width, n / 1000);

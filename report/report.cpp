@@ -28,12 +28,6 @@ constexpr std::string_view kCross = "\xC5";         // ┼
 constexpr std::string_view kTeeLeft = "\xB4";       // ┤
 constexpr std::string_view kShade = "\xB2";         // ▓
 
-std::string Repeat(std::string_view piece, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += piece;
-  return out;
-}
-
 std::string Text(std::string_view a) { return std::string(a); }
 
 void AppendTitle(std::vector<std::string>& lines, std::size_t lineCount,

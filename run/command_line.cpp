@@ -44,15 +44,17 @@ std::string AnalysedDayFromDate(Run& run, const std::string& text) {
     if (!std::all_of(first, last, [](char c) { return c >= '0' && c <= '9'; })) return invalid;
     std::from_chars(first, last, parts[i]);
   }
-  const chrono::year_month_day day{chrono::year(parts[0]), chrono::month(parts[1]),
-                                   chrono::day(parts[2])};
+  // Both fields hold two digits here, so they are never negative.
+  const chrono::year_month_day day{chrono::year(parts[0]),
+                                   chrono::month(static_cast<unsigned>(parts[1])),
+                                   chrono::day(static_cast<unsigned>(parts[2]))};
   // Mailer logs are younger than FidoNet; the lower bound also keeps the
   // instant clear of 0, which means "no day given".
   if (!day.ok() || parts[0] < 1980) return invalid;
   const std::tm now = LocalTime(run.clock.now());
   const chrono::year_month_day today{chrono::year(now.tm_year + 1900),
-                                     chrono::month(now.tm_mon + 1),
-                                     chrono::day(now.tm_mday)};
+                                     chrono::month(static_cast<unsigned>(now.tm_mon + 1)),
+                                     chrono::day(static_cast<unsigned>(now.tm_mday))};
   if (day >= today) return Format("Das Datum '%s' ist kein vergangener Tag !?!", text.c_str());
   std::tm noon{};
   noon.tm_year = parts[0] - 1900;

@@ -225,7 +225,7 @@ TEST(Driver, LogChangingWhileReadIsReadToTheEndSeen) {
 // both readers must hand on the same lines and so give the same statistics.
 TEST(Driver, BlockReaderEqualsLineByLineReading) {
   std::mt19937 random(20261215);
-  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random()) % n; };
   const char* texts[] = {
       "BINK 'CONNECT 33600/ARQ'", "BINK Dialing 0301234567", "BINK begin, BT/2",
       "BINK Received: 2/34K Sent: 1/1200 Total: 3/35K CPS: 372", "BINK Spawning BBS.",
@@ -242,7 +242,7 @@ TEST(Driver, BlockReaderEqualsLineByLineReading) {
     switch (pick(12)) {
       case 0: line = std::string(1023 - 8 - pick(3), 'p') + " 15 Dec " + line; break;
       case 1: line += std::string(900 + pick(2300), ' ') + "x 15 Dec y"; break;
-      case 2: line.insert(pick(static_cast<int>(line.size())), 1, '\0'); break;
+      case 2: line.insert(pick(line.size()), 1, '\0'); break;
       case 3: line += std::string(pick(3), ' ') + "\r"; break;
       case 4: line = " 15 Dec" + std::string(pick(4), ' '); break;
       case 5: line.insert(0, std::string(pick(3000), 'x')); break;

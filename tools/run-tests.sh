@@ -6,9 +6,9 @@ cd "$(dirname "$0")/.."
 # Includes point only down the layers of the folders.
 sh tools/check-layers.sh
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTO_TESTS=ON >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTO_TESTS=ON -DZELTO_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZELTO_SANITIZE=ON -DZELTO_TESTS=ON >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZELTO_SANITIZE=ON -DZELTO_TESTS=ON -DZELTO_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 status=0
 (cd build && ctest --output-on-failure -j"$jobs") || status=1
