@@ -104,7 +104,8 @@ bool FieldText(std::string_view bytes, std::size_t at, std::size_t width, std::s
 }
 
 unsigned Word(std::string_view bytes, std::size_t at) {
-  return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+  return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) |
+         static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8;
 }
 
 // Where the message text of a packet starts: behind the NUL-terminated
