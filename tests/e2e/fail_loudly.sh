@@ -45,8 +45,10 @@ expect_err() {
   mapfile -t got <"$dir/err.txt"
   [ "${#got[@]}" = "$#" ] || bad "standard error has ${#got[@]} lines, expected $#: $(cat "$dir/err.txt")"
   for line in "$@"; do
-    # shellcheck disable=SC2053
-    [[ "${got[i]:-}" == $line ]] || bad "standard error line $((i + 1)): '${got[i]:-}', expected '$line'"
+    local pattern=${line//[/\\[}
+    pattern=${pattern//]/\\]}
+    pattern=${pattern//\?/\\?}
+    [[ "${got[i]:-}" == $pattern ]] || bad "standard error line $((i + 1)): '${got[i]:-}', expected '$line'"
     i=$((i + 1))
   done
 }
