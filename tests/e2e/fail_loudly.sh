@@ -202,4 +202,27 @@ rc=$?
 expect_rc 1
 expect_err "zelto: cannot create packet 'in/*.pkt': Not a directory"
 
+# --check reads configuration and logs, writes nothing, and tells what a run
+# would do: 0 for a node that works, 1 for one whose inbound is a plain file.
+name=check; fresh "$name"
+before=$(cd "$dir" && find . | sort)
+zelto --check
+expect_rc 0
+expect_err
+daylines=$(grep -c ' 15 Dec ' "$node/bink.log")
+for want in "Konfiguration: zelto.cfg" "MAILER: BINK" "INBOUNDDIR: in/" "Ausgewerteter Tag: 2026-12-15" \
+  "MAILERLOG 1: bink.log (Leitung MODEM): $logsize Bytes, $daylines Zeilen und * Sessions des Tages" \
+  "ECHOAREA STATISTIK @ 2:2448/9999.1: Paket nach in/ *" "Ein Lauf wuerde funktionieren."; do
+  grep -q -x -- "$(printf '%s' "$want" | sed 's/[.[/]/\\&/g; s/\*/.*/g')" "$dir/out.txt" || bad "no line '$want' in: $(cat "$dir/out.txt")"
+done
+[ "$(cd "$dir" && find . | grep -v '^./\(out\|err\).txt$' | sort)" = "$before" ] || bad "files changed: $(ls -A "$dir")"
+name=check-bad; fresh "$name"
+rm -r "$dir/in" && echo x >"$dir/in"
+zelto --check
+expect_rc 1
+expect_err
+grep -q '^ECHOAREA STATISTIK @ 2:2448/9999.1: Paket nach in/ nicht benutzbar: Not a directory$' "$dir/out.txt" ||
+  bad "inbound not named: $(cat "$dir/out.txt")"
+grep -qx 'Ein Lauf wuerde scheitern.' "$dir/out.txt" || bad "no verdict"
+
 exit $fail
