@@ -109,6 +109,7 @@ bool CheckRun(Run& run) {
   run.console.escapes = false;
   // Nothing goes to the run log either.
   const bool configurationRead = ReadConfiguration(run.configFileName, run.settings, run.console);
+  const bool runLogEnabled = run.settings.runLogEnabled;
   run.settings.runLogEnabled = false;
   if (configurationRead) {
     WarnAboutPostingTargets(run.settings, run.console);
@@ -132,7 +133,7 @@ bool CheckRun(Run& run) {
   const std::tm day = LocalTime(AnalysedDayInstant(run));
   line("Ausgewerteter Tag", Format("%04d-%02d-%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday));
   line("MAILER", s.MAILER >= 0 && s.MAILER <= 4 ? kDialects[s.MAILER] : "?");
-  line("ZELTOLOGFILE", s.runLogEnabled ? s.ZELTOLOGFILE : "(kein Lauf-Log)");
+  line("ZELTOLOGFILE", runLogEnabled ? s.ZELTOLOGFILE : "(kein Lauf-Log)");
   line("LINEAUSWERTUNG", s.LINEAUSWERTUNG ? "ja" : "nein");
   line("INBOUNDDIR", s.INBOUNDDIR.empty() ? "(aktuelles Verzeichnis)" : s.INBOUNDDIR);
   line("NETMAILDIR", s.NETMAILDIR.empty() ? "(aktuelles Verzeichnis)" : s.NETMAILDIR);

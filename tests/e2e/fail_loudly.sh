@@ -210,7 +210,7 @@ zelto --check
 expect_rc 0
 expect_err
 daylines=$(grep -c ' 15 Dec ' "$node/bink.log")
-for want in "Konfiguration: zelto.cfg" "MAILER: BINK" "INBOUNDDIR: in/" "Ausgewerteter Tag: 2026-12-15" \
+for want in "Konfiguration: zelto.cfg" "MAILER: BINK" "ZELTOLOGFILE: zelto.log" "INBOUNDDIR: in/" "Ausgewerteter Tag: 2026-12-15" \
   "MAILERLOG 1: bink.log (Leitung MODEM): $logsize Bytes, $daylines Zeilen und * Sessions des Tages" \
   "ECHOAREA STATISTIK @ 2:2448/9999.1: Paket nach in/ *" "Ein Lauf wuerde funktionieren."; do
   grep -q -x -- "$(printf '%s' "$want" | sed 's/[.[/]/\\&/g; s/\*/.*/g')" "$dir/out.txt" || bad "no line '$want' in: $(cat "$dir/out.txt")"
