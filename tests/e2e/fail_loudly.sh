@@ -196,7 +196,8 @@ cmp -s "$dir/zelto.old" "$work/first.out" || bad "previous report differs from t
 name=cron; fresh "$name"
 rm -r "$dir/in" && echo x >"$dir/in"
 sed -i '/^ANNAME/d' "$dir/zelto.cfg"
-(cd "$dir" && env -i PATH="$PATH" TZ=Europe/Berlin HOME="$dir" \
+# (A sanitizer build keeps its options: faketime is preloaded before it.)
+(cd "$dir" && env -i PATH="$PATH" TZ=Europe/Berlin HOME="$dir" ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} \
   faketime -f '2026-12-15 14:07:33' "$zelto" >/dev/null 2>err.txt </dev/null)
 rc=$?
 expect_rc 1
