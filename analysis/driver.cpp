@@ -2,7 +2,10 @@
 
 #include <string.h>  // memmem, memrchr (GNU)
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -160,38 +163,67 @@ void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandle
   }
 }
 
-void AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string_view dayFilter,
+bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string_view dayFilter,
                        Console& console, Statistics& statistics) {
   statistics.session = SessionState{};
   statistics.totals = RunTotals{};
+  statistics.logs.assign(settings.MAILERLOG.size(), LogSummary{});
   BinkdSessions binkdSessions;  // binkd's parallel sessions, open across log files too
   Print(console, "\n");
 
   const std::vector<MailerLogEntry>& entries = settings.MAILERLOG;
+  bool anyRead = false, readError = false;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const int entryIndex = static_cast<int>(i);
     const std::string& path = entries[i].path;
+    LogSummary& summary = statistics.logs[i];
     NewLineRows(statistics, entryIndex, entries[i].lineName);
-    if (!IsReadableFile(path)) {
+    const auto diagnose = [&] {
+      Diagnose(console, "cannot read mailer log '" + path + "'", std::strerror(summary.error));
+    };
+    // The run log says "nicht gefunden" for a missing log and for one that
+    // cannot be opened alike; standard error tells which.
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+      summary.error = errno;
       WriteRunLog(settings, clock, path, RunLogMailerLogMissing);
+      diagnose();
       continue;
     }
     SetColor(console, 15, 0);
     Print(console, "Lese Mailer-Logdatei: ");
     SetColor(console, 10, 0);
     Print(console, path + "\n");
+    errno = 0;
     FilePtr file = OpenFile(path, "r");
     if (!file) {
+      summary.error = errno != 0 ? errno : EISDIR;
       Print(console, "Ich kann die Datei '" + path + "' nicht oeffnen !?!\n");
       WriteRunLog(settings, clock, path, RunLogMailerLogMissing);
+      diagnose();
       continue;
     }
+    summary.opened = true;
+    if (fstat(fileno(file.get()), &info) == 0) summary.size = info.st_size;
     // The session state runs on from one log into the next: a session still
     // open at the end of one file is finished, and booked, by the next.
     ReadLogPieces(file.get(), dayFilter, [&](std::string& line) {
+      ++summary.dayLines;
       HandleLine(settings.MAILER, line, entryIndex, statistics, binkdSessions);
     });
+    // A read error is no end of the day: what follows it is unknown, so the
+    // sessions found are not the day's.
+    if (std::ferror(file.get())) {
+      summary.error = errno != 0 ? errno : EIO;
+      diagnose();
+      WriteRunLog(settings, clock, path, RunLogFileError);
+      readError = true;
+      continue;
+    }
+    anyRead = true;
   }
+  if (!anyRead && !readError) Diagnose(console, "no mailer log could be read");
+  return anyRead && !readError;
 }
 
 }  // namespace zelto

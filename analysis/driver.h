@@ -17,8 +17,11 @@ namespace zelto {
 
 // Makes the line rows of every MAILERLOG entry and follows every session in
 // the lines that hold dayFilter (the analysed day) into the statistics and
-// run totals; a log that cannot be read is shown and written to the run log.
-void AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string_view dayFilter,
+// run totals, noting what each log gave in statistics.logs. A log that
+// cannot be opened is shown, written to the run log and named with its reason
+// on standard error. False (an error on standard error) when a read error
+// broke off a log or no log could be read: the run cannot report the day.
+bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string_view dayFilter,
                        Console& console, Statistics& statistics);
 
 // Receives each prepared line of a log, in file order.

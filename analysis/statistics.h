@@ -65,7 +65,16 @@ struct SessionState {
   std::string summaryLine;  // CANTA and BINK: last transfer summary line
 };
 
+// What reading one MAILERLOG entry found.
+struct LogSummary {
+  bool opened = false;     // the file could be opened for reading
+  int error = 0;           // errno of the failed open or read; 0 when none
+  std::int64_t size = 0;   // bytes of the file when it was opened
+  std::int64_t dayLines = 0;  // lines (pieces) of the analysed day handed on
+};
+
 struct Statistics {
+  std::vector<LogSummary> logs;  // one per MAILERLOG entry, in entry order
   StatTable NodeStati;
   StatTable LineStati;
   StatTable InOutStati;

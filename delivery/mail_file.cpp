@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "delivery/body_filter.h"
 #include "frame/console.h"
@@ -11,6 +12,12 @@
 #include "frame/text.h"
 
 namespace zelto {
+
+namespace {
+
+std::string Reason(int error) { return std::strerror(error != 0 ? error : EIO); }
+
+}  // namespace
 
 // Temporary names tried per file; stale ones of a crashed run are skipped.
 constexpr int kTempNameTries = 1000;
@@ -32,27 +39,34 @@ void ShowMailFileLine(Console& console, std::string_view label, const std::strin
   SetColor(console, 7, 0);
 }
 
-void ReportCannotCreate(const PostingContext& posting, const std::string& name) {
+void ReportCannotCreate(const PostingContext& posting, std::string_view kind, const std::string& name,
+                        int error) {
   Print(posting.console, "\nIch kann die Datei " + name + " nicht oeffnen !?!\n");
   WriteRunLog(posting.settings, posting.clock, name, RunLogFileError);
+  Diagnose(posting.console, "cannot create " + std::string(kind) + " '" + name + "'", Reason(error));
 }
 
 bool AppendReportBody(const PostingContext& posting, PendingFile& pending,
                       std::string_view sectionOptions, bool& written) {
+  errno = 0;
   FilePtr report = OpenFile(posting.reportFileName, "r");
   if (!report) {
+    const int error = errno;
     // The report vanished between its writing and its posting.
     Print(posting.console, "\nDatei " + posting.reportFileName + " fehlt\n");
     WriteRunLog(posting.settings, posting.clock, posting.reportFileName, RunLogFileError);
+    Diagnose(posting.console, "cannot read report '" + posting.reportFileName + "'", Reason(error));
     return false;
   }
   written = CopyReportBody(report.get(), pending.file.get(), sectionOptions) && written;
   return true;
 }
 
-void ReportWriteFailed(const PostingContext& posting, const std::string& name) {
+void ReportWriteFailed(const PostingContext& posting, std::string_view kind, const std::string& name,
+                       int error) {
   Print(posting.console, "\nIch kann die Datei " + name + " nicht schreiben !?!\n");
   WriteRunLog(posting.settings, posting.clock, name, RunLogFileError);
+  Diagnose(posting.console, "cannot write " + std::string(kind) + " '" + name + "'", Reason(error));
 }
 
 }  // namespace zelto

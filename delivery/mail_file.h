@@ -38,10 +38,15 @@ void ShowMailFileLine(Console& console, std::string_view label, const std::strin
 bool AppendReportBody(const PostingContext& posting, PendingFile& pending,
                       std::string_view sectionOptions, bool& written);
 
-// A mail file that cannot be created: shown and logged with its name.
-void ReportCannotCreate(const PostingContext& posting, const std::string& name);
+// A mail file (kind: "packet", "netmail message") that cannot be created:
+// shown and logged with its name, and on standard error with the reason
+// (error: errno, 0 for an unknown one).
+void ReportCannotCreate(const PostingContext& posting, std::string_view kind, const std::string& name,
+                        int error);
 
-// A mail file that could not be written completely: shown and logged.
-void ReportWriteFailed(const PostingContext& posting, const std::string& name);
+// A mail file that could not be written completely: shown and logged, and on
+// standard error with the reason.
+void ReportWriteFailed(const PostingContext& posting, std::string_view kind, const std::string& name,
+                       int error);
 
 }  // namespace zelto

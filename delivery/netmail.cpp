@@ -1,5 +1,6 @@
 #include "delivery/netmail.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include "delivery/fido.h"
@@ -84,7 +85,7 @@ bool WriteNetmailMessage(const PostingContext& posting, const std::string& ownAd
 
   PendingFile pending;
   if (!CreatePendingMailFile(directory, pending)) {
-    ReportCannotCreate(posting, name);
+    ReportCannotCreate(posting, "netmail message", name, errno);
     return false;
   }
   bool written = WritePendingFile(
@@ -92,7 +93,7 @@ bool WriteNetmailMessage(const PostingContext& posting, const std::string& ownAd
   if (!AppendReportBody(posting, pending, sectionOptions, written)) return false;
   written = WritePendingFile(pending, std::string(1, '\0')) && written;
   if (!written) {
-    ReportWriteFailed(posting, name);
+    ReportWriteFailed(posting, "netmail message", name, errno);
     return false;
   }
   // The message text names no file number, so a number taken meanwhile only
@@ -100,7 +101,7 @@ bool WriteNetmailMessage(const PostingContext& posting, const std::string& ownAd
   for (int attempt = 0; attempt < kNumberTries; ++attempt) {
     switch (PublishPendingFile(pending, name, PublishMode::kNoReplace)) {
       case PublishResult::kPublished: return true;
-      case PublishResult::kFailed: ReportWriteFailed(posting, name); return false;
+      case PublishResult::kFailed: ReportWriteFailed(posting, "netmail message", name, errno); return false;
       case PublishResult::kNameTaken:
         number = SaturatingAdd(number, 1);
         name = MessageFileName(directory, number);
@@ -108,7 +109,7 @@ bool WriteNetmailMessage(const PostingContext& posting, const std::string& ownAd
         break;
     }
   }
-  ReportCannotCreate(posting, name);
+  ReportCannotCreate(posting, "netmail message", name, EEXIST);
   return false;
 }
 

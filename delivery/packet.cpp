@@ -1,5 +1,6 @@
 #include "delivery/packet.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 
 #include "delivery/fido.h"
@@ -66,7 +67,7 @@ PublishResult WritePacketAs(const PostingContext& posting, const std::string& na
                             const std::string& areaTag, const std::string& sectionOptions) {
   PendingFile pending;
   if (!CreatePendingMailFile(posting.settings.INBOUNDDIR, pending)) {
-    ReportCannotCreate(posting, name);
+    ReportCannotCreate(posting, "packet", name, errno);
     return PublishResult::kFailed;
   }
   ShowMailFileLine(posting.console, "PktFile  ", name);
@@ -82,7 +83,7 @@ PublishResult WritePacketAs(const PostingContext& posting, const std::string& na
   if (!AppendReportBody(posting, pending, sectionOptions, written)) return PublishResult::kFailed;
   written = WritePendingFile(pending, EchomailTail(posting.settings, nodeAddress, address)) && written;
   const PublishResult result = written ? PublishPendingFile(pending, name, PublishMode::kNoReplace) : PublishResult::kFailed;
-  if (result == PublishResult::kFailed) ReportWriteFailed(posting, name);
+  if (result == PublishResult::kFailed) ReportWriteFailed(posting, "packet", name, errno);
   return result;
 }
 
@@ -104,7 +105,7 @@ bool WriteEchomailPacket(const PostingContext& posting, const std::string& nodeA
       case PublishResult::kNameTaken: continue;  // appeared meanwhile: a new MSGID
     }
   }
-  ReportCannotCreate(posting, name);
+  ReportCannotCreate(posting, "packet", name, EEXIST);
   return false;
 }
 

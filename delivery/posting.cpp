@@ -1,7 +1,10 @@
 #include "delivery/posting.h"
 
+#include <algorithm>
+
 #include "delivery/netmail.h"
 #include "delivery/packet.h"
+#include "frame/console.h"
 #include "frame/date_lines.h"
 #include "frame/files.h"
 #include "frame/runlog.h"
@@ -19,10 +22,25 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
+constexpr const char* kAddressForm = "is no FidoNet address (zone:net/node[.point]), entry skipped";
+
+// One number of an address: digits only, a 16-bit value.
+bool AddressNumber(std::string_view text) {
+  return !text.empty() && text.size() <= 5 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+         std::stoi(std::string(text)) <= 65535;
+}
+
+// Why the address of an entry cannot be used, or "" when it can.
+std::string AddressProblem(const std::string& address) {
+  if (IsFidoAddress(address)) return {};
+  return "'" + address + "' " + kAddressForm;
+}
+
 bool PostEchomail(const PostingContext& posting, const std::string& entry) {
+  if (!EchoAreaProblem(entry).empty()) return false;  // warned about after reading the configuration
   const EntryParts parts = SplitSectionOptions(entry);
   const int at = PosOf(parts.rest, "@");
-  if (at == 0) return false;
   const std::string nodeAddress = Trimmed(Mid(parts.rest, at + 1, 0));
   const std::string areaTag = Trimmed(Left(parts.rest, at - 1));
   const std::string subject = Subject(posting.clock);
@@ -31,13 +49,12 @@ bool PostEchomail(const PostingContext& posting, const std::string& entry) {
 }
 
 bool PostNetmail(const PostingContext& posting, const std::string& entry) {
+  if (!NetmailProblem(entry).empty()) return false;  // warned about after reading the configuration
   const EntryParts parts = SplitSectionOptions(entry);
   const int hash = PosOf(parts.rest, "#");
-  if (hash == 0) return false;
   const std::string ownAddress = Trimmed(Left(parts.rest, hash - 1));
   const std::string recipient = Trimmed(Mid(parts.rest, hash + 1, 0));
   const int at = PosOf(recipient, "@");
-  if (at == 0) return false;
   const std::string recipientAddress = Trimmed(Mid(recipient, at + 1, 0));
   const std::string recipientName = Trimmed(Left(recipient, at - 1));
   const std::string subject = Subject(posting.clock);
@@ -56,6 +73,63 @@ EntryParts SplitSectionOptions(const std::string& entry) {
     TrimRight(parts.rest);
   }
   return parts;
+}
+
+bool IsFidoAddress(std::string_view text) {
+  // A 5D address may name its network behind "@".
+  const std::size_t at = text.find('@');
+  if (at != std::string_view::npos) {
+    const std::string_view domain = text.substr(at + 1);
+    if (domain.empty() || !std::all_of(domain.begin(), domain.end(), [](char c) {
+          return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 c == '.' || c == '-' || c == '_';
+        })) {
+      return false;
+    }
+    text = text.substr(0, at);
+  }
+  const std::size_t colon = text.find(':'), slash = text.find('/');
+  if (colon == std::string_view::npos || slash == std::string_view::npos || slash < colon) return false;
+  const std::size_t dot = text.find('.', slash);
+  const std::string_view node = text.substr(slash + 1, dot == std::string_view::npos ? dot : dot - slash - 1);
+  return AddressNumber(text.substr(0, colon)) && AddressNumber(text.substr(colon + 1, slash - colon - 1)) &&
+         AddressNumber(node) && (dot == std::string_view::npos || AddressNumber(text.substr(dot + 1)));
+}
+
+std::string EchoAreaProblem(const std::string& entry) {
+  const EntryParts parts = SplitSectionOptions(entry);
+  const int at = PosOf(parts.rest, "@");
+  if (at == 0) return "no \"@\" before the address, entry skipped";
+  return AddressProblem(Trimmed(Mid(parts.rest, at + 1, 0)));
+}
+
+std::string NetmailProblem(const std::string& entry) {
+  const EntryParts parts = SplitSectionOptions(entry);
+  const int hash = PosOf(parts.rest, "#");
+  if (hash == 0) return "no \"#\" behind the own address, entry skipped";
+  const std::string recipient = Trimmed(Mid(parts.rest, hash + 1, 0));
+  const int at = PosOf(recipient, "@");
+  if (at == 0) return "no \"@\" before the recipient's address, entry skipped";
+  std::string problem = AddressProblem(Trimmed(Left(parts.rest, hash - 1)));
+  if (problem.empty()) problem = AddressProblem(Trimmed(Mid(recipient, at + 1, 0)));
+  return problem;
+}
+
+void WarnAboutPostingTargets(const Settings& settings, Console& console) {
+  for (const std::string& entry : settings.ECHOAREA) {
+    const std::string problem = EchoAreaProblem(entry);
+    if (!problem.empty()) Diagnose(console, "ECHOAREA " + entry, problem);
+  }
+  for (const std::string& entry : settings.ANNAME) {
+    const std::string problem = NetmailProblem(entry);
+    if (!problem.empty()) Diagnose(console, "ANNAME " + entry, problem);
+  }
+  if (!settings.ECHOAREA.empty() && settings.INBOUNDDIR.empty()) {
+    Diagnose(console, "ECHOAREA without INBOUNDDIR", "packets go into the current directory");
+  }
+  if (!settings.ANNAME.empty() && settings.NETMAILDIR.empty()) {
+    Diagnose(console, "ANNAME without NETMAILDIR", "messages go into the current directory");
+  }
 }
 
 bool PostReport(const PostingContext& posting) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "delivery/mail_file.h"
 
@@ -16,10 +17,25 @@ struct EntryParts {
 };
 EntryParts SplitSectionOptions(const std::string& entry);
 
+// zone:net/node with an optional ".point", each a number of 0 to 65535,
+// optionally followed by "@" and a network name.
+bool IsFidoAddress(std::string_view text);
+
+// Why an ECHOAREA entry "areaTag @ nodeAddress [!-options]" or an ANNAME
+// entry "ownAddress # recipientName @ recipientAddress [!-options]" cannot be
+// posted (a separator missing, an address that is none), or "" when it can.
+std::string EchoAreaProblem(const std::string& entry);
+std::string NetmailProblem(const std::string& entry);
+
+// One warning on standard error per entry that cannot be posted, and for
+// entries whose directory setting is empty (they post into the current
+// directory).
+void WarnAboutPostingTargets(const Settings& settings, Console& console);
+
 // Posts the report file unless there is none: first every ECHOAREA entry
 // "areaTag @ nodeAddress [!-options]", then, behind one empty console line, every ANNAME entry "ownAddress # recipientName @
 // recipientAddress [!-options]", each logged as posted before it is written.
-// Entries without their separators are passed over. True when at least one
+// Entries that cannot be posted are passed over. True when at least one
 // packet or message is in place.
 bool PostReport(const PostingContext& posting);
 

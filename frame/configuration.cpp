@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "frame/console.h"
@@ -17,15 +19,22 @@ std::string Capped(std::string value, std::size_t capacity) {
 
 // The MAILER value selects the first dialect whose name it abbreviates;
 // BINKD comes last, so that "B" to "BINK" keep selecting BINK.
-void SetMailer(Settings& settings, const std::string& value) {
+bool SetMailer(Settings& settings, const std::string& value) {
   static constexpr std::string_view kNames[] = {"CANTA", "BINK", "XENIA", "BINKD"};
   for (int i = 0; i < 4; ++i) {
     if (value.size() <= kNames[i].size() && kNames[i].substr(0, value.size()) == value) {
       settings.MAILER = i + 1;
-      return;
+      return true;
     }
   }
+  return false;
 }
+
+// The keywords a line can begin with, without their separating blank: a line
+// that holds one of them alone has lost its value.
+constexpr std::string_view kKeywords[] = {
+    "MAILERLOG", "MAILER", "ZELTOLOGFILE", "LINEAUSWERTUNG", "INBOUNDDIR", "ORIGIN",
+    "ABSENDERNAME", "ANECHOEMPFAENGER", "NETMAILDIR", "SYSOP", "ECHOAREA", "ANNAME"};
 
 // "path ! line name": the path keeps its case, the line name is upper case.
 void AddMailerLog(Settings& settings, const std::string& upper, const std::string& preserved) {
@@ -41,20 +50,19 @@ void AddMailerLog(Settings& settings, const std::string& upper, const std::strin
     entry.path = preserved;
     entry.lineName = "X";
   }
-  entry.path = Capped(entry.path, kPathCapacity);
   settings.MAILERLOG.push_back(std::move(entry));
 }
 
 }  // namespace
 
-void ApplyConfigurationLine(Settings& settings, std::string line) {
+std::string ApplyConfigurationLine(Settings& settings, std::string line) {
   for (char& c : line) {
     if (c == '\t') c = ' ';
   }
   Trim(line);
   const std::string preserved = line;
   UpperCase(line);
-  if (line.empty() || line[0] == ';') return;
+  if (line.empty() || line[0] == ';') return {};
 
   // The value from a 1-based position, from the upper-cased line or from the
   // case-preserving copy (both have the same positions).
@@ -71,14 +79,15 @@ void ApplyConfigurationLine(Settings& settings, std::string line) {
   auto starts = [&](std::string_view keyword) { return line.compare(0, keyword.size(), keyword) == 0; };
 
   if (starts("MAILER ")) {
-    SetMailer(settings, upperValue(8));
+    const std::string value = upperValue(8);
+    if (!SetMailer(settings, value)) return "unknown MAILER value '" + value + "'";
   } else if (starts("ZELTOLOGFILE")) {
-    settings.ZELTOLOGFILE = Capped(preservedValue(13), kPathCapacity);
+    settings.ZELTOLOGFILE = preservedValue(13);
     settings.runLogEnabled = true;
   } else if (starts("LINEAUSWERTUNG")) {
     settings.LINEAUSWERTUNG = true;
   } else if (starts("INBOUNDDIR ")) {
-    settings.INBOUNDDIR = Capped(preservedValue(12), kPathCapacity - 1);
+    settings.INBOUNDDIR = preservedValue(12);
     AddTrailingSlash(settings.INBOUNDDIR);
   } else if (starts("ORIGIN ")) {
     settings.ORIGIN = Capped(preservedValue(8), kOriginCapacity);
@@ -87,7 +96,7 @@ void ApplyConfigurationLine(Settings& settings, std::string line) {
   } else if (starts("ANECHOEMPFAENGER ")) {
     settings.ANECHOEMPFAENGER = Capped(preservedValue(18), kNameCapacity);
   } else if (starts("NETMAILDIR ")) {
-    settings.NETMAILDIR = Capped(preservedValue(12), kPathCapacity - 1);
+    settings.NETMAILDIR = preservedValue(12);
     AddTrailingSlash(settings.NETMAILDIR);
   } else if (starts("SYSOP ")) {
     settings.SYSOP = Capped(preservedValue(7), kSysopCapacity);
@@ -97,7 +106,16 @@ void ApplyConfigurationLine(Settings& settings, std::string line) {
     settings.ECHOAREA.push_back(upperValue(10));
   } else if (starts("ANNAME ")) {
     settings.ANNAME.push_back(preservedValue(8));
+  } else {
+    // A line the reader passes over: say so, or the sysop never learns that
+    // a misspelt keyword left its setting unset.
+    const std::string word = preserved.substr(0, preserved.find(' '));
+    for (std::string_view keyword : kKeywords) {
+      if (line == keyword) return std::string(keyword) + " without a value";
+    }
+    return "unknown keyword '" + word + "'";
   }
+  return {};
 }
 
 void ApplyConfigurationDefaults(Settings& settings) {
@@ -108,17 +126,30 @@ void ApplyConfigurationDefaults(Settings& settings) {
 bool ReadConfiguration(const std::string& fileName, Settings& settings, Console& console) {
   settings.ABSENDERNAME.clear();
   settings.ANECHOEMPFAENGER.clear();
-  FilePtr file = OpenFile(fileName, "r");
+  const std::string& name = fileName;
+  errno = 0;
+  FilePtr file = OpenFile(name, "r");
   if (!file) {
-    std::string name = fileName;
-    LowerCase(name);
+    const int error = errno != 0 ? errno : EISDIR;
     Print(console, Format("Ich kann die Datei '%s' nicht oeffnen !?!", name.c_str()));
+    Diagnose(console, "cannot read configuration '" + name + "'", std::strerror(error));
     return false;
   }
   std::string line;
-  while (ReadLinePiece(file.get(), line)) ApplyConfigurationLine(settings, line);
+  int lineNumber = 1;
+  bool first = true;
+  while (ReadLinePiece(file.get(), line)) {
+    // An editor that saves UTF-8 may put a byte-order mark before the first
+    // keyword; it is no part of the line.
+    if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    first = false;
+    const std::string warning = ApplyConfigurationLine(settings, line);
+    if (!warning.empty()) Diagnose(console, Format("%s:%d", name.c_str(), lineNumber), warning);
+    if (!line.empty() && line.back() == '\n') ++lineNumber;
+  }
   file.reset();
   ApplyConfigurationDefaults(settings);
+  if (settings.MAILERLOG.empty()) Diagnose(console, name, "no MAILERLOG entry");
   return true;
 }
 

@@ -17,8 +17,8 @@ struct MailerLogEntry {
   std::string lineName;  // upper case, at most 15 characters; "X" means none
 };
 
-// Design capacities of the single-valued texts; longer values are cut.
-inline constexpr std::size_t kPathCapacity = 255;
+// Design capacities of the single-valued name texts; longer values are cut.
+// Paths keep their whole length.
 inline constexpr std::size_t kOriginCapacity = 96;
 inline constexpr std::size_t kNameCapacity = 120;
 inline constexpr std::size_t kSysopCapacity = 60;
@@ -41,14 +41,18 @@ struct Settings {
 };
 
 // Applies one configuration line (as read, line end included or not).
-void ApplyConfigurationLine(Settings& settings, std::string line);
+// Returns why the line was passed over or its value refused (an unknown
+// keyword, a keyword without a value, an unknown MAILER value), else "".
+std::string ApplyConfigurationLine(Settings& settings, std::string line);
 
 // The defaults that follow the last line: SYSOP as ABSENDERNAME, "All".
 void ApplyConfigurationDefaults(Settings& settings);
 
 // Reads the configuration file into settings, which keeps what it held before
 // apart from ABSENDERNAME and ANECHOEMPFAENGER. False, after a message on the
-// console, when the file cannot be opened.
+// console and standard error, when the file cannot be opened. A UTF-8
+// byte-order mark before the first line is skipped; every line passed over,
+// and an empty MAILERLOG list, is a warning on standard error.
 bool ReadConfiguration(const std::string& fileName, Settings& settings, Console& console);
 
 }  // namespace zelto

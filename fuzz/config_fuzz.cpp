@@ -34,9 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Expect(settings.MAILER >= kNoDialect && settings.MAILER <= kBinkd, "MAILER out of range");
   Expect(settings.runLogEnabled || settings.ZELTOLOGFILE.empty(), "a run log name without the run log");
-  Expect(settings.ZELTOLOGFILE.size() <= kPathCapacity, "ZELTOLOGFILE beyond its capacity");
   for (const std::string* dir : {&settings.INBOUNDDIR, &settings.NETMAILDIR}) {
-    Expect(dir->size() <= kPathCapacity, "directory beyond its capacity");
     Expect(dir->empty() || dir->back() == '/', "directory without its separator");
   }
   Expect(settings.ORIGIN.size() <= kOriginCapacity, "ORIGIN beyond its capacity");
@@ -45,7 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Expect(!settings.ANECHOEMPFAENGER.empty() && settings.ANECHOEMPFAENGER.size() <= kNameCapacity,
          "ANECHOEMPFAENGER empty or beyond its capacity");
   for (const MailerLogEntry& entry : settings.MAILERLOG) {
-    Expect(entry.path.size() <= kPathCapacity, "MAILERLOG path beyond its capacity");
     Expect(entry.lineName.size() <= kLineNameLength, "line name beyond 15 characters");
     Expect(!HasLowerCase(entry.lineName), "line name not upper case");
   }

@@ -1,6 +1,11 @@
 #include "report/report.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <string_view>
@@ -107,6 +112,47 @@ void AppendSummary(std::vector<std::string>& lines, const RunTotals& totals,
 
 }  // namespace
 
+// A full disk or a crash never leaves a truncated report for the posting to
+// send.
+int WriteTemporaryWhole(const std::string& temporary, const std::string& bytes) {
+  std::remove(temporary.c_str());  // left behind by an interrupted run
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  FilePtr file(fdopen(fd, "wb"));
+  if (!file) {
+    const int error = errno;
+    close(fd);
+    std::remove(temporary.c_str());
+    return error;
+  }
+  errno = 0;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  ok = std::fflush(file.get()) == 0 && ok;
+  ok = fsync(fileno(file.get())) == 0 && ok;
+  int error = ok ? 0 : (errno != 0 ? errno : EIO);
+  if (std::fclose(file.release()) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  if (error != 0) std::remove(temporary.c_str());
+  return error;
+}
+
+ReportOutcome PutReportInPlace(const std::string& reportFileName,
+                               const std::string& previousReportFileName, const std::string& bytes) {
+  const std::string temporary = reportFileName + ".tmp";
+  if (const int error = WriteTemporaryWhole(temporary, bytes)) return {ReportOutcome::kWrite, error};
+  if (const int error = RotateReportFiles(reportFileName, previousReportFileName)) {
+    std::remove(temporary.c_str());
+    return {ReportOutcome::kRotate, error};
+  }
+  if (std::rename(temporary.c_str(), reportFileName.c_str()) != 0) {
+    const int error = errno;
+    // Put the report back where it was; the temporary file goes.
+    std::rename(previousReportFileName.c_str(), reportFileName.c_str());
+    std::remove(temporary.c_str());
+    return {ReportOutcome::kPublish, error};
+  }
+  return {};
+}
+
 void SortNodeRows(StatTable& nodeStati) {
   // std::string compares its bytes as unsigned char: digits before letters,
   // upper case before lower case, code page 437 letters after ASCII.
@@ -118,9 +164,17 @@ void SortNodeRows(StatTable& nodeStati) {
   }
 }
 
-void RotateReportFiles(const std::string& reportFileName, const std::string& previousReportFileName) {
-  if (IsReadableFile(previousReportFileName)) std::remove(previousReportFileName.c_str());
-  if (IsReadableFile(reportFileName)) std::rename(reportFileName.c_str(), previousReportFileName.c_str());
+int RotateReportFiles(const std::string& reportFileName, const std::string& previousReportFileName) {
+  // rename() replaces the previous report in one step, so it is not removed
+  // first: a failure leaves both files as they were.
+  struct stat info {};
+  if (stat(reportFileName.c_str(), &info) == 0) {
+    return std::rename(reportFileName.c_str(), previousReportFileName.c_str()) == 0 ? 0 : errno;
+  }
+  if (stat(previousReportFileName.c_str(), &info) == 0 && std::remove(previousReportFileName.c_str()) != 0) {
+    return errno;
+  }
+  return 0;
 }
 
 std::vector<std::string> ReportLines(const Settings& settings, const Statistics& statistics,

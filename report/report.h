@@ -15,9 +15,10 @@ namespace zelto {
 // Sorts the node rows by name in unsigned byte order (names are unique).
 void SortNodeRows(StatTable& nodeStati);
 
-// Deletes the previous report file, then renames the report file to it;
-// failures of either step are ignored.
-void RotateReportFiles(const std::string& reportFileName, const std::string& previousReportFileName);
+// Renames the report file to the previous report file (replacing it), or,
+// when there is no report file, removes the previous one. Returns 0, or the
+// errno of the step that failed; a failed rename changes nothing.
+int RotateReportFiles(const std::string& reportFileName, const std::string& previousReportFileName);
 
 // The lines of the report for the statistics (node rows already sorted),
 // with the period line under the title and the closing line before the
@@ -27,5 +28,22 @@ std::vector<std::string> ReportLines(const Settings& settings, const Statistics&
 
 // The lines joined by CR LF, with no line end after the last.
 std::string JoinReportLines(const std::vector<std::string>& lines);
+
+// Writes bytes to the file temporary, flushed to the disk; 0, or the errno of
+// the failure (no file left then).
+int WriteTemporaryWhole(const std::string& temporary, const std::string& bytes);
+
+// Where putting a new report in place stopped, and why (errno).
+struct ReportOutcome {
+  enum Step { kDone, kWrite, kRotate, kPublish } step = kDone;
+  int error = 0;
+};
+
+// Writes the new report under a temporary name beside the report, complete
+// on the disk, then moves the report aside as the previous one and puts the
+// new one in its place. A failure at any step leaves the report and the
+// previous report as they were, and no temporary file.
+ReportOutcome PutReportInPlace(const std::string& reportFileName,
+                               const std::string& previousReportFileName, const std::string& bytes);
 
 }  // namespace zelto

@@ -110,8 +110,14 @@ CommandLineResult ReadCommandLine(Run& run, const std::vector<std::string>& argu
     const std::string& argument = arguments[i];
     if (argument == "--help") return {CommandLineResult::kHelp, ""};
     if (argument == "--version") return {CommandLineResult::kVersion, ""};
+    if (argument == "--check") {
+      run.checkOnly = true;
+      continue;
+    }
+    bool known = false;
     for (std::string_view name : {"--config", "--date"}) {
       if (!IsOption(argument, name)) continue;
+      known = true;
       std::string value, error;
       if (!OptionValue(arguments, i, name, value) || value.empty()) {
         error = Format("Die Option %s braucht einen Wert !?!", std::string(name).c_str());
@@ -120,6 +126,12 @@ CommandLineResult ReadCommandLine(Run& run, const std::vector<std::string>& argu
                                    : AnalysedDayFromDate(run, value);
       }
       if (!error.empty()) return {CommandLineResult::kError, error};
+    }
+    // A misspelt long option would otherwise pass unnoticed, and the run do
+    // something else than asked (analyse today instead of the given day).
+    if (!known && argument.compare(0, 2, "--") == 0) {
+      return {CommandLineResult::kError,
+              "unknown option '" + argument + "' (zelto --help lists the options)"};
     }
     std::string upper = argument;
     UpperCase(upper);

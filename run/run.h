@@ -26,6 +26,8 @@ struct Run {
   std::time_t analysedDay = 0;  // an instant of a past day to analyse whole; 0: none
   int exitCode = 0;         // 13 once a packet or netmail message is written
   bool finished = false;    // a fatal error ended the run; later stages are skipped
+  bool checkOnly = false;   // --check: read and tell, write and post nothing
+  bool reportWritten = false;  // this run wrote the report file: only it is posted
 
   Settings settings;
   Console console;
@@ -42,8 +44,9 @@ struct CommandLineResult {
 };
 
 // Derives the three file names from the program path (or from --config FILE)
-// and reads the switches -OUT and -Y (any letter case) and --date; --help and
-// --version end the reading where they stand. Other arguments are ignored.
+// and reads the switches -OUT and -Y (any letter case), --date and --check;
+// --help and --version end the reading where they stand. Any other argument
+// beginning with "--" is an error; other arguments are ignored.
 CommandLineResult ReadCommandLine(Run& run, const std::vector<std::string>& arguments);
 
 void ShowTitle(Run& run);
@@ -58,23 +61,32 @@ void WriteRunLog(const Run& run, std::string_view text, int kind);
 // run (FatalError) when the file cannot be opened.
 void ReadConfiguration(Run& run);
 
+// An instant of the analysed day: now, 86,400 seconds ago on a -Y run, or
+// the day that the run was told to analyse.
+std::time_t AnalysedDayInstant(const Run& run);
+
 // The text of the kind (1 or 2) for the analysed day: today, yesterday on a
 // -Y run, or the day that the run was told to analyse.
 std::string AnalysedDayText(const Run& run, int kind);
 
-// Follows every session of the analysed day in the mailer logs.
+// Follows every session of the analysed day in the mailer logs; a read
+// error, or no log read at all, ends the run (FatalError).
 void AnalyseMailerLogs(Run& run);
 
-// Sorts the node rows, rotates the previous report aside and, when at least
-// one session was found, writes the new report file. A report that cannot be
-// written completely is shown, logged and left out: no partial file remains.
+// Sorts the node rows and, when at least one session was found, puts the new
+// report in place (run.reportWritten), the old one becoming the previous
+// report. A report that cannot be written or rotated is shown, logged and
+// named on standard error with exit code 1, both earlier files left as they
+// were. A day without sessions rotates the report aside and says so on
+// standard error.
 void WriteReport(Run& run);
 
 // What posting uses of the run.
 PostingContext PostingOf(Run& run);
 
-// Posts the report unless the run is report-only; the exit code becomes 13
-// once a packet or netmail message is in place.
+// Posts the report that this run wrote, unless the run is report-only; the
+// exit code becomes 13 once a packet or netmail message is in place, and 1
+// when posting was asked for and nothing could be written.
 void PostReport(Run& run);
 
 // A fatal error: the later stages do not run and the exit code is 1.

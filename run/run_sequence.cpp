@@ -1,13 +1,20 @@
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <string>
 
+#include "delivery/posting.h"
+#include "frame/files.h"
 #include "frame/runlog.h"
 #include "frame/text.h"
 #include "run/run.h"
@@ -18,6 +25,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Aufruf: zelto [-OUT] [-Y] [--config DATEI] [--date JJJJ-MM-TT]\n"
+    "        zelto --check [--config DATEI] [-Y] [--date JJJJ-MM-TT]\n"
     "        zelto --help | --version\n"
     "\n"
     "Wertet die Logdateien des Mailers aus, schreibt die Statistik der\n"
@@ -29,12 +37,14 @@ constexpr const char* kUsage =
     "  --config DATEI     diese Konfigurationsdatei lesen (sonst zelto.cfg);\n"
     "                     Report und Vorgaenger: DATEI mit .out und .old\n"
     "  --date JJJJ-MM-TT  einen ganzen vergangenen Tag auswerten\n"
+    "  --check            Konfiguration und Logs pruefen und zeigen, was ein\n"
+    "                     Lauf taete; nichts schreiben, nichts verschicken\n"
     "  --help             diese Hilfe zeigen\n"
     "  --version          die Version zeigen\n"
     "\n"
     "Die Schalter -OUT und -Y gelten in jeder Schreibweise (-out, -y).\n"
     "Exitcode: 0 nichts verschickt, 13 Paket oder Netmail geschrieben,\n"
-    "1 Abbruch. Mehr in zelto(1).\n";
+    "1 Fehler (Grund auf der Standardfehlerausgabe). Mehr in zelto(1).\n";
 
 // Two runs on one node (a scheduled one and the sysop's, say) would rotate
 // each other's report away between its writing and its posting, and lose
@@ -53,6 +63,131 @@ void LockReportDirectory(const Run& run, ReportDirectoryLock& lock) {
   if (lock.fd < 0) return;  // an unreadable directory: run unlocked, as before
   while (flock(lock.fd, LOCK_EX) != 0 && errno == EINTR) {
   }
+}
+
+// Whether a run could create files in directory ("" is the current one), and
+// what to show about it: run as root, where every permission check passes,
+// the owner and mode tell more than a "writable".
+bool DirectoryUsable(const std::string& directory, std::string& shown) {
+  const std::string path = directory.empty() ? "." : directory;
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    shown = Format("nicht benutzbar: %s", std::strerror(errno));
+    return false;
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    shown = Format("nicht benutzbar: %s", std::strerror(ENOTDIR));
+    return false;
+  }
+  if (geteuid() == 0) {
+    const passwd* user = getpwuid(info.st_uid);
+    const group* group = getgrgid(info.st_gid);
+    shown = Format("Eigentuemer %s:%s, Modus %04o",
+                   user ? user->pw_name : std::to_string(info.st_uid).c_str(),
+                   group ? group->gr_name : std::to_string(info.st_gid).c_str(),
+                   static_cast<unsigned>(info.st_mode & 07777));
+    return access(path.c_str(), W_OK) == 0 || (shown += Format(", %s", std::strerror(errno)), false);
+  }
+  if (access(path.c_str(), W_OK | X_OK) != 0) {
+    shown = Format("nicht beschreibbar: %s", std::strerror(errno));
+    return false;
+  }
+  shown = "beschreibbar";
+  return true;
+}
+
+// --check: reads the configuration and the logs as a run would, writes and
+// posts nothing, and prints every setting as understood, each log with what
+// it holds of the analysed day, and each place a run would write to. True
+// when a run would work.
+bool CheckRun(Run& run) {
+  // The stages' own console text is not wanted here; their warnings still
+  // go to standard error.
+  Console shown = run.console;
+  FilePtr quiet(std::fopen("/dev/null", "w"));
+  if (quiet) run.console.out = quiet.get();
+  run.console.escapes = false;
+  // Nothing goes to the run log either.
+  const bool configurationRead = ReadConfiguration(run.configFileName, run.settings, run.console);
+  const bool runLogEnabled = run.settings.runLogEnabled;
+  run.settings.runLogEnabled = false;
+  if (configurationRead) {
+    WarnAboutPostingTargets(run.settings, run.console);
+    AnalyseMailerLogs(run);
+  }
+  std::fflush(run.console.out);
+  run.console = shown;
+  const Settings& s = run.settings;
+  bool works = configurationRead && !run.finished;
+  std::string out;
+  const auto line = [&](const std::string& label, const std::string& value) {
+    out += label + ": " + value + "\n";
+  };
+  line("Konfiguration", run.configFileName);
+  if (!configurationRead) {
+    out += "Die Konfiguration ist nicht lesbar.\n";
+    Print(run.console, out);
+    return false;
+  }
+  static constexpr const char* kDialects[] = {"(keiner)", "CANTA", "BINK", "XENIA", "BINKD"};
+  const std::tm day = LocalTime(AnalysedDayInstant(run));
+  line("Ausgewerteter Tag", Format("%04d-%02d-%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday));
+  line("MAILER", s.MAILER >= 0 && s.MAILER <= 4 ? kDialects[s.MAILER] : "?");
+  line("ZELTOLOGFILE", runLogEnabled ? s.ZELTOLOGFILE : "(kein Lauf-Log)");
+  line("LINEAUSWERTUNG", s.LINEAUSWERTUNG ? "ja" : "nein");
+  line("INBOUNDDIR", s.INBOUNDDIR.empty() ? "(aktuelles Verzeichnis)" : s.INBOUNDDIR);
+  line("NETMAILDIR", s.NETMAILDIR.empty() ? "(aktuelles Verzeichnis)" : s.NETMAILDIR);
+  line("ORIGIN", s.ORIGIN);
+  line("ABSENDERNAME", s.ABSENDERNAME);
+  line("ANECHOEMPFAENGER", s.ANECHOEMPFAENGER);
+  line("SYSOP", s.SYSOP);
+  for (std::size_t i = 0; i < s.MAILERLOG.size(); ++i) {
+    const MailerLogEntry& entry = s.MAILERLOG[i];
+    std::string text = entry.path + " (Leitung " +
+                       (entry.lineName == "X" ? Format("%zu", i + 1) : entry.lineName) + "): ";
+    const LogSummary log = i < run.statistics.logs.size() ? run.statistics.logs[i] : LogSummary{};
+    const std::int64_t sessions =
+        i < run.statistics.LineStati.rows.size() ? run.statistics.LineStati.rows[i].sessions : 0;
+    if (log.opened && log.error == 0) {
+      text += Format("%" PRId64 " Bytes, %" PRId64 " Zeilen und %" PRId64 " Sessions des Tages",
+                     log.size, log.dayLines, sessions);
+    } else {
+      text += Format("nicht lesbar: %s", std::strerror(log.error != 0 ? log.error : EIO));
+    }
+    line(Format("MAILERLOG %zu", i + 1), text);
+  }
+  std::string shownDirectory;
+  const std::string reportDirectory =
+      std::filesystem::path(run.reportFileName).parent_path().string();
+  works = DirectoryUsable(reportDirectory, shownDirectory) && works;
+  line("Report", run.reportFileName + " (vorheriger: " + run.previousReportFileName + "), Verzeichnis " +
+                     (reportDirectory.empty() ? "." : reportDirectory) + " " + shownDirectory);
+  int usableTargets = 0;
+  for (const std::string& entry : s.ECHOAREA) {
+    const std::string problem = EchoAreaProblem(entry);
+    if (!problem.empty()) {
+      line("ECHOAREA " + entry, "wird uebergangen");
+      continue;
+    }
+    ++usableTargets;
+    works = DirectoryUsable(s.INBOUNDDIR, shownDirectory) && works;
+    line("ECHOAREA " + entry, "Paket nach " + (s.INBOUNDDIR.empty() ? "." : s.INBOUNDDIR) + " " + shownDirectory);
+  }
+  for (const std::string& entry : s.ANNAME) {
+    const std::string problem = NetmailProblem(entry);
+    if (!problem.empty()) {
+      line("ANNAME " + entry, "wird uebergangen");
+      continue;
+    }
+    ++usableTargets;
+    works = DirectoryUsable(s.NETMAILDIR, shownDirectory) && works;
+    line("ANNAME " + entry, "Netmail nach " + (s.NETMAILDIR.empty() ? "." : s.NETMAILDIR) + " " + shownDirectory);
+  }
+  if (usableTargets == 0 && !(s.ECHOAREA.empty() && s.ANNAME.empty())) works = false;
+  out += works ? "Ein Lauf wuerde funktionieren.\n" : "Ein Lauf wuerde scheitern.\n";
+  Print(run.console, out);
+  std::fflush(run.console.out);
+  return works;
 }
 
 }  // namespace
@@ -95,15 +230,24 @@ int RunProgram(Run& run, const std::vector<std::string>& arguments) {
       std::fprintf(run.console.out, "%s\n", std::string(kVersion).c_str());
       return 0;
     case CommandLineResult::kError:
-      std::fprintf(run.console.err, "zelto: %s\n", commandLine.error.c_str());
+      Diagnose(run.console, commandLine.error);
       return 1;
     case CommandLineResult::kRun:
       break;
+  }
+  if (run.checkOnly) {
+    try {
+      return CheckRun(run) ? 0 : 1;
+    } catch (const std::bad_alloc&) {
+      Diagnose(run.console, "out of memory");
+      return 1;
+    }
   }
   SetColor(run.console, 7, 0);
   ShowTitle(run);
   try {
     ReadConfiguration(run);
+    if (!run.finished) WarnAboutPostingTargets(run.settings, run.console);
     if (!run.finished) AnalyseMailerLogs(run);
     ReportDirectoryLock lock;
     if (!run.finished) LockReportDirectory(run, lock);
@@ -112,6 +256,7 @@ int RunProgram(Run& run, const std::vector<std::string>& arguments) {
   } catch (const std::bad_alloc&) {
     Print(run.console, "\n\nSpeicherfehler !");
     WriteRunLog(run, "Speicherfehler", RunLogError);
+    Diagnose(run.console, "out of memory");
     FatalError(run);
   }
   return FinishRun(run);

@@ -1,5 +1,9 @@
+#include <cinttypes>
+#include <cstring>
+
 #include "analysis/driver.h"
 #include "delivery/posting.h"
+#include "frame/console.h"
 #include "frame/date_lines.h"
 #include "frame/files.h"
 #include "frame/runlog.h"
@@ -21,29 +25,85 @@ void ReadConfiguration(Run& run) {
   WriteRunLog(run, "", RunLogStart);
 }
 
+std::time_t AnalysedDayInstant(const Run& run) {
+  if (run.analysedDay != 0) return run.analysedDay;
+  return run.yesterday ? run.clock.now() - 86400 : run.clock.now();
+}
+
 std::string AnalysedDayText(const Run& run, int kind) {
   if (run.analysedDay != 0) return DateLineAt(run.analysedDay, kind, true);
   return run.yesterday ? DateLineYesterday(run.clock, kind) : DateLineToday(run.clock, kind);
 }
 
 void AnalyseMailerLogs(Run& run) {
-  AnalyseMailerLogs(run.settings, run.clock, AnalysedDayText(run, 1), run.console, run.statistics);
+  if (!AnalyseMailerLogs(run.settings, run.clock, AnalysedDayText(run, 1), run.console, run.statistics)) {
+    FatalError(run);
+  }
 }
+
+namespace {
+
+// The notice of a day without sessions: the day and the logs read, with
+// their sizes, so that a wrong path or an empty log shows at once.
+void DiagnoseQuietDay(Run& run) {
+  const std::tm day = LocalTime(AnalysedDayInstant(run));
+  std::string logs;
+  const auto& entries = run.settings.MAILERLOG;
+  for (std::size_t i = 0; i < entries.size() && i < run.statistics.logs.size(); ++i) {
+    const LogSummary& log = run.statistics.logs[i];
+    if (!log.opened) continue;
+    if (!logs.empty()) logs += ", ";
+    logs += Format("'%s' (%" PRId64 " bytes)", entries[i].path.c_str(), log.size);
+  }
+  Diagnose(run.console, Format("no session on %04d-%02d-%02d in %s", day.tm_year + 1900,
+                               day.tm_mon + 1, day.tm_mday, logs.c_str()));
+}
+
+void DiagnoseRotation(Run& run, int error) {
+  Diagnose(run.console,
+           "cannot rename report '" + run.reportFileName + "' to '" + run.previousReportFileName + "'",
+           std::strerror(error));
+}
+
+}  // namespace
 
 void WriteReport(Run& run) {
   SortNodeRows(run.statistics.NodeStati);
-  RotateReportFiles(run.reportFileName, run.previousReportFileName);
-  if (!run.statistics.NodeStati.rows.empty()) {
-    // The closing line names the moment of the run, also on a yesterday run.
-    const std::vector<std::string> lines = ReportLines(
-        run.settings, run.statistics, AnalysedDayText(run, 2), DateLineToday(run.clock, 3));
-    // A full disk or a crash never leaves a truncated report for the posting
-    // to send.
-    if (!WriteWholeFile(run.reportFileName, JoinReportLines(lines))) {
+  if (run.statistics.NodeStati.rows.empty()) {
+    // A quiet day still moves the last report aside; it is never posted again.
+    if (const int error = RotateReportFiles(run.reportFileName, run.previousReportFileName)) {
+      DiagnoseRotation(run, error);
+    }
+    DiagnoseQuietDay(run);
+    Print(run.console, "\n");
+    return;
+  }
+  // The closing line names the moment of the run, also on a yesterday run.
+  const std::vector<std::string> lines = ReportLines(
+      run.settings, run.statistics, AnalysedDayText(run, 2), DateLineToday(run.clock, 3));
+  const ReportOutcome outcome =
+      PutReportInPlace(run.reportFileName, run.previousReportFileName, JoinReportLines(lines));
+  switch (outcome.step) {
+    case ReportOutcome::kDone:
+      run.reportWritten = true;
+      break;
+    case ReportOutcome::kWrite:
       Print(run.console,
             Format("Ich kann die Datei '%s' nicht schreiben !?!\n", run.reportFileName.c_str()));
       WriteRunLog(run, run.reportFileName, RunLogFileError);
-    }
+      Diagnose(run.console, "cannot write report '" + run.reportFileName + "'",
+               std::strerror(outcome.error));
+      run.exitCode = 1;
+      break;
+    case ReportOutcome::kRotate:
+      DiagnoseRotation(run, outcome.error);
+      run.exitCode = 1;
+      break;
+    case ReportOutcome::kPublish:
+      Diagnose(run.console, "cannot rename '" + run.reportFileName + ".tmp' to '" + run.reportFileName + "'",
+               std::strerror(outcome.error));
+      run.exitCode = 1;
+      break;
   }
   Print(run.console, "\n");
 }
@@ -53,8 +113,13 @@ PostingContext PostingOf(Run& run) {
 }
 
 void PostReport(Run& run) {
-  if (run.reportOnly) return;
-  if (PostReport(PostingOf(run))) run.exitCode = 13;
+  if (run.reportOnly || !run.reportWritten) return;
+  if (PostReport(PostingOf(run))) {
+    run.exitCode = 13;
+  } else if (!run.settings.ECHOAREA.empty() || !run.settings.ANNAME.empty()) {
+    // Posting was asked for and nothing reached the mail: the run failed.
+    run.exitCode = 1;
+  }
 }
 
 }  // namespace zelto

@@ -102,17 +102,41 @@ TEST(Configuration, SingleValuesKeepTheLastAndListsKeepTheirOrder) {
   EXPECT_EQ(s.ECHOAREA[1], "TWO@1:1/1");
 }
 
-TEST(Configuration, OverlongValuesAreCutToTheirFieldsWithoutTouchingOthers) {
+TEST(Configuration, LinesPassedOverSayWhy) {
+  const struct {
+    std::string line, warning;
+  } cases[] = {
+      {"INBOUNDIR /fido/in", "unknown keyword 'INBOUNDIR'"},
+      {"Mailer-Log x", "unknown keyword 'Mailer-Log'"},
+      {"SYSOP", "SYSOP without a value"},
+      {"anechoempfaenger  \t", "ANECHOEMPFAENGER without a value"},
+      {"MAILER BINKD2", "unknown MAILER value 'BINKD2'"},
+      {"MAILER bink", ""},
+      {"LINEAUSWERTUNG NEIN", ""},
+      {"ZELTOLOGFILE", ""},
+      {"  ; INBOUNDIR", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    Settings settings;
+    EXPECT_EQ(ApplyConfigurationLine(settings, c.line), c.warning) << c.line;
+  }
+  Settings settings;
+  settings.MAILER = kXenia;
+  ApplyConfigurationLine(settings, "MAILER BINKS");
+  EXPECT_EQ(settings.MAILER, kXenia);
+}
+
+TEST(Configuration, OverlongNamesAreCutToTheirFieldsAndPathsKeptWhole) {
   const std::string huge(100000, 'n');
   const Settings s = Read({"SYSOP " + huge, "ORIGIN " + huge, "ABSENDERNAME " + huge,
                            "INBOUNDDIR /" + huge, "ZELTOLOGFILE " + huge, "MAILERLOG /" + huge});
   EXPECT_EQ(s.SYSOP.size(), kSysopCapacity);
   EXPECT_EQ(s.ORIGIN.size(), kOriginCapacity);
   EXPECT_EQ(s.ABSENDERNAME.size(), kNameCapacity);
-  EXPECT_EQ(s.INBOUNDDIR.size(), kPathCapacity);
-  EXPECT_EQ(s.INBOUNDDIR.back(), '/');
-  EXPECT_EQ(s.ZELTOLOGFILE.size(), kPathCapacity);
-  EXPECT_EQ(s.MAILERLOG.at(0).path.size(), kPathCapacity);
+  EXPECT_EQ(s.INBOUNDDIR, "/" + huge + "/");
+  EXPECT_EQ(s.ZELTOLOGFILE, huge);
+  EXPECT_EQ(s.MAILERLOG.at(0).path, "/" + huge);
   EXPECT_EQ(s.ANECHOEMPFAENGER, "All");
 }
 
@@ -134,6 +158,16 @@ TEST(Configuration, FileLinesArePiecesOf1023AndEndAtNul) {
   EXPECT_EQ(t.run.settings.ECHOAREA[0], "A\x01\xFF@1:2/3");
 }
 
+TEST(Configuration, ByteOrderMarkBeforeTheFirstLineIsSkipped) {
+  test::TempDir dir;
+  test::TestRun t(0);
+  t.run.configFileName = dir.File("zelto.cfg");
+  test::WriteFile(t.run.configFileName, "\xEF\xBB\xBFMAILER BINK\r\nMAILERLOG a.log\n\xEF\xBB\xBFSYSOP x\n");
+  ReadConfiguration(t.run);
+  EXPECT_EQ(t.run.settings.MAILER, kBink);
+  EXPECT_EQ(t.run.settings.SYSOP, "");  // only the file's first bytes can be a mark
+}
+
 TEST(Configuration, UnreadableFileOrDirectoryEndsTheRunWithTheOpenMessage) {
   test::TempDir dir;
   for (const std::string& name : {dir.File("Missing.CFG"), dir.path()}) {
@@ -142,9 +176,7 @@ TEST(Configuration, UnreadableFileOrDirectoryEndsTheRunWithTheOpenMessage) {
     ReadConfiguration(t.run);
     EXPECT_TRUE(t.run.finished);
     EXPECT_EQ(t.run.exitCode, 1);
-    std::string lower = name;
-    LowerCase(lower);
-    EXPECT_EQ(t.ConsoleText(), "Ich kann die Datei '" + lower + "' nicht oeffnen !?!");
+    EXPECT_EQ(t.ConsoleText(), "Ich kann die Datei '" + name + "' nicht oeffnen !?!");
   }
 }
 

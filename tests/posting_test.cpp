@@ -46,6 +46,7 @@ struct PostingRun {
                 "2:2448/9999#Sysop@2:2448/1"};
     run.reportFileName = dir.File("zelto.out");
     test::WriteFile(run.reportFileName, test::ReadFile(kReportFixture));
+    run.reportWritten = true;
   }
 };
 
@@ -104,11 +105,12 @@ TEST(Posting, EchomailGoesBeforeNetmailWithConsecutiveIdentities) {
                 RunLogLine("Point Sysop", RunLogStatsPosted, t) + RunLogLine("Sysop", RunLogStatsPosted, t));
 }
 
-TEST(Posting, NothingIsPostedOnAReportOnlyRunOrWithoutReport) {
+// A report file left by an earlier run is never posted again.
+TEST(Posting, NothingIsPostedOnAReportOnlyRunOrWithoutAReportOfThisRun) {
   for (const bool reportOnly : {true, false}) {
     PostingRun p;
     p.run.reportOnly = reportOnly;
-    if (!reportOnly) std::filesystem::remove(p.run.reportFileName);
+    if (!reportOnly) p.run.reportWritten = false;
     PostReport(p.run);
     EXPECT_TRUE(DirectoryNames(p.inbound).empty());
     EXPECT_TRUE(DirectoryNames(p.netmail).empty());
@@ -119,12 +121,12 @@ TEST(Posting, NothingIsPostedOnAReportOnlyRunOrWithoutReport) {
   }
 }
 
-TEST(Posting, FailedWritersAreLoggedAsPostedButDoNotCount) {
+TEST(Posting, FailedWritersAreLoggedAsPostedAndNothingPostedIsExitCode1) {
   PostingRun p;
   p.run.settings.INBOUNDDIR = p.dir.File("missing") + "/";
   p.run.settings.ANNAME.clear();
   PostReport(p.run);
-  EXPECT_EQ(p.run.exitCode, 0);
+  EXPECT_EQ(p.run.exitCode, 1);
   const std::string log = test::ReadFile(p.run.settings.ZELTOLOGFILE);
   EXPECT_TRUE(Contains(log, "Stati an: STATISTIK\r\n"));
   EXPECT_TRUE(Contains(log, "Stati an: NODESTAT\r\n"));
@@ -146,6 +148,43 @@ TEST(Posting, EverySubjectNamesTheMomentOfItsMessage) {
   ASSERT_EQ(subjects.size(), 2u);
   EXPECT_NE(subjects[0], subjects[1]);
   for (const auto& s : subjects) EXPECT_TRUE(s.starts_with("MailerSession-Statistik vom 15.12.26 Uhr 04:08:")) << s;
+}
+
+TEST(Posting, EntriesWithoutAFidoNetAddressAreNamedAndSkipped) {
+  const struct {
+    const char* entry;
+    bool echo;
+    const char* problem;
+  } cases[] = {
+      {"STATISTIK @ 2:2448/9999.1 !-1", true, ""},
+      {"NODESTAT@2:2448/9999@fidonet", true, ""},
+      {"STATISTIK 2:2448/9999", true, "no \"@\" before the address, entry skipped"},
+      {"STATISTIK @ 2:2448", true, "'2:2448' is no FidoNet address (zone:net/node[.point]), entry skipped"},
+      {"S @ 2:2448/99999", true, "'2:2448/99999' is no FidoNet address (zone:net/node[.point]), entry skipped"},
+      {"S @ 2/2448:1", true, "'2/2448:1' is no FidoNet address (zone:net/node[.point]), entry skipped"},
+      {"S @ 2:2448/1.", true, "'2:2448/1.' is no FidoNet address (zone:net/node[.point]), entry skipped"},
+      {"2:2448/9999.1 # Point Sysop @ 2:2448/1.7 !-1", false, ""},
+      {"2:2448/9999 @ 2:2448/1", false, "no \"#\" behind the own address, entry skipped"},
+      {"2:2448/9999 # Sysop", false, "no \"@\" before the recipient's address, entry skipped"},
+      {"2:2448/9999 # Sysop @ fidonet", false,
+       "'fidonet' is no FidoNet address (zone:net/node[.point]), entry skipped"},
+      {"fidonet # Sysop @ 2:2448/1", false,
+       "'fidonet' is no FidoNet address (zone:net/node[.point]), entry skipped"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.echo ? EchoAreaProblem(c.entry) : NetmailProblem(c.entry), c.problem) << c.entry;
+  }
+  // A skipped entry gets no run-log entry and no file; the others post.
+  PostingRun p;
+  p.run.settings.ECHOAREA = {"STATISTIK @ 2:2448", "NODESTAT@2:2448/9999"};
+  p.run.settings.ANNAME = {"2:2448/9999 # Sysop @ fidonet"};
+  PostReport(p.run);
+  EXPECT_EQ(p.run.exitCode, 13);
+  EXPECT_EQ(DirectoryNames(p.inbound).size(), 1u);
+  EXPECT_TRUE(DirectoryNames(p.netmail).empty());
+  const std::string log = test::ReadFile(p.run.settings.ZELTOLOGFILE);
+  EXPECT_FALSE(Contains(log, "STATISTIK"));
+  EXPECT_FALSE(Contains(log, "Sysop"));
 }
 
 }  // namespace

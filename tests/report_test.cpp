@@ -297,7 +297,7 @@ TEST_F(ReportWriteFailure, AReportThatCannotBeCreatedIsShownAndLogged) {
   ExpectReported(run.reportFileName);
 }
 
-TEST_F(ReportWriteFailure, AFullDiskLeavesNoPartialReport) {
+TEST_F(ReportWriteFailure, AFullDiskLeavesNoPartialReportAndTheOldOneInPlace) {
   test::WriteFile(run.reportFileName, "report of the last run");
   // A file size limit below the report's size fails the writes like a full
   // disk does, after part of the report has gone out.
@@ -310,9 +310,11 @@ TEST_F(ReportWriteFailure, AFullDiskLeavesNoPartialReport) {
   WriteReport(run);
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldHandler);
-  EXPECT_FALSE(test::Exists(run.reportFileName));
+  EXPECT_EQ(test::ReadFile(run.reportFileName), "report of the last run");
   EXPECT_FALSE(test::Exists(run.reportFileName + ".tmp"));
-  EXPECT_EQ(test::ReadFile(run.previousReportFileName), "report of the last run");
+  EXPECT_FALSE(test::Exists(run.previousReportFileName));
+  EXPECT_FALSE(run.reportWritten);
+  EXPECT_EQ(run.exitCode, 1);
   ExpectReported(run.reportFileName);
 }
 

@@ -37,7 +37,7 @@ TEST(ReadCommandLine, SwitchesAreWholeWordsInAnyCase) {
   const Case cases[] = {
       {{"zelto", "-out", "-y"}, true, true},
       {{"zelto", "-Out", "-OUT"}, true, false},
-      {{"zelto", "/Y", "-YES", "-Y2", "OUT", "--out", "--unknown"}, false, false},
+      {{"zelto", "/Y", "-YES", "-Y2", "OUT", "-unknown"}, false, false},
       // A long option's value is never read as a switch.
       {{"zelto", "--config", "-Y"}, false, false},
   };
@@ -98,7 +98,12 @@ TEST(ReadCommandLine, HelpAndVersionActWhereTheyStand) {
       {{"zelto", "-Y", "--version", "--help"}, CommandLineResult::kVersion},
       {{"zelto", "--help", "--date", "garbage"}, CommandLineResult::kHelp},
       {{"zelto", "--date", "garbage", "--help"}, CommandLineResult::kError},
-      {{"zelto", "--HELP", "-help"}, CommandLineResult::kRun},
+      {{"zelto", "-help", "--check"}, CommandLineResult::kRun},
+      // A misspelt long option would change what the run does: an error.
+      {{"zelto", "-help", "--HELP"}, CommandLineResult::kError},
+      {{"zelto", "--dtae", "2026-12-09"}, CommandLineResult::kError},
+      {{"zelto", "--Date=2026-12-09"}, CommandLineResult::kError},
+      {{"zelto", "--"}, CommandLineResult::kError},
   };
   for (const Case& c : cases) {
     test::TestRun t(0);

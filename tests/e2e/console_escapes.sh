@@ -24,7 +24,7 @@ closing="                            Thank's for using zelto/2"
 # Runs zelto under a pseudo-terminal; its output goes through the terminal's
 # line discipline, which turns every line end into CR LF.
 on_terminal() {
-  script -qe -c "$(printf '%q' "$zelto")" /dev/null >"$1" 2>&1
+  script -qe -c "$(printf '%q' "$zelto") 2>/dev/null" /dev/null >"$1" 2>&1
 }
 
 # With escapes, "nl" being the line end the output arrives with.
@@ -47,10 +47,10 @@ check() {  # name, file; the expected bytes are in expected.txt
 }
 
 # Into a file and into a pipe, even with a colour terminal named in TERM.
-TERM=xterm LC_ALL=C "$zelto" >file.txt 2>&1
+TERM=xterm LC_ALL=C "$zelto" >file.txt 2>/dev/null
 plain_text $'\n' >expected.txt
 check "file" file.txt
-TERM=xterm LC_ALL=C "$zelto" 2>&1 | cat >pipe.txt
+TERM=xterm LC_ALL=C "$zelto" 2>/dev/null | cat >pipe.txt
 check "pipe" pipe.txt
 
 # On a terminal: every sequence, in order.
@@ -77,7 +77,7 @@ printf 'MAILERLOG empty.log\n' >zelto.cfg
 TERM=xterm LC_ALL=C on_terminal label-tty.txt
 grep -qF "${E}[1;37;40mLese Mailer-Logdatei: ${E}[1;32;40mempty.log"$'\r' label-tty.txt ||
   { echo "terminal: label colours missing"; od -c label-tty.txt | head -30; fail=1; }
-TERM=xterm LC_ALL=C "$zelto" >label-file.txt 2>&1
+TERM=xterm LC_ALL=C "$zelto" >label-file.txt 2>/dev/null
 grep -qx 'Lese Mailer-Logdatei: empty.log' label-file.txt ||
   { echo "file: label line missing"; od -c label-file.txt | head -30; fail=1; }
 if grep -q "$E" label-file.txt; then echo "file: escape sequence written"; fail=1; fi

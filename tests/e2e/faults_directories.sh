@@ -42,7 +42,7 @@ readonly|ok|0|1|13
 ok|missing|1|0|13
 ok|file|1|0|13
 ok|readonly|1|0|13
-missing|file|0|0|0'
+missing|file|0|0|1'
 
 while IFS='|' read -r inbound netmail packets messages code; do
   name="inbound $inbound, netmail $netmail"

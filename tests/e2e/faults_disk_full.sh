@@ -79,7 +79,8 @@ echo "nodes $nodes: report $report, packet $packet, message $message bytes; limi
 check_common() {
   local dir=$1
   [ -z "$(find "$dir" -name '*.tmp')" ] || bad "$dir: temporary files left: $(find "$dir" -name '*.tmp')"
-  cmp -s "$dir/zelto.old" <(printf 'previous report\r\n') || bad "$dir: previous report lost"
+  # The previous report moves aside only for a new one that is complete.
+  cmp -s "$dir/${2:-zelto.old}" <(printf 'previous report\r\n') || bad "$dir: previous report lost"
   for f in "$dir"/in/* "$dir"/net/*; do
     [ -e "$f" ] && { "$mailcheck" "$f" || bad "$dir: malformed mail file"; }
   done
@@ -89,13 +90,13 @@ check_common() {
 node "$work/report" $nodes "" ""
 run "$work/report" $((limit - 1))
 rc=$?
-[ $rc -eq 0 ] || bad "report full: exit code $rc, expected 0"
-[ ! -e "$work/report/zelto.out" ] || bad "report full: a partial report remains"
+[ $rc -eq 1 ] || bad "report full: exit code $rc, expected 1"
+[ ! -e "$work/report/zelto.old" ] || bad "report full: the old report was moved aside"
 [ -z "$(ls -A "$work/report/in" "$work/report/net" | grep -v : | grep .)" ] || bad "report full: mail was posted"
 grep -q "Ich kann die Datei 'zelto.out' nicht schreiben !?!" "$work/report/console.txt" ||
   bad "report full: no message on the console"
 grep -q 'Dateifehler: zelto.out' "$work/report/zelto.log" || bad "report full: not in the run log"
-check_common "$work/report"
+check_common "$work/report" zelto.out
 
 # 2. The report fits, the unfiltered packet does not; the netmail without
 #    its node table does: it is posted, and the exit code is 13.
@@ -123,7 +124,7 @@ check_common "$work/netmail"
 node "$work/both" $nodes "" ""
 run "$work/both" $limit
 rc=$?
-[ $rc -eq 0 ] || bad "both full: exit code $rc, expected 0"
+[ $rc -eq 1 ] || bad "both full: exit code $rc, expected 1"
 [ -z "$(ls -A "$work/both/in" "$work/both/net" | grep -v : | grep .)" ] || bad "both full: mail was posted"
 [ "$(grep -c 'Dateifehler: ' "$work/both/zelto.log")" = 2 ] || bad "both full: failures not logged"
 check_common "$work/both"

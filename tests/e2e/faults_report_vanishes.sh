@@ -45,7 +45,7 @@ C
 cc -shared -fPIC -o "$work/shim.so" "$work/shim.c" -ldl || { echo "skipped: shim does not build"; exit 77; }
 
 # vanish_at | packets | messages | exit code
-cases='1|0|0|0
+cases='1|0|0|1
 2|1|0|13
 3|2|0|13
 4|2|1|13'
@@ -57,7 +57,7 @@ while IFS='|' read -r at packets messages code; do
   sed -e 's/^ECHOAREA .*/ECHOAREA STATISTIK @ 2:2448\/9999\nECHOAREA STATS.MORE @ 2:2448\/9999/' \
       -e 's/ !-1$//' "$fixtures/zelto.cfg" >"$dir/zelto.cfg"
   (cd "$dir" && VANISH_AT=$at LD_PRELOAD="$work/shim.so" \
-    faketime -f '2026-12-15 14:07:33' "$zelto" >console.txt 2>&1)
+    faketime -f '2026-12-15 14:07:33' "$zelto" >console.txt 2>err.txt)
   rc=$?
   name="report gone at open $at"
   [ "$rc" = "$code" ] || bad "$name: exit code $rc, expected $code"

@@ -11,7 +11,7 @@ fail=0
 export TZ=Europe/Berlin LC_ALL=C
 
 # An empty directory: title, the open-failure message, the closing text, exit 1.
-faketime -f '2026-12-15 14:07:33' "$zelto" >console.txt 2>&1
+faketime -f '2026-12-15 14:07:33' "$zelto" >console.txt 2>err.txt
 rc=$?
 {
   printf ' Zelto/2 V0.03i%65s\n' ''
@@ -22,14 +22,19 @@ rc=$?
 [ $rc -eq 1 ] || { echo "exit code $rc, expected 1"; fail=1; }
 cmp console.txt expected.txt || { echo "console text differs"; od -c console.txt | head; fail=1; }
 [ ! -e zelto.out ] || { echo "a report was written"; fail=1; }
+[ "$(cat err.txt)" = "zelto: cannot read configuration 'zelto.cfg': No such file or directory" ] ||
+  { echo "standard error: $(cat err.txt)"; fail=1; }
 
-# A configuration with a run log and nothing else to do: exactly the start
-# entry and the end entry with its empty line.
+# A configuration with a run log and nothing else: exactly the start entry
+# and the end entry with its empty line; with no log to read the run could
+# not do its job.
 printf 'ZELTOLOGFILE run.log\r\n; nothing else\n' >zelto.cfg
-faketime -f '2026-12-15 14:07:33' "$zelto" -out >/dev/null 2>&1
+faketime -f '2026-12-15 14:07:33' "$zelto" -out >/dev/null 2>err.txt
 rc=$?
+[ "$(cat err.txt)" = "zelto: zelto.cfg: no MAILERLOG entry
+zelto: no mailer log could be read" ] || { echo "standard error: $(cat err.txt)"; fail=1; }
 printf '+ 15.12.26 14:07:33 Di - Start Zelto/2 V0.03i\r\n+ 15.12.26 14:07:33 Di - Ende  Zelto/2 V0.03i\r\n\r\n' >expected.log
-[ $rc -eq 0 ] || { echo "exit code $rc, expected 0"; fail=1; }
+[ $rc -eq 1 ] || { echo "exit code $rc, expected 1"; fail=1; }
 cmp run.log expected.log || { echo "run log differs"; od -c run.log; fail=1; }
 
 # A second run appends.
