@@ -60,7 +60,9 @@ void BookDoneLine(std::string_view line, std::string_view rest, int outgoing,
 
   std::int64_t sent = 0;
   std::int64_t received = 0;
-  const std::size_t bytes = rest.find(" BYTES)");
+  // The counts are the message's last field; the address before them is the
+  // remote's.
+  const std::size_t bytes = rest.rfind(" BYTES)");
   const std::size_t paren = bytes == std::string_view::npos ? bytes : rest.rfind('(', bytes);
   if (paren != std::string_view::npos) {
     const std::string_view counts = rest.substr(paren + 1, bytes - paren - 1);

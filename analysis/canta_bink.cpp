@@ -16,16 +16,20 @@ namespace zelto {
 
 namespace {
 
-bool IsSummaryLine(std::string_view line) {
-  return Contains(line, "RECEIVED:") && Contains(line, "SENT:") && Contains(line, "TOTAL:") &&
-         Contains(line, "CPS:");
+// The keywords of the mailer's own messages count at the start of the message
+// text only: the EMSI lines that show a remote system's name, sysop or
+// location carry the remote's free text, which may hold any of them.
+bool IsSummaryLine(std::string_view text) {
+  return text.starts_with("RECEIVED:") && Contains(text, "SENT:") && Contains(text, "TOTAL:") &&
+         Contains(text, "CPS:");
 }
 
-// A cost line with "System: 0/0" comes from a call in which no remote address
-// was learnt; it does not end the session.
-bool IsCostLine(std::string_view line) {
-  return Contains(line, "SECONDS:") && Contains(line, "TARIFF:") && Contains(line, "FEE:") &&
-         Contains(line, "SYSTEM:") && !Contains(line, "SYSTEM: 0/0");
+// "Seconds: N  Tariff: N  Fee: N  RFee: N  System: address" is the mailer's
+// own text up to the address. A cost line with "System: 0/0" comes from a
+// call in which no remote address was learnt; it does not end the session.
+bool IsCostLine(std::string_view text) {
+  return text.starts_with("SECONDS:") && Contains(text, "TARIFF:") && Contains(text, "FEE:") &&
+         Contains(text, "SYSTEM:") && !Contains(text, "SYSTEM: 0/0");
 }
 
 // The text from `skip` characters behind the keyword up to the first blank.
@@ -43,7 +47,7 @@ std::int64_t SummaryVolume(std::string_view summaryLine, std::string_view keywor
   return !field.empty() && field.back() == 'K' ? SaturatingMultiply(n, 1000) : n;
 }
 
-void EndSession(const std::string& line, int entryIndex, Statistics& statistics) {
+void EndSession(std::string_view line, int entryIndex, Statistics& statistics) {
   SessionState& session = statistics.session;
   RunTotals& totals = statistics.totals;
   totals.onlineSeconds = SaturatingAdd(totals.onlineSeconds, LogNumber(FieldBehind(line, "SECONDS:", 9)));
@@ -76,9 +80,10 @@ void EndSession(const std::string& line, int entryIndex, Statistics& statistics)
 void HandleCantaBinkLine(const std::string& line, int entryIndex, int dialect,
                          Statistics& statistics) {
   SessionState& session = statistics.session;
+  const std::string_view text = MessageText(line);
   // The modem's reply is quoted; at 300 bps, or with result codes X0, it is
   // a bare 'CONNECT' without a rate, and that call is a session all the same.
-  if (Contains(line, " CONNECT ") || Contains(line, "'CONNECT ") || Contains(line, "'CONNECT'")) {
+  if (text.starts_with("CONNECT ") || text.starts_with("'CONNECT ") || text.starts_with("'CONNECT'")) {
     session.phase = 1;
     session.startCode = LineTime(line);
     // The volumes of a session come from its own summary line only; one left
@@ -87,21 +92,21 @@ void HandleCantaBinkLine(const std::string& line, int entryIndex, int dialect,
   }
   // CANTA writes a begin line for Cantaloup RP as well; that one leaves the
   // open session alone.
-  const bool begin = Contains(line, " BEGIN, ") &&
-                     !(dialect == kCanta && Contains(line, " BEGIN, CANTALOUP RP"));
+  const bool begin = text.starts_with("BEGIN, ") &&
+                     !(dialect == kCanta && text.starts_with("BEGIN, CANTALOUP RP"));
   if (begin) {
     session.phase = 0;
     session.outgoing = 0;
   }
-  if (Contains(line, " DIALING ")) session.outgoing = 1;
+  if (text.starts_with("DIALING ")) session.outgoing = 1;
   if (session.phase == 0) return;
 
-  if (IsSummaryLine(line)) {
-    session.summaryLine = line;
+  if (IsSummaryLine(text)) {
+    session.summaryLine = text;
     session.phase = 2;
   }
-  if (Contains(line, " SPAWNING BBS")) session.phase = 2;
-  if (IsCostLine(line)) EndSession(line, entryIndex, statistics);
+  if (text.starts_with("SPAWNING BBS")) session.phase = 2;
+  if (IsCostLine(text)) EndSession(text, entryIndex, statistics);
 }
 
 }  // namespace zelto

@@ -26,6 +26,15 @@ void HandleXeniaLine(const std::string& line, int entryIndex, Statistics& statis
 // read as 0.
 TimeCode LineTime(std::string_view line);
 
+// The message text of a log line: what the mailer wrote behind the time
+// stamp and its own tag ("BINK", "XEN", binkd's "[pid]"), leading blanks
+// skipped. Lines of every dialect read "M DD Mon HH:MM:SS[.hh] TAG  text";
+// "" when the line is shorter. Keywords count only at the start of this text
+// (or in a fixed field of the message that it starts), never inside text
+// that a remote system supplied, which always follows some of the mailer's
+// own words.
+std::string_view MessageText(std::string_view line);
+
 // A count or duration read from a log (decimal conversion, saturating); a
 // negative one counts as 0, so that no log text can make a total shrink.
 std::int64_t LogNumber(std::string_view text);

@@ -87,8 +87,11 @@ bool PreparePiece(std::string_view piece, std::string_view dayFilter, std::strin
 
 void ReadLogPiecesByLine(std::FILE* file, std::string_view dayFilter, const LineHandler& handle) {
   std::string piece, line;
-  while (ReadLinePiece(file, piece)) {
-    if (PreparePiece(piece, dayFilter, line)) handle(line);
+  bool lineStart = true;
+  bool ended = false;
+  while (ReadLinePiece(file, piece, &ended)) {
+    if (lineStart && PreparePiece(piece, dayFilter, line)) handle(line);
+    lineStart = ended;
   }
 }
 
@@ -147,7 +150,7 @@ void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandle
       const auto span = static_cast<std::size_t>(std::min(kPiece, end - pieceStart));
       const void* newline = std::memchr(at(pieceStart), '\n', span);
       const std::uint64_t pieceEnd = newline ? offsetOf(newline) + 1 : pieceStart + span;
-      if (PreparePiece(std::string_view(at(pieceStart), pieceEnd - pieceStart), dayFilter, line)) {
+      if (pieceStart == lineStart && PreparePiece(std::string_view(at(pieceStart), pieceEnd - pieceStart), dayFilter, line)) {
         handle(line);
       }
       if (newline) lineStart = pieceEnd;

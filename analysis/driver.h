@@ -32,9 +32,11 @@ using LineHandler = std::function<void(std::string& line)>;
 // (case-sensitive), upper-cases it into `line` and returns true.
 bool PreparePiece(std::string_view piece, std::string_view dayFilter, std::string& line);
 
-// Hands every piece of the log that PreparePiece accepts to handle, in file
-// order. A line is read in pieces of at most 1023 bytes (as a 1024-byte line
-// buffer does); each piece counts as a line of its own. Reads in blocks of
+// Hands the first piece of every log line that PreparePiece accepts to
+// handle, in file order. A line is read in pieces of at most 1023 bytes (as a
+// 1024-byte line buffer does); the rest of a longer line is dropped, since
+// what the mailer writes itself fits the first piece, and anything beyond it
+// is text of a remote system that could otherwise pose as lines of its own. Reads in blocks of
 // blockSize bytes with fixed memory and skips, by a substring search over the
 // block, all pieces that cannot hold the filter; reads up to the end of file
 // that it sees (a log may be growing meanwhile) or the first read error.

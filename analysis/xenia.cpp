@@ -14,19 +14,29 @@ namespace zelto {
 
 namespace {
 
-// The size in parentheses behind the transfer keyword; 0 when there is none.
-std::int64_t TransferSize(std::string_view line, std::string_view keyword,
-                          std::string_view otherKeyword) {
-  int p = PosOf(line, keyword);
-  if (p == 0) p = PosOf(line, otherKeyword);
-  const std::string rest = Mid(line, p, 0);
-  const int open = PosOf(rest, " (");
-  return open == 0 ? 0 : LogNumber(Mid(rest, open + 2, 0));
+// The size in the last parentheses of a transfer message: "HRECV: name
+// (12345b), 0 min."; the file name before it is the remote's and may hold
+// parentheses of its own. The caller has seen " (" in the text.
+std::int64_t TransferSize(std::string_view text) {
+  return LogNumber(text.substr(text.rfind(" (") + 2));
 }
 
-void Identify(std::string_view line, Statistics& statistics) {
+// "Xenia Mailer 1.99.01 OS/2 (Watcom) : begin (task=1)", or without the task:
+// the program's own start message, marked "*". Only its end is looked at.
+bool IsBeginLine(std::string_view line, std::string_view text) {
+  if (line.empty() || line[0] != '*') return false;
+  const std::size_t at = text.rfind(" : BEGIN");
+  if (at == std::string_view::npos) return false;
+  std::string_view tail = text.substr(at + 8);
+  if (tail.empty()) return true;
+  if (!tail.starts_with(" (TASK=") || !tail.ends_with(")")) return false;
+  tail = tail.substr(7, tail.size() - 8);
+  return !tail.empty() && tail.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+void Identify(std::string_view text, Statistics& statistics) {
   SessionState& session = statistics.session;
-  std::string address = Mid(line, PosOf(line, " ADDRESS: ") + 10, 0);
+  std::string address(text.substr(9));  // behind "ADDRESS: "
   address = Left(address, PosOf(address, "@") - 1);
   // A session whose address is no FidoNet address is booked as "Unbekannt",
   // never under the name that an earlier session left behind.
@@ -36,12 +46,10 @@ void Identify(std::string_view line, Statistics& statistics) {
   session.phase = 2;
 }
 
-void EndSession(std::string_view line, int entryIndex, Statistics& statistics) {
+void EndSession(std::string_view text, int entryIndex, Statistics& statistics) {
   SessionState& session = statistics.session;
   RunTotals& totals = statistics.totals;
-  const int connection = PosOf(line, " CONNECTION FOR ");
-  const std::string duration = connection > 0 ? Mid(line, connection + 16, 0)
-                                              : Mid(line, PosOf(line, " INCOMING SESSION FOR ") + 22, 0);
+  const std::string duration(text.substr(text.starts_with("CONNECTION FOR ") ? 15 : 21));
   const int colon = PosOf(duration, ":");
   const std::int64_t minutes = LogNumber(Left(duration, colon - 1));
   const std::int64_t seconds = LogNumber(Mid(duration, colon + 1, 2));
@@ -59,35 +67,38 @@ void EndSession(std::string_view line, int entryIndex, Statistics& statistics) {
 
 void HandleXeniaLine(const std::string& line, int entryIndex, Statistics& statistics) {
   SessionState& session = statistics.session;
-  if (Contains(line, " CONNECTED ") || Contains(line, " INCOMING CALL AT")) {
+  // Every keyword stands at the start of the message text: the "Name:",
+  // "City:" and "Sysop:" lines and the file names of transfers are the
+  // remote's text.
+  const std::string_view text = MessageText(line);
+  if (text.starts_with("CONNECTED ") || text.starts_with("INCOMING CALL AT")) {
     session.phase = 1;
     session.startCode = LineTime(line);
     session.received = 0;
     session.sent = 0;
   }
   // Xenia writes " : begin (task=N)", or " : begin" alone when it runs
-  // without a task number; the line arrives trimmed, so that form ends the
-  // line instead of being followed by a blank.
-  if (Contains(line, " : BEGIN ") || std::string_view(line).ends_with(" : BEGIN")) {
+  // without a task number.
+  if (IsBeginLine(line, text)) {
     session.phase = 0;
     session.outgoing = 0;
   }
-  if (Contains(line, " DIALLING ")) session.outgoing = 1;
+  if (text.starts_with("DIALLING ")) session.outgoing = 1;
   if (session.phase == 0) return;
 
-  if (Contains(line, " ADDRESS: ")) Identify(line, statistics);
+  if (text.starts_with("ADDRESS: ")) Identify(text, statistics);
   if (session.phase != 2) return;
 
-  if (Contains(line, " CONNECTION FOR ") || Contains(line, " INCOMING SESSION FOR ")) {
-    EndSession(line, entryIndex, statistics);
+  if (text.starts_with("CONNECTION FOR ") || text.starts_with("INCOMING SESSION FOR ")) {
+    EndSession(text, entryIndex, statistics);
   }
   // Files are counted between the address line and the end of the session.
-  if (Contains(line, " (")) {
-    if (Contains(line, " HRECV: ") || Contains(line, " ZRECV/32 ")) {
-      session.received = SaturatingAdd(session.received, TransferSize(line, " HRECV: ", " ZRECV/32 "));
+  if (Contains(text, " (")) {
+    if (text.starts_with("HRECV: ") || text.starts_with("ZRECV/32 ")) {
+      session.received = SaturatingAdd(session.received, TransferSize(text));
     }
-    if (Contains(line, " HSEND: ") || Contains(line, " ZSEND/32 ")) {
-      session.sent = SaturatingAdd(session.sent, TransferSize(line, " HSEND: ", " ZSEND/32 "));
+    if (text.starts_with("HSEND: ") || text.starts_with("ZSEND/32 ")) {
+      session.sent = SaturatingAdd(session.sent, TransferSize(text));
     }
   }
 }

@@ -20,14 +20,23 @@ FilePtr OpenFile(const std::string& path, const char* mode) {
 
 bool IsReadableFile(const std::string& path) { return OpenFile(path, "rb") != nullptr; }
 
-bool ReadLinePiece(std::FILE* file, std::string& line) {
-  char buffer[kLinePieceLength + 1];
-  if (std::fgets(buffer, sizeof buffer, file) == nullptr) {
-    line.clear();
-    return false;
+bool ReadLinePiece(std::FILE* file, std::string& line, bool* lineEnded) {
+  char buffer[kLinePieceLength];
+  std::size_t n = 0;
+  bool ended = false;
+  while (n < sizeof buffer) {
+    const int c = getc_unlocked(file);
+    if (c == EOF) break;
+    buffer[n++] = static_cast<char>(c);
+    if (c == '\n') {
+      ended = true;
+      break;
+    }
   }
-  line.assign(buffer, std::strlen(buffer));
-  return true;
+  if (lineEnded != nullptr) *lineEnded = ended;
+  line.assign(buffer, n);
+  line.resize(std::strlen(line.c_str()));  // the text ends at its first NUL
+  return n > 0;
 }
 
 PendingFile::~PendingFile() {

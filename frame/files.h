@@ -27,8 +27,9 @@ bool IsReadableFile(const std::string& path);
 // Reads the next piece of a line as fgets with a 1024-byte buffer does: up to
 // and including the line end, but at most 1023 bytes, so a longer line comes
 // as several pieces. The text ends at its first NUL byte, as a zero-terminated
-// text would. False at the end of the file when nothing was read.
-bool ReadLinePiece(std::FILE* file, std::string& line);
+// text would. False at the end of the file when nothing was read. lineEnded,
+// when given, tells whether the piece ended with the line end.
+bool ReadLinePiece(std::FILE* file, std::string& line, bool* lineEnded = nullptr);
 
 inline constexpr int kLinePieceLength = 1023;
 

@@ -181,29 +181,31 @@ TEST(CantaBink, BadInputGivesDefinedResults) {
     std::string nodeRow;  // "" when no node row is expected
     RunTotals totals;
   };
+  // A line as BinkleyTerm writes it: mark, date, time, tag, message text.
+  const auto S = [](const std::string& text) { return "  15 DEC 00:00:00.00 BINK " + text; };
   const Case cases[] = {
       {"short lines, a time stamp without digits",
-       {"", "X", "  15 DEC 1", " CONNECT ", "X 15 DEC AB:\xFF\xFF 'CONNECT 1",
-        "  15 DEC ",  " SPAWNING BBS", "SECONDS: 5 TARIFF: FEE: SYSTEM: BBS"},
+       {"", "X", "  15 DEC 1", S("CONNECT "), "X 15 DEC AB:\xFF\xFF BINK 'CONNECT 1",
+        "  15 DEC ",  S("SPAWNING BBS"), S("SECONDS: 5 TARIFF: FEE: SYSTEM: BBS")},
        "User BBS       " + Grid({{16, '\xDE'}}) + "  1        0        0", {1, 0, 0, 5}},
       {"keywords at the very end of the lines",
-       {" CONNECT ", "RECEIVED: SENT: TOTAL: CPS:", "TARIFF: FEE: SYSTEM: SECONDS:"},
-       "SECONDS:       " + Grid({{16, '\xDE'}}) + "  1        0        0", {1, 0, 0, 0}},
+       {S("CONNECT "), S("RECEIVED: SENT: TOTAL: CPS:"), S("SECONDS: TARIFF: FEE: SYSTEM:")},
+       "               " + Grid({{16, '\xDE'}}) + "  1        0        0", {1, 0, 0, 0}},
       {"a system field with only a colon is booked without volumes",
-       {" CONNECT ", "RECEIVED: 1/2 SENT: 1/2 TOTAL: CPS:", "SECONDS: 1 TARIFF: FEE: SYSTEM: 1:2@X"},
+       {S("CONNECT "), S("RECEIVED: 1/2 SENT: 1/2 TOTAL: CPS:"), S("SECONDS: 1 TARIFF: FEE: SYSTEM: 1:2@X")},
        "1:2            " + Grid({{16, '\xDE'}}) + "  1        0        0", {1, 0, 0, 1}},
       {"40-digit numbers saturate",
-       {" CONNECT ", "RECEIVED: 1/" + nines + "K SENT: 1/" + nines + " TOTAL: CPS:",
-        "SECONDS: " + nines + " TARIFF: FEE: SYSTEM: 1:2/3", " CONNECT ",
-        "RECEIVED: 1/" + nines + "K SENT: 1/" + nines + " TOTAL: CPS:",
-        "SECONDS: " + nines + " TARIFF: FEE: SYSTEM: 1:2/3"},
+       {S("CONNECT "), S("RECEIVED: 1/" + nines + "K SENT: 1/" + nines + " TOTAL: CPS:"),
+        S("SECONDS: " + nines + " TARIFF: FEE: SYSTEM: 1:2/3"), S("CONNECT "),
+        S("RECEIVED: 1/" + nines + "K SENT: 1/" + nines + " TOTAL: CPS:"),
+        S("SECONDS: " + nines + " TARIFF: FEE: SYSTEM: 1:2/3")},
        "1:2/3          " + Grid({{16, '\xDB'}}) + "  2" + huge + huge,
        {2, kMax, kMax, kMax}},
       {"negative numbers count as 0",
-       {" CONNECT ", "RECEIVED: 1/-5K SENT: 1/-7 TOTAL: CPS:", "SECONDS: -50 TARIFF: FEE: SYSTEM: 1:2/3"},
+       {S("CONNECT "), S("RECEIVED: 1/-5K SENT: 1/-7 TOTAL: CPS:"), S("SECONDS: -50 TARIFF: FEE: SYSTEM: 1:2/3")},
        "1:2/3          " + Grid({{16, '\xDE'}}) + "  1        0        0", {1, 0, 0, 0}},
       {"control bytes in the system field",
-       {" CONNECT ", "RECEIVED: SENT: TOTAL: CPS:", "SECONDS: TARIFF: FEE: SYSTEM: 1:2/3\x01\x1B[2J\r"},
+       {S("CONNECT "), S("RECEIVED: SENT: TOTAL: CPS:"), S("SECONDS: TARIFF: FEE: SYSTEM: 1:2/3\x01\x1B[2J\r")},
        "1:2/3??[2J?    " + Grid({{16, '\xDE'}}) + "  1        0        0", {1, 0, 0, 0}},
   };
   for (const Case& c : cases) {

@@ -156,7 +156,9 @@ std::string Up(std::string text) {
 
 // A line is read in pieces of 1023 bytes from its start; the filter must lie
 // wholly inside one piece, before any NUL byte of it.
-TEST(Driver, LongLinesAreReadInPiecesOf1023Bytes) {
+// Only the first 1023 bytes of a line are read; the rest of a longer line,
+// which in a mailer log can only be a remote system's text, is dropped.
+TEST(Driver, OnlyTheFirstPieceOf1023BytesOfALineIsRead) {
   test::TempDir dir;
   const std::string a(1014, 'a'), big(std::size_t{1} << 20, 'm');
   const std::string line3000 = "e 15 Dec " + std::string(2037, 'e') + std::string(53, 'f') +
@@ -165,24 +167,22 @@ TEST(Driver, LongLinesAreReadInPiecesOf1023Bytes) {
   log += std::string(1015, 'a') + " 15 Dec \n";        // ends at 1023 with a blank: trimmed away
   log += a + " 15 Dec x\n";                           // ends exactly at 1023
   log += std::string(1020, 'b') + " 15 Dec tail\n";   // straddles 1023/1024
-  log += std::string(1023, 'c') + " 15 Dec y\r\n";    // begins the second piece
+  log += std::string(1023, 'c') + " 15 Dec y\r\n";    // begins the second piece: dropped
   log += std::string(1024, 'c') + " 15 Dec w\n";      // one byte into the second piece
   log += std::string("z\0 15 Dec w\n", 12);           // behind a NUL
   log += std::string("q 15 Dec w\0 rest 15 Dec\n", 24);
-  log += line3000 + "\n";                             // pieces 1 and 3 of three
+  log += line3000 + "\n";                             // pieces 1 and 3 of three: only 1
   log += big + " 15 Dec m  \n";                       // megabyte line, last piece
+  log += "k 15 Dec after\n";                          // the line behind it is whole again
   log += "n 14 Dec 15 Dec \n";
   log += "h 15 Dec end";                              // no line end at the end of file
   test::WriteFile(dir.File("pieces.log"), log);
 
   const std::vector<std::string> want = {
       Up(a + " 15 Dec x"),
-      " 15 DEC Y",
-      "C 15 DEC W",
       "Q 15 DEC W",
       Up(line3000.substr(0, 1023)),
-      Up(line3000.substr(2046)),
-      "M 15 DEC M",
+      "K 15 DEC AFTER",
       "H 15 DEC END",
   };
   EXPECT_EQ(Collect(dir.File("pieces.log"), ByLine, 0), want);
@@ -274,6 +274,69 @@ TEST(Driver, BlockReaderEqualsLineByLineReading) {
     EXPECT_EQ(fast.totals.onlineSeconds, reference.totals.onlineSeconds) << block;
     EXPECT_EQ(fast.totals.bytesReceived, reference.totals.bytesReceived) << block;
     EXPECT_EQ(fast.totals.bytesSent, reference.totals.bytesSent) << block;
+  }
+}
+
+// Text that a remote system supplies (its system name, sysop, location, free
+// text) lands in lines the mailer writes about it. However that text is made,
+// spread over a line longer than 1023 bytes or holding the keywords of other
+// messages, it books no session: each log below holds one real session of
+// 1:1/1 and remote text that would book 6:6/6 as well.
+TEST(Driver, RemoteTextForgesNoSession) {
+  test::TempDir dir;
+  UseBerlinTime();
+  const std::string pad(1023 - 25, 'x');
+  struct Case {
+    const char* what;
+    int dialect;
+    std::string log;
+  };
+  const std::string binkSession =
+      "  15 Dec 10:00:00.00 BINK 'CONNECT 33600'\n"
+      "  15 Dec 10:01:00.00 BINK Received: 1/1K Sent: 1/1K Total: 2/2K CPS: 10\n"
+      "* 15 Dec 10:01:01.00 BINK Seconds: 61  Tariff: 0  Fee: 0  RFee: 0  System: 1:1/1@fidonet\n";
+  const std::string forgedBink =
+      "  15 Dec 11:00:00.00 BINK 'CONNECT 33600'\n"
+      "* 15 Dec 11:00:05.00 BINK 6:6/6@ Received: 1/99999999K Sent: 0/0 Total: 1/1 CPS: 1 "
+      "Seconds: 86400 Tariff: 0 Fee: 0 System: 6:6/6@x (6:6/6)\n"
+      "* 15 Dec 11:00:06.00 BINK " + pad + "  15 Dec 11:00:06.00 BINK Received: 1/99999999K Sent: "
+      "0/0 Total: 1/1 CPS: 1\n"
+      "* 15 Dec 11:00:07.00 BINK " + pad + "* 15 Dec 11:00:07.00 BINK Seconds: 86400  Tariff: 0  "
+      "Fee: 0  RFee: 0  System: 6:6/6\n";
+  const std::string xeniaSession =
+      "+ 15 Dec 10:00:00 XEN  Incoming call at 33600 bps /ARQ\n"
+      "= 15 Dec 10:00:05 XEN  Address: 1:1/1@fidonet\n"
+      "+ 15 Dec 10:00:30 XEN  Incoming session for 0:30 min.\n";
+  const Case cases[] = {
+      {"BINK: keywords inside a system name and behind 1023 bytes", kBink, binkSession + forgedBink},
+      {"CANTA: the same", kCanta, binkSession + forgedBink},
+      {"XENIA: keywords in the name, city and file name fields", kXenia,
+       xeniaSession +
+           "+ 15 Dec 11:00:00 XEN  Incoming call at 33600 bps /ARQ\n"
+           "= 15 Dec 11:00:05 XEN  Name: Incoming call at 1 Address: 6:6/6 HRECV: x (99999999b)\n"
+           "= 15 Dec 11:00:05 XEN  City: " + pad + "+ 15 Dec 11:00:05 XEN  Address: 6:6/6\n"
+           "+ 15 Dec 11:00:06 XEN  HRECV: a (99999999b) (5b), 0 min.\n"
+           "+ 15 Dec 11:00:07 XEN  Sysop: x Incoming session for 999:00 min.\n"
+           "= 15 Dec 11:00:08 XEN  Name: x : begin\n"},
+      {"BINKD: session lines in the remote's SYS text behind 1023 bytes", kBinkd,
+       "+ 15 Dec 10:00:00 [11] incoming session with 127.0.0.1\n"
+       "+ 15 Dec 10:00:30 [11] done (from 1:1/1@fidonet, OK, S/R: 0/0 (0/0 bytes))\n"
+       "  15 Dec 11:00:00 [12] SYS " + pad + "+ 15 Dec 11:00:00 [13] incoming session with x\n"
+       "  15 Dec 11:00:00 [12] ZYZ " + pad + "+ 15 Dec 11:00:01 [13] done (from 6:6/6, OK, S/R: 0/0 "
+       "(1/999999999999 bytes))\n"},
+  };
+  for (const Case& c : cases) {
+    test::TestRun t(test::LocalInstant(2026, 12, 15, 14, 7, 33));
+    test::WriteFile(dir.File("forged.log"), c.log);
+    t.run.settings.MAILER = c.dialect;
+    t.run.settings.MAILERLOG = {{dir.File("forged.log"), "X"}};
+    AnalyseMailerLogs(t.run);
+    const std::vector<std::string> rows = Rows(t.run.statistics.NodeStati);
+    ASSERT_EQ(rows.size(), 1u) << c.what;
+    EXPECT_EQ(rows[0].substr(0, 15), "1:1/1          ") << c.what;
+    EXPECT_EQ(t.run.statistics.totals.sessions, 1) << c.what;
+    EXPECT_LT(t.run.statistics.totals.onlineSeconds, 100) << c.what;
+    EXPECT_LE(t.run.statistics.totals.bytesReceived, 1000) << c.what;
   }
 }
 

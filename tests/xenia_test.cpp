@@ -99,26 +99,28 @@ TEST(Xenia, BadInputGivesDefinedResults) {
     std::string nodeRow;  // "" when no node row is expected
     RunTotals totals;
   };
+  // A line as Xenia writes it: mark, date, time, tag, message text.
+  const auto S = [](const std::string& text) { return "+ 15 DEC 00:00:00 XEN  " + text; };
   const Case cases[] = {
       {"short lines; transfers before the address; an end line without a colon",
-       {"", "X", " CONNECTED ", " HRECV: A (5B)", " ADDRESS: 2:2474/4000.12345@X", "Y", " HRECV: B (",
-        " HSEND: C (7B) (8B)", " ZRECV/32 D (9 BYTES)", " ZSEND/32 (2B)", " CONNECTION FOR 5 MIN."},
-       "2:2474/4000.12" "3" + Grid({{16, '\xDE'}}) + "  1        9        9", {1, 9, 9, 305}},
+       {"", "X", S("CONNECTED "), S("HRECV: A (5B)"), S("ADDRESS: 2:2474/4000.12345@X"), "Y", S("HRECV: B ("),
+        S("HSEND: C (7B) (8B)"), S("ZRECV/32 D (9 BYTES)"), S("ZSEND/32 (2B)"), S("CONNECTION FOR 5 MIN.")},
+       "2:2474/4000.12" "3" + Grid({{16, '\xDE'}}) + "  1        9       10", {1, 9, 10, 305}},
       {"keywords at the very end of the lines",
-       {" INCOMING CALL AT", " ADDRESS: ", " HRECV: (", " INCOMING SESSION FOR "},
+       {S("INCOMING CALL AT"), S("ADDRESS: "), S("HRECV: ("), S("INCOMING SESSION FOR ")},
        "Unbekannt      " + Grid({{16, '\xDE'}}) + "  1        0        0", {1, 0, 0, 0}},
       {"40-digit numbers saturate",
-       {" CONNECTED ", " ADDRESS: 1:2/3", " HRECV: A (" + nines + "B)", " HRECV: B (" + nines + "B)",
-        " HSEND: C (" + nines, " CONNECTION FOR " + nines + ":99"},
+       {S("CONNECTED "), S("ADDRESS: 1:2/3"), S("HRECV: A (" + nines + "B)"), S("HRECV: B (" + nines + "B)"),
+        S("HSEND: C (" + nines), S("CONNECTION FOR " + nines + ":99")},
        "1:2/3          " + Grid({{16, '\xDE'}}) + "  1" + huge + huge, {1, kMax, kMax, kMax}},
       {"negative numbers count as 0",
-       {" CONNECTED ", " ADDRESS: 1:2/3", " HRECV: A (-5B)", " CONNECTION FOR -3:-7"},
+       {S("CONNECTED "), S("ADDRESS: 1:2/3"), S("HRECV: A (-5B)"), S("CONNECTION FOR -3:-7")},
        "1:2/3          " + Grid({{16, '\xDE'}}) + "  1        0        0", {1, 0, 0, 0}},
       {"control bytes in the address",
-       {" CONNECTED ", " ADDRESS: 1:2/3\x07\x1B[2J", " CONNECTION FOR 0:01"},
+       {S("CONNECTED "), S("ADDRESS: 1:2/3\x07\x1B[2J"), S("CONNECTION FOR 0:01")},
        "1:2/3??[2J     " + Grid({{16, '\xDE'}}) + "  1        0        0", {1, 0, 0, 1}},
       {"a transfer and an end line outside a session change nothing",
-       {" HRECV: A (5B)", " ADDRESS: 1:2/3", " CONNECTION FOR 1:00", " CONNECTED ", " CONNECTION FOR 1:00"},
+       {S("HRECV: A (5B)"), S("ADDRESS: 1:2/3"), S("CONNECTION FOR 1:00"), S("CONNECTED "), S("CONNECTION FOR 1:00")},
        "", {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
