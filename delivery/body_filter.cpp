@@ -9,35 +9,58 @@ namespace zelto {
 
 namespace {
 
-// Heading substrings of the four sections, in option-digit order. The in/out
-// heading really is spelled "Statisktik", so the line heading is no part of it.
+// The fixed lines that bound the sections, whole and trimmed on the right as
+// the copy sees them: a node name may hold any of their pieces (code page 437
+// box characters are ordinary bytes of a name), never a whole one. The in/out
+// heading really is spelled "Statisktik".
 constexpr std::string_view kHeadings[4] = {
-    "  Node-Statistik", "  Line-Statistik", "  Line-Statisktik ein", "  Zusammenfassung"};
+    "                                Node-Statistik",
+    "                                 Line-Statistik",
+    "                    Line-Statisktik ein- und ausgehende Rufe",
+    "                                 Zusammenfassung"};
 constexpr ReportSection kSections[4] = {
     ReportSection::kNode, ReportSection::kLine, ReportSection::kInOut, ReportSection::kSummary};
 
-// The bottom-left corner of a table foot or box: "└───" in code page 437.
-constexpr std::string_view kTableBottom = "\xC0\xC4\xC4\xC4";
+// The foot of a statistics table: "└───┴───┴ ... ───┘" below the grid.
+const std::string& TableFoot() {
+  static const std::string foot = [] {
+    std::string f(15, ' ');
+    f += '\xC0';
+    for (int i = 0; i < 11; ++i) f += "\xC4\xC4\xC4\xC1";
+    f += "\xC4\xC4\xC4\xD9";
+    return f;
+  }();
+  return foot;
+}
+
+// The foot of the summary box: "└" 27 "─" "┴" 25 "─" "┴" 23 "─" "┘".
+const std::string& SummaryFoot() {
+  static const std::string foot = "\xC0" + std::string(27, '\xC4') + "\xC1" +
+                                  std::string(25, '\xC4') + "\xC1" + std::string(23, '\xC4') + "\xD9";
+  return foot;
+}
+
 // The last legend line below the in/out table, whose own foot does not end it.
-constexpr std::string_view kLegendEnd = "X = (i/o) M";
+constexpr std::string_view kLegendEnd = "               X = (i/o) Mehr als drei ein- und ausgehende Rufe";
 
 }  // namespace
 
 bool FilterReportLine(BodyFilter& filter, std::string_view line, std::string_view sectionOptions) {
   for (int i = 0; i < 4; ++i) {
-    if (Contains(sectionOptions, std::string(1, static_cast<char>('1' + i))) && Contains(line, kHeadings[i])) {
+    if (Contains(sectionOptions, std::string(1, static_cast<char>('1' + i))) && line == kHeadings[i]) {
       filter.copying = false;
     }
   }
   for (int i = 0; i < 4; ++i) {
-    if (Contains(line, kHeadings[i])) filter.section = kSections[i];
+    if (line == kHeadings[i]) filter.section = kSections[i];
   }
   const bool copy = filter.copying;
   // A section ends with its closing line, dropped or not; the line after it
   // is copied again.
   if (filter.section == ReportSection::kInOut) {
-    if (Contains(line, kLegendEnd)) filter.copying = true;
-  } else if (filter.section != ReportSection::kNone && Contains(line, kTableBottom)) {
+    if (line == kLegendEnd) filter.copying = true;
+  } else if (filter.section == ReportSection::kSummary ? line == SummaryFoot()
+                                                       : filter.section != ReportSection::kNone && line == TableFoot()) {
     filter.copying = true;
   }
   return copy;

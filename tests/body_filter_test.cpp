@@ -79,17 +79,39 @@ TEST(BodyFilter, OptionDigitsDropTheirSectionsFromHeadingToClosingLine) {
   }
 }
 
+// Node names are remote text and may hold the box characters of a table foot
+// or a heading: only the whole fixed line ends or starts a section, so no row
+// of a dropped table reaches the message.
+TEST(BodyFilter, NodeNamesThatHoldPiecesOfFixedLinesEndNoSection) {
+  std::vector<std::string> lines = Lines(test::ReadFile(kReportFixture));
+  const std::string grid = lines[10].substr(15);  // of the first node row
+  const std::vector<std::string> forged = {
+      std::string("\xC0\xC4\xC4\xC4 hi") + std::string(7, ' ') + grid,
+      std::string("\xC5 LEAKED") + std::string(7, ' ') + grid,
+      "X = (i/o) Mehr " + grid,
+      "Node-Statistik " + grid,
+  };
+  lines.insert(lines.begin() + 11, forged.begin(), forged.end());
+  std::string report;
+  for (std::size_t i = 0; i < lines.size(); ++i) report += (i ? "\r\n" : "") + lines[i];
+  // Lines 1-6 and, behind the node section (now 7-17), everything else.
+  EXPECT_EQ(Copy(report, "-1"), Body(lines, {{1, 6}, {18, 53}}));
+  EXPECT_EQ(Copy(report, "-3"), Body(lines, {{1, 27}, {41, 53}}));
+}
+
 TEST(BodyFilter, ASectionThatIsNotThereDropsNothing) {
   // A report without line tables: option 2 and 3 find no heading.
-  const std::string report =
-      "  Node-Statistik\r\nrow\r\n   \xC0\xC4\xC4\xC4\xD9\r\n\r\n  Zusammenfassung\r\n--- Zelto/2 V0.03i";
-  EXPECT_EQ(Copy(report, "-23"),
-            "  Node-Statistik\rrow\r   \xC0\xC4\xC4\xC4\xD9\r\r  Zusammenfassung\r--- Zelto/2 V0.03i\r");
+  const std::string node = std::string(32, ' ') + "Node-Statistik";
+  const std::string summary = std::string(33, ' ') + "Zusammenfassung";
+  const std::string report = node + "\r\nrow\r\n\r\n" + summary + "\r\n--- Zelto/2 V0.03i";
+  EXPECT_EQ(Copy(report, "-23"), node + "\rrow\r\r" + summary + "\r--- Zelto/2 V0.03i\r");
 }
 
 TEST(BodyFilter, ADroppedSectionWithoutClosingLineDropsTheRest) {
-  const std::string report = "head\r\n  Line-Statisktik ein- und ausgehende Rufe\r\n"
-                             "  \xC0\xC4\xC4\xC4\r\n  Zusammenfassung\r\n--- Zelto/2 V0.03i";
+  const std::string report = "head\r\n" + std::string(20, ' ') +
+                             "Line-Statisktik ein- und ausgehende Rufe\r\n" + std::string(15, ' ') +
+                             "\xC0\xC4\xC4\xC4\r\n" + std::string(33, ' ') +
+                             "Zusammenfassung\r\n--- Zelto/2 V0.03i";
   EXPECT_EQ(Copy(report, "-3"), "head\r");
 }
 
