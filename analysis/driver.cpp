@@ -1,6 +1,7 @@
 #include "analysis/driver.h"
 
 #include <string.h>  // memmem, memrchr (GNU)
+#include <sys/stat.h>
 
 #include <sys/stat.h>
 
@@ -200,10 +201,11 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
     errno = 0;
     FilePtr file = OpenFile(path, "r");
     if (!file) {
+      // A FIFO, device or directory is no log: skipped without blocking.
       summary.error = errno != 0 ? errno : EISDIR;
       Print(console, "Ich kann die Datei '" + path + "' nicht oeffnen !?!\n");
       WriteRunLog(settings, clock, path, RunLogMailerLogMissing);
-      diagnose();
+      Diagnose(console, "cannot read mailer log '" + path + "'", LastOpenError());
       continue;
     }
     summary.opened = true;

@@ -24,7 +24,7 @@ constexpr int kTempNameTries = 1000;
 
 bool CreatePendingMailFile(const std::string& directory, PendingFile& pending) {
   for (int n = 0; n < kTempNameTries; ++n) {
-    const std::string name = directory + Format(".zelto-%ld-%d.tmp", static_cast<long>(getpid()), n);
+    const std::string name = TemporaryName(directory, n);
     if (CreatePendingFile(name, pending)) return true;
     if (errno != EEXIST) return false;
   }

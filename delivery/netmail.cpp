@@ -19,6 +19,7 @@ constexpr int kNumberTries = 100;
 // The first number a message of ours may take: the tosser keeps its
 // highwater mark in 1.msg and may overwrite it.
 constexpr std::int64_t kFirstMessageNumber = 2;
+constexpr std::int64_t kLastMessageNumber = 2147483647;
 
 bool IsMessageFileName(std::string name) {
   LowerCase(name);
@@ -35,7 +36,10 @@ std::int64_t FirstFreeMessageNumber(const std::string& directory) {
     const std::string name = it->path().filename().string();
     if (!IsMessageFileName(name)) continue;
     const std::int64_t number = ReadNumber(name.substr(0, name.find('.')));
-    if (number >= candidate) candidate = SaturatingAdd(number, 1);
+    // Message numbers are 31-bit: a bigger one, planted or broken, would
+    // leave no number free behind it, so it does not count.
+    if (number > kLastMessageNumber) continue;
+    if (number >= candidate) candidate = number + 1;
   }
   return candidate;
 }

@@ -134,6 +134,9 @@ void WarnAboutPostingTargets(const Settings& settings, Console& console) {
 
 bool PostReport(const PostingContext& posting) {
   if (!IsReadableFile(posting.reportFileName)) return false;
+  // Temporary files of earlier runs that were killed while writing.
+  if (!posting.settings.ECHOAREA.empty()) RemoveStaleTemporaries(posting.settings.INBOUNDDIR);
+  if (!posting.settings.ANNAME.empty()) RemoveStaleTemporaries(posting.settings.NETMAILDIR);
   bool posted = false;
   // Echomail first: that fixes the order of the message counter values.
   for (const std::string& entry : posting.settings.ECHOAREA) {

@@ -1,5 +1,7 @@
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "frame/console.h"
@@ -63,6 +65,21 @@ std::string ApplyConfigurationLine(Settings& settings, std::string line) {
   const std::string preserved = line;
   UpperCase(line);
   if (line.empty() || line[0] == ';') return {};
+
+  // A CR, ^A or other control byte inside a value would go verbatim into the
+  // packets and messages and there start control lines (PATH, SEEN-BY) of its
+  // own: a keyword line holding one is refused as a whole. (A file with CR-only
+  // line ends arrives as one such line.)
+  static constexpr std::string_view kKeywords[] = {
+      "MAILER ", "ZELTOLOGFILE", "LINEAUSWERTUNG", "INBOUNDDIR ", "ORIGIN ", "ABSENDERNAME ",
+      "ANECHOEMPFAENGER ", "NETMAILDIR ", "SYSOP ", "MAILERLOG ", "ECHOAREA ", "ANNAME "};
+  const bool keyword = std::any_of(std::begin(kKeywords), std::end(kKeywords), [&](std::string_view k) {
+    return line.compare(0, k.size(), k) == 0;
+  });
+  const bool control = std::any_of(line.begin(), line.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 32 || c == '\x7F';
+  });
+  if (keyword && control) return "value with control bytes refused";
 
   // The value from a 1-based position, from the upper-cased line or from the
   // case-preserving copy (both have the same positions).
@@ -132,7 +149,8 @@ bool ReadConfiguration(const std::string& fileName, Settings& settings, Console&
   if (!file) {
     const int error = errno != 0 ? errno : EISDIR;
     Print(console, Format("Ich kann die Datei '%s' nicht oeffnen !?!", name.c_str()));
-    Diagnose(console, "cannot read configuration '" + name + "'", std::strerror(error));
+    (void)error;
+    Diagnose(console, "cannot read configuration '" + name + "'", LastOpenError());
     return false;
   }
   std::string line;

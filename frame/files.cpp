@@ -4,21 +4,93 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 #include <cstring>
 
 namespace zelto {
 
-FilePtr OpenFile(const std::string& path, const char* mode) {
-  if (mode == nullptr || std::strchr("rwa", mode[0]) == nullptr || mode[0] == '\0') return nullptr;
-  FilePtr file(std::fopen(path.c_str(), mode));
-  if (!file) return nullptr;
+namespace {
+
+thread_local std::string lastOpenError;
+
+// Opens fd-wise without blocking (a FIFO with no writer would block an open
+// for reading, and reading /dev/zero never ends), then keeps the file only
+// when it is a regular one.
+FilePtr AdoptRegular(int fd, const char* mode) {
+  if (fd < 0) {
+    lastOpenError = std::strerror(errno);
+    return nullptr;
+  }
   struct stat info {};
-  if (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode)) return nullptr;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const bool directory = S_ISDIR(info.st_mode);
+    lastOpenError = directory ? std::strerror(EISDIR) : "not a regular file";
+    close(fd);
+    errno = directory ? EISDIR : EINVAL;
+    return nullptr;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  FilePtr file(fdopen(fd, mode));
+  if (!file) {
+    lastOpenError = std::strerror(errno);
+    close(fd);
+  }
   return file;
 }
 
-bool IsReadableFile(const std::string& path) { return OpenFile(path, "rb") != nullptr; }
+}  // namespace
+
+FilePtr OpenFile(const std::string& path, const char* mode) {
+  if (mode == nullptr || mode[0] == '\0' || std::strchr("rwa", mode[0]) == nullptr) return nullptr;
+  const bool update = mode[1] == '+' || (mode[1] == 'b' && mode[2] == '+');
+  int flags = update ? O_RDWR : (mode[0] == 'r' ? O_RDONLY : O_WRONLY);
+  if (mode[0] == 'w') flags |= O_CREAT | O_TRUNC;
+  if (mode[0] == 'a') flags |= O_CREAT | O_APPEND;
+  return AdoptRegular(open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666), mode);
+}
+
+bool IsReadableFile(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    lastOpenError = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    lastOpenError = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    return false;
+  }
+  if (access(path.c_str(), R_OK) != 0) {
+    lastOpenError = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+const std::string& LastOpenError() { return lastOpenError; }
+
+void OwnLikeDirectory(int fd, const std::string& path) {
+  if (geteuid() != 0) return;
+  const std::string::size_type slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat info {};
+  if (stat(directory.c_str(), &info) == 0) (void)!fchown(fd, info.st_uid, info.st_gid);
+}
+
+FilePtr OpenForAppendNoFollow(const std::string& path) {
+  const int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+  if (fd >= 0) {
+    OwnLikeDirectory(fd, path);
+  } else if (errno == EEXIST) {
+    fd = open(path.c_str(), flags);
+  }
+  return AdoptRegular(fd, "ab");
+}
 
 bool ReadLinePiece(std::FILE* file, std::string& line, bool* lineEnded) {
   char buffer[kLinePieceLength];
@@ -45,8 +117,9 @@ PendingFile::~PendingFile() {
 }
 
 bool CreatePendingFile(const std::string& tempName, PendingFile& pending) {
-  const int fd = open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int fd = open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return false;
+  OwnLikeDirectory(fd, tempName);
   pending.tempName = tempName;
   pending.file.reset(fdopen(fd, "wb"));
   if (!pending.file) {
@@ -104,11 +177,60 @@ PublishResult PublishPendingFile(PendingFile& pending, const std::string& finalN
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view bytes) {
-  const std::string temporary = path + ".tmp";
-  unlink(temporary.c_str());  // left behind by an interrupted run
+  const std::string::size_type slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  RemoveStaleTemporaries(directory);  // left behind by runs that were killed
+  const std::string temporary = TemporaryName(directory, 0);
   PendingFile pending;
   return CreatePendingFile(temporary, pending) && WritePendingFile(pending, bytes) &&
          PublishPendingFile(pending, path, PublishMode::kReplace) == PublishResult::kPublished;
+}
+
+namespace {
+
+// The start time of process pid in clock ticks since boot (field 22 of
+// /proc/PID/stat, behind the command name in parentheses); 0 when the
+// process is gone.
+unsigned long long ProcessStartTime(long pid) {
+  FilePtr stat(std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r"));
+  if (!stat) return 0;
+  char buffer[1024];
+  const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, stat.get());
+  buffer[n] = '\0';
+  const char* p = std::strrchr(buffer, ')');
+  if (p == nullptr) return 0;
+  ++p;
+  for (int field = 2; field < 22 && p != nullptr; ++field) p = std::strchr(p + 1, ' ');
+  return p == nullptr ? 0 : std::strtoull(p + 1, nullptr, 10);
+}
+
+}  // namespace
+
+std::string TemporaryName(const std::string& directory, int n) {
+  static const std::string stamp = [] {
+    const long pid = static_cast<long>(getpid());
+    return std::to_string(pid) + "-" + std::to_string(ProcessStartTime(pid));
+  }();
+  return directory + ".zelto-" + stamp + "-" + std::to_string(n) + ".tmp";
+}
+
+void RemoveStaleTemporaries(const std::string& directory) {
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = readdir(dir)) {
+    // ".zelto-PID-START-N.tmp": the file of a run that is gone when no
+    // process PID with that start time exists any more.
+    long pid = 0;
+    unsigned long long start = 0;
+    int n = 0, end = 0;
+    if (std::sscanf(entry->d_name, ".zelto-%ld-%llu-%d.tmp%n", &pid, &start, &n, &end) != 3 ||
+        entry->d_name[end] != '\0' || pid <= 0) {
+      continue;
+    }
+    if (ProcessStartTime(pid) == start) continue;  // that run is still at work
+    unlinkat(dirfd(dir), entry->d_name, 0);
+  }
+  closedir(dir);
 }
 
 }  // namespace zelto

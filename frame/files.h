@@ -17,12 +17,25 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Opens path with a standard-library mode ("r", "w", "a", with "+" and "b"
 // modifiers); any other first letter gives none. Other processes keep full
-// read and write access meanwhile (POSIX locks nothing). A directory is not
-// a file here and gives none.
+// read and write access meanwhile (POSIX locks nothing). Only a regular file
+// is opened: a directory, FIFO or device gives none, without blocking.
 FilePtr OpenFile(const std::string& path, const char* mode);
 
-// True when path is a file that can be opened for reading.
+// True when path is a regular file that can be opened for reading.
 bool IsReadableFile(const std::string& path);
+
+// Why the last open of this thread failed: the system's error text, or
+// "not a regular file".
+const std::string& LastOpenError();
+
+// Opens path for appending, created when missing, but never through a
+// symbolic link and only when it is a regular file (nothing that another
+// user planted at the path can redirect the writes).
+FilePtr OpenForAppendNoFollow(const std::string& path);
+
+// Run as root, gives the open file fd the owner and group of the directory
+// that holds path, so that the mailer's user can handle it; else nothing.
+void OwnLikeDirectory(int fd, const std::string& path);
 
 // Reads the next piece of a line as fgets with a 1024-byte buffer does: up to
 // and including the line end, but at most 1023 bytes, so a longer line comes
@@ -67,9 +80,19 @@ enum class PublishResult { kPublished, kNameTaken, kFailed };
 PublishResult PublishPendingFile(PendingFile& pending, const std::string& finalName, PublishMode mode);
 
 // Writes bytes as the file path, replacing it only once every byte is on the
-// disk: under path + ".tmp" (a stale one of an interrupted run is removed
-// first), then renamed into place. False, with no temporary file left and
+// disk: under a TemporaryName beside it (stale ones of killed runs are
+// removed first), then renamed into place. False, with no temporary file left and
 // path as it was, when that fails.
 bool WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// The n-th temporary name of this process in directory (a text ending in
+// "/", or empty): ".zelto-PID-START-n.tmp", hidden, and stamped with the
+// process id and its start time, so that no user file has it and a later run
+// can tell whether its writer is still alive.
+std::string TemporaryName(const std::string& directory, int n);
+
+// Removes the temporary files of runs that are gone (killed, or the machine
+// went down) from directory; those of live runs stay.
+void RemoveStaleTemporaries(const std::string& directory);
 
 }  // namespace zelto

@@ -35,7 +35,7 @@ void WriteRunLog(const Settings& settings, const Clock& clock, std::string_view 
   if (!settings.runLogEnabled) return;
   const std::string line = RunLogLine(text, kind, now);
   if (line.empty()) return;
-  FilePtr file = OpenFile(settings.ZELTOLOGFILE, "ab");
+  FilePtr file = OpenForAppendNoFollow(settings.ZELTOLOGFILE);
   if (!file) return;
   std::fwrite(line.data(), 1, line.size(), file.get());
 }

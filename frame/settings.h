@@ -42,7 +42,8 @@ struct Settings {
 
 // Applies one configuration line (as read, line end included or not).
 // Returns why the line was passed over or its value refused (an unknown
-// keyword, a keyword without a value, an unknown MAILER value), else "".
+// keyword, a keyword without a value, an unknown MAILER value, a value
+// holding control bytes), else "".
 std::string ApplyConfigurationLine(Settings& settings, std::string line);
 
 // The defaults that follow the last line: SYSOP as ABSENDERNAME, "All".

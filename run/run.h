@@ -28,6 +28,7 @@ struct Run {
   bool finished = false;    // a fatal error ended the run; later stages are skipped
   bool checkOnly = false;   // --check: read and tell, write and post nothing
   bool reportWritten = false;  // this run wrote the report file: only it is posted
+  int lockWaitSeconds = 60; // how long a run waits for another to finish
 
   Settings settings;
   Console console;

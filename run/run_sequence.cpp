@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cinttypes>
+#include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "delivery/posting.h"
+#include "frame/console.h"
 #include "frame/files.h"
 #include "frame/runlog.h"
 #include "frame/text.h"
@@ -48,21 +51,54 @@ constexpr const char* kUsage =
 
 // Two runs on one node (a scheduled one and the sysop's, say) would rotate
 // each other's report away between its writing and its posting, and lose
-// mail: one run at a time writes and posts, holding an exclusive lock on the
-// directory of the report. The kernel drops the lock however the run ends.
-struct ReportDirectoryLock {
+// mail: one run at a time writes and posts, holding an exclusive lock on a
+// lock file beside the report. The file is private (mode 0600, owned like
+// its directory), so no other user can open it and hold the lock; no link
+// planted at its name is followed. The kernel drops the lock however the run
+// ends; a run that cannot get it in time gives up instead of piling up.
+struct ReportLock {
   int fd = -1;
-  ~ReportDirectoryLock() {
+  ~ReportLock() {
     if (fd >= 0) close(fd);
   }
 };
 
-void LockReportDirectory(const Run& run, ReportDirectoryLock& lock) {
+bool LockReport(Run& run, ReportLock& lock) {
   const std::filesystem::path directory = std::filesystem::path(run.reportFileName).parent_path();
-  lock.fd = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (lock.fd < 0) return;  // an unreadable directory: run unlocked, as before
-  while (flock(lock.fd, LOCK_EX) != 0 && errno == EINTR) {
+  const std::string name = (directory.empty() ? std::string(".") : directory.string()) + "/.zelto.lock";
+  const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  lock.fd = open(name.c_str(), flags | O_CREAT | O_EXCL, 0600);
+  if (lock.fd >= 0) {
+    OwnLikeDirectory(lock.fd, name);
+  } else if (errno == EEXIST) {
+    lock.fd = open(name.c_str(), flags);
   }
+  struct stat info {};
+  std::string reason;
+  if (lock.fd < 0) {
+    reason = std::strerror(errno);
+  } else if (fstat(lock.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    reason = "not a regular file";
+  } else {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(run.lockWaitSeconds);
+    while (flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK && errno != EINTR) {
+        reason = std::strerror(errno);
+        break;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) {
+        reason = Format("held by another run for %d seconds", run.lockWaitSeconds);
+        break;
+      }
+      usleep(100000);
+    }
+    if (reason.empty()) return true;
+  }
+  Print(run.console, Format("\nIch kann die Sperrdatei '%s' nicht sperren !?!\n", name.c_str()));
+  Diagnose(run.console, name, reason);
+  WriteRunLog(run, name, RunLogFileError);
+  FatalError(run);
+  return false;
 }
 
 // Whether a run could create files in directory ("" is the current one), and
@@ -249,8 +285,8 @@ int RunProgram(Run& run, const std::vector<std::string>& arguments) {
     ReadConfiguration(run);
     if (!run.finished) WarnAboutPostingTargets(run.settings, run.console);
     if (!run.finished) AnalyseMailerLogs(run);
-    ReportDirectoryLock lock;
-    if (!run.finished) LockReportDirectory(run, lock);
+    ReportLock lock;
+    if (!run.finished) LockReport(run, lock);
     if (!run.finished) WriteReport(run);
     if (!run.finished) PostReport(run);
   } catch (const std::bad_alloc&) {

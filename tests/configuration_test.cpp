@@ -154,8 +154,10 @@ TEST(Configuration, FileLinesArePiecesOf1023AndEndAtNul) {
   EXPECT_FALSE(t.run.finished);
   EXPECT_EQ(t.run.settings.MAILER, kXenia);  // the continuation is a line of its own
   EXPECT_EQ(t.run.settings.SYSOP.size(), kSysopCapacity);
-  ASSERT_EQ(t.run.settings.ECHOAREA.size(), 1u);
-  EXPECT_EQ(t.run.settings.ECHOAREA[0], "A\x01\xFF@1:2/3");
+  // A value with a control byte is refused (it would start a control line in
+  // a posted message), and a warning names the line.
+  EXPECT_TRUE(t.run.settings.ECHOAREA.empty());
+  EXPECT_NE(t.Stderr().find("zelto: " + t.run.configFileName + ":3: "), std::string::npos);
 }
 
 TEST(Configuration, ByteOrderMarkBeforeTheFirstLineIsSkipped) {

@@ -122,7 +122,10 @@ TEST(Netmail, NextMessageNumberStartsAtTwoAndFollowsTheHighest) {
       {{"1.msg", "2.msg", "7.MSG"}, {}, "8.msg"},
       {{"readme.msg"}, {}, "2.msg"},
       {{"12abc.msg", "5.txt", "40.msg.bak"}, {"30.msg"}, "13.msg"},
-      {{"3.Msg", "99999999999999999999999.msg"}, {}, "9223372036854775807.msg"},
+      // Numbers above 2147483647 do not count: one such file would leave no
+      // number free behind it.
+      {{"3.Msg", "99999999999999999999999.msg", "9223372036854775807.msg"}, {}, "4.msg"},
+      {{"2147483646.msg", "2147483648.msg"}, {}, "2147483647.msg"},
   };
   for (const Case& c : cases) {
     test::TempDir dir;

@@ -48,6 +48,8 @@ std::time_t LocalInstant(int year, int month, int day, int hour, int minute, int
 TestRun::TestRun(std::time_t t) {
   run.clock.now = [t] { return t; };
   run.console.out = open_memstream(&buffer_, &size_);
+  err_ = open_memstream(&errBuffer_, &errSize_);
+  run.console.err = err_;
   run.console.escapes = false;
   run.console.utf8 = false;
 }
@@ -55,6 +57,13 @@ TestRun::TestRun(std::time_t t) {
 TestRun::~TestRun() {
   std::fclose(run.console.out);
   std::free(buffer_);
+  std::fclose(err_);
+  std::free(errBuffer_);
+}
+
+std::string TestRun::Stderr() {
+  std::fflush(err_);
+  return std::string(errBuffer_, errSize_);
 }
 
 std::string TestRun::ConsoleText() {

@@ -36,11 +36,15 @@ struct TestRun {
   explicit TestRun(std::time_t t);
   ~TestRun();
   std::string ConsoleText();
+  std::string Stderr();  // the diagnostic lines written to standard error
   Run run;
 
  private:
   char* buffer_ = nullptr;
   std::size_t size_ = 0;
+  std::FILE* err_ = nullptr;
+  char* errBuffer_ = nullptr;
+  std::size_t errSize_ = 0;
 };
 
 }  // namespace zelto::test

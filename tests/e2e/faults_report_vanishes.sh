@@ -18,29 +18,42 @@ trap 'rm -rf "$work"' EXIT
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 
-# The writers open the report with mode "r" (the check that it exists uses
-# "rb"); the shim counts those opens.
+# The writers open the report for reading (the checks that it exists only
+# look at it); the shim counts those opens.
 cat >"$work/shim.c" <<'C'
 #define _GNU_SOURCE
 #include <dlfcn.h>
-#include <stdio.h>
+#include <fcntl.h>
+#include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 static int opens;
 
-static FILE* Open(const char* name, const char* path, const char* mode) {
-  FILE* (*real)(const char*, const char*) = (FILE* (*)(const char*, const char*))dlsym(RTLD_NEXT, name);
+static void Count(const char* path, int flags) {
   const char* base = strrchr(path, '/');
   base = base ? base + 1 : path;
   const char* at = getenv("VANISH_AT");
-  if (at && strcmp(base, "zelto.out") == 0 && strcmp(mode, "r") == 0 && ++opens == atoi(at)) unlink(path);
-  return real(path, mode);
+  if (at && strcmp(base, "zelto.out") == 0 && (flags & O_ACCMODE) == O_RDONLY && ++opens == atoi(at)) {
+    unlink(path);
+  }
 }
 
-FILE* fopen(const char* path, const char* mode) { return Open("fopen", path, mode); }
-FILE* fopen64(const char* path, const char* mode) { return Open("fopen64", path, mode); }
+#define SHIM(name)                                                              \
+  int name(const char* path, int flags, ...) {                                  \
+    va_list ap;                                                                 \
+    va_start(ap, flags);                                                        \
+    int mode = va_arg(ap, int);                                                 \
+    va_end(ap);                                                                 \
+    Count(path, flags);                                                         \
+    int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, #name); \
+    return real(path, flags, mode);                                             \
+  }
+SHIM(open)
+SHIM(open64)
+int __open_2(const char* path, int flags) { return open(path, flags); }
+int __open64_2(const char* path, int flags) { return open64(path, flags); }
 C
 cc -shared -fPIC -o "$work/shim.so" "$work/shim.c" -ldl || { echo "skipped: shim does not build"; exit 77; }
 
