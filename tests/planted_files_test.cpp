@@ -1,0 +1,96 @@
+// Files that another user planted where the program reads or writes: links,
+// FIFOs, devices, a held lock, left-overs of killed runs.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frame/files.h"
+#include "frame/runlog.h"
+#include "run/run.h"
+#include "test_support.h"
+
+namespace zelto {
+namespace {
+
+TEST(PlantedFiles, OnlyRegularFilesAreOpenedAndNothingBlocks) {
+  test::TempDir dir;
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  test::WriteFile(dir.File("plain"), "x");
+  for (const std::string& path : {fifo, std::string("/dev/zero"), dir.path()}) {
+    EXPECT_FALSE(FileExists(path)) << path;
+    EXPECT_EQ(OpenShared(path, "r"), nullptr) << path;  // would block or never end
+  }
+  EXPECT_TRUE(FileExists(dir.File("plain")));
+  EXPECT_NE(OpenShared(dir.File("plain"), "r"), nullptr);
+}
+
+TEST(PlantedFiles, RunLogFollowsNoLinkAndWritesNoFifo) {
+  test::TempDir dir;
+  test::WriteFile(dir.File("target"), "untouched");
+  ASSERT_EQ(symlink(dir.File("target").c_str(), dir.File("link.log").c_str()), 0);
+  ASSERT_EQ(symlink(dir.File("absent").c_str(), dir.File("dangling.log").c_str()), 0);
+  ASSERT_EQ(mkfifo(dir.File("fifo.log").c_str(), 0600), 0);
+  test::TestRun t(0);
+  t.run.settings.runLogEnabled = true;
+  for (const char* name : {"link.log", "dangling.log", "fifo.log"}) {
+    t.run.settings.ZELTOLOGFILE = dir.File(name);
+    WriteRunLog(t.run.settings, t.run.clock, "x", RunLogError);
+  }
+  EXPECT_EQ(test::ReadFile(dir.File("target")), "untouched");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("absent")));
+  t.run.settings.ZELTOLOGFILE = dir.File("run.log");
+  WriteRunLog(t.run.settings, t.run.clock, "x", RunLogError);
+  WriteRunLog(t.run.settings, t.run.clock, "y", RunLogError);
+  EXPECT_EQ(test::ReadFile(dir.File("run.log")).size(), 2 * RunLogLine("x", RunLogError, 0).size());
+}
+
+TEST(PlantedFiles, TemporariesOfDeadRunsGoThoseOfLiveRunsAndUserFilesStay) {
+  test::TempDir dir;
+  const std::string own = TemporaryName(dir.path() + "/", 3);
+  EXPECT_EQ(own.rfind(dir.path() + "/.zelto-" + std::to_string(getpid()) + "-", 0), 0u) << own;
+  test::WriteFile(own, "live");
+  // pid 1 runs, but not since this start time; a pid above the kernel's limit
+  // never runs.
+  const std::vector<std::string> dead = {".zelto-1-1-0.tmp", ".zelto-99999999-5-2.tmp"};
+  const std::vector<std::string> kept = {"zelto.out.tmp", ".zelto-1-x.tmp", ".zelto-2-3-4.tmpx"};
+  for (const auto& name : dead) test::WriteFile(dir.File(name), "dead");
+  for (const auto& name : kept) test::WriteFile(dir.File(name), "user");
+  RemoveStaleTemporaries(dir.path() + "/");
+  EXPECT_TRUE(std::filesystem::exists(own));
+  for (const auto& name : dead) EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
+  for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(dir.File(name))) << name;
+}
+
+// A lock held by another run ends this one after the wait, with exit code 1
+// and a line on standard error; the lock file is private to its owner.
+TEST(PlantedFiles, AHeldLockEndsTheRunAfterItsWait) {
+  test::TempDir dir;
+  test::WriteFile(dir.File("zelto.cfg"), "MAILER BINK\n");
+  const std::string lockName = dir.File(".zelto.lock");
+  {
+    test::TestRun free(0);
+    EXPECT_EQ(RunProgram(free.run, {"zelto", "--config", dir.File("zelto.cfg"), "-OUT"}), 0);
+    struct stat info {};
+    ASSERT_EQ(lstat(lockName.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+  }
+  const int holder = open(lockName.c_str(), O_RDWR);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  test::TestRun t(0);
+  t.run.lockWaitSeconds = 1;
+  EXPECT_EQ(RunProgram(t.run, {"zelto", "--config", dir.File("zelto.cfg"), "-OUT"}), 1);
+  EXPECT_NE(t.Stderr().find("zelto: " + lockName + ": "), std::string::npos) << t.Stderr();
+  close(holder);
+}
+
+}  // namespace
+}  // namespace zelto
