@@ -25,11 +25,11 @@ TEST(PlantedFiles, OnlyRegularFilesAreOpenedAndNothingBlocks) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   test::WriteFile(dir.File("plain"), "x");
   for (const std::string& path : {fifo, std::string("/dev/zero"), dir.path()}) {
-    EXPECT_FALSE(FileExists(path)) << path;
-    EXPECT_EQ(OpenShared(path, "r"), nullptr) << path;  // would block or never end
+    EXPECT_FALSE(IsReadableFile(path)) << path;
+    EXPECT_EQ(OpenFile(path, "r"), nullptr) << path;  // would block or never end
   }
-  EXPECT_TRUE(FileExists(dir.File("plain")));
-  EXPECT_NE(OpenShared(dir.File("plain"), "r"), nullptr);
+  EXPECT_TRUE(IsReadableFile(dir.File("plain")));
+  EXPECT_NE(OpenFile(dir.File("plain"), "r"), nullptr);
 }
 
 TEST(PlantedFiles, RunLogFollowsNoLinkAndWritesNoFifo) {
