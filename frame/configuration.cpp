@@ -70,10 +70,10 @@ std::string ApplyConfigurationLine(Settings& settings, std::string line) {
   // packets and messages and there start control lines (PATH, SEEN-BY) of its
   // own: a keyword line holding one is refused as a whole. (A file with CR-only
   // line ends arrives as one such line.)
-  static constexpr std::string_view kKeywords[] = {
+  static constexpr std::string_view kKeywordLines[] = {
       "MAILER ", "ZELTOLOGFILE", "LINEAUSWERTUNG", "INBOUNDDIR ", "ORIGIN ", "ABSENDERNAME ",
       "ANECHOEMPFAENGER ", "NETMAILDIR ", "SYSOP ", "MAILERLOG ", "ECHOAREA ", "ANNAME "};
-  const bool keyword = std::any_of(std::begin(kKeywords), std::end(kKeywords), [&](std::string_view k) {
+  const bool keyword = std::any_of(std::begin(kKeywordLines), std::end(kKeywordLines), [&](std::string_view k) {
     return line.compare(0, k.size(), k) == 0;
   });
   const bool control = std::any_of(line.begin(), line.end(), [](char c) {
@@ -156,14 +156,15 @@ bool ReadConfiguration(const std::string& fileName, Settings& settings, Console&
   std::string line;
   int lineNumber = 1;
   bool first = true;
-  while (ReadLinePiece(file.get(), line)) {
+  bool ended = false;
+  while (ReadLinePiece(file.get(), line, &ended)) {
     // An editor that saves UTF-8 may put a byte-order mark before the first
     // keyword; it is no part of the line.
     if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     first = false;
     const std::string warning = ApplyConfigurationLine(settings, line);
     if (!warning.empty()) Diagnose(console, Format("%s:%d", name.c_str(), lineNumber), warning);
-    if (!line.empty() && line.back() == '\n') ++lineNumber;
+    if (ended) ++lineNumber;  // also when a NUL byte cut the text before it
   }
   file.reset();
   ApplyConfigurationDefaults(settings);

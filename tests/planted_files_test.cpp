@@ -73,7 +73,8 @@ TEST(PlantedFiles, TemporariesOfDeadRunsGoThoseOfLiveRunsAndUserFilesStay) {
 // and a line on standard error; the lock file is private to its owner.
 TEST(PlantedFiles, AHeldLockEndsTheRunAfterItsWait) {
   test::TempDir dir;
-  test::WriteFile(dir.File("zelto.cfg"), "MAILER BINK\n");
+  test::WriteFile(dir.File("bink.log"), "");
+  test::WriteFile(dir.File("zelto.cfg"), "MAILER BINK\nMAILERLOG " + dir.File("bink.log") + "\n");
   const std::string lockName = dir.File(".zelto.lock");
   {
     test::TestRun free(0);
