@@ -47,6 +47,30 @@ const std::array<std::string, 256>& Utf8Table() {
   return table;
 }
 
+// ASCII stand-ins for the code page 437 bytes 128-255, for a console whose
+// character set is not UTF-8 (a cron mail, LANG unset): letters lose their
+// accents (umlauts and sharp s take their two-letter forms), single box lines
+// become "-", "|" and "+", double horizontal lines "=", and blocks and shades
+// "#".
+constexpr std::array<const char*, 128> kAsciiHigh = {
+    // 0x80
+    "C", "ue", "e", "a", "ae", "a", "a", "c", "e", "e", "e", "i", "i", "i", "Ae", "A",
+    // 0x90
+    "E", "ae", "AE", "o", "oe", "o", "u", "u", "y", "Oe", "Ue", "c", "L", "Y", "Pt", "f",
+    // 0xA0
+    "a", "i", "o", "u", "n", "N", "a", "o", "?", "-", "-", "1/2", "1/4", "!", "<<", ">>",
+    // 0xB0
+    "#", "#", "#", "|", "+", "+", "+", "+", "+", "+", "|", "+", "+", "+", "+", "+",
+    // 0xC0
+    "+", "+", "+", "+", "-", "+", "+", "+", "+", "+", "+", "+", "+", "=", "+", "+",
+    // 0xD0
+    "+", "+", "+", "+", "+", "+", "+", "+", "+", "+", "+", "#", "#", "#", "#", "#",
+    // 0xE0
+    "a", "ss", "G", "pi", "S", "s", "u", "t", "F", "Th", "O", "d", "oo", "f", "e", "n",
+    // 0xF0
+    "=", "+/-", ">=", "<=", "(", ")", "/", "~", "o", ".", ".", "v", "n", "2", "#", " ",
+};
+
 }  // namespace
 
 void Diagnose(Console& console, std::string_view what, std::string_view reason) {
@@ -79,13 +103,23 @@ std::string Cp437ToUtf8(std::string_view text) {
   return out;
 }
 
-void Print(Console& console, std::string_view text) {
-  if (console.utf8) {
-    const std::string converted = Cp437ToUtf8(text);
-    std::fwrite(converted.data(), 1, converted.size(), console.out);
-  } else {
-    std::fwrite(text.data(), 1, text.size(), console.out);
+std::string Cp437ToAscii(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 128) {
+      out += c;
+    } else {
+      out += kAsciiHigh[b - 128];
+    }
   }
+  return out;
+}
+
+void Print(Console& console, std::string_view text) {
+  const std::string converted = console.utf8 ? Cp437ToUtf8(text) : Cp437ToAscii(text);
+  std::fwrite(converted.data(), 1, converted.size(), console.out);
 }
 
 void SetColor(Console& console, int foreground, int background) {

@@ -1,5 +1,6 @@
 // Console output: plain text on standard output, PC colours as ANSI escape
-// sequences, code page 437 shown as UTF-8 where the terminal wants that.
+// sequences, code page 437 shown as UTF-8 where the terminal wants that and
+// as plain ASCII everywhere else (cron sets no locale).
 #pragma once
 
 #include <cstdio>
@@ -12,7 +13,7 @@ struct Console {
   std::FILE* out = stdout;
   std::FILE* err = stderr;  // messages that end the run before it starts
   bool escapes = true;  // colour, cursor and clearing sequences are written
-  bool utf8 = false;    // code page 437 bytes are converted to UTF-8
+  bool utf8 = false;    // code page 437 bytes are shown as UTF-8, else as ASCII
 };
 
 // The console for this process: escapes only on a terminal without NO_COLOR
@@ -24,11 +25,16 @@ Console DetectConsole();
 // where there is one).
 void Diagnose(Console& console, std::string_view what, std::string_view reason = {});
 
-// Prints text (code page 437) as it is, or converted to UTF-8.
+// Prints text (code page 437) converted to UTF-8 or to ASCII.
 void Print(Console& console, std::string_view text);
 
 // Code page 437 text converted to UTF-8 (bytes below 128 unchanged).
 std::string Cp437ToUtf8(std::string_view text);
+
+// Code page 437 text in ASCII (bytes below 128 unchanged): box lines as
+// "-", "|", "+" ("=" for double lines), blocks and shades as "#", umlauts
+// as "ae", "oe", "ue", sharp s as "ss", other letters without accents.
+std::string Cp437ToAscii(std::string_view text);
 
 // Writes "\033[i;f;bm" for PC colour numbers (foreground 0-15, background 0-7).
 void SetColor(Console& console, int foreground, int background);

@@ -46,5 +46,34 @@ TEST(Console, Cp437IsShownAsUtf8) {
   EXPECT_EQ(t.ConsoleText(), "\u250c\u2510");
 }
 
+// A console that is not UTF-8 (cron, no locale) gets ASCII: the report's
+// frame, grid marks and umlauts, each written out by hand.
+TEST(Console, Cp437IsShownAsAsciiOutsideUtf8) {
+  struct Case { const char* cp437; const char* want; };
+  const Case cases[] = {
+      {"\xDA\xC4\xC4\xC2\xBF", "+--++"},              // top of a box
+      {"\xB3 x \xB3\xC5\xB4\xC1\xC0\xD9", "| x |+++++"},  // sides, crossings
+      {"\xC9\xCD\xBB\xBA\xC8\xBC", "+=+|++"},        // double lines
+      {"\xB0\xB1\xB2\xDB\xDC\xDD\xDE\xDF", "########"},  // shades, blocks
+      {"Gr\x81\xE1" "e aus K\x94ln, M\x84rz", "Gruesse aus Koeln, Maerz"},
+      {"\x8E\x99\x9A \x82\x87\xA4", "AeOeUe ecn"},
+      {"plain ASCII\r\n\t~", "plain ASCII\r\n\t~"},
+      {"\xFF\xF8\xF1\xAB", " o+/-1/2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Cp437ToAscii(c.cp437), c.want) << c.want;
+
+  // Every byte above 127 has a stand-in of printable ASCII.
+  for (int b = 128; b < 256; ++b) {
+    const std::string ascii = Cp437ToAscii(std::string(1, static_cast<char>(b)));
+    ASSERT_FALSE(ascii.empty()) << b;
+    for (char c : ascii) EXPECT_TRUE(c >= 32 && c < 127) << b;
+  }
+
+  test::TestRun t(0);
+  t.run.console.utf8 = false;
+  Print(t.run.console, "\xDA\xC4\xBF M\x81ller");
+  EXPECT_EQ(t.ConsoleText(), "+-+ Mueller");
+}
+
 }  // namespace
 }  // namespace zelto

@@ -15,7 +15,7 @@ export TZ=Europe/Berlin
 unset NO_COLOR
 
 E=$'\033'
-rule_cp437=$(printf '\xc4%.0s' $(seq 80))
+rule_ascii=$(printf -- "-%.0s" $(seq 80))
 rule_utf8=$(printf '\xe2\x94\x80%.0s' $(seq 80))
 title=$(printf ' Zelto/2 V0.03i%65s' '')
 message="Ich kann die Datei 'zelto.cfg' nicht oeffnen !?!"
@@ -37,7 +37,7 @@ colour_text() {
 # Without escapes: the cursor moves of the title become line ends.
 plain_text() {
   local nl=$1
-  printf '%s' "${title}${nl}${rule_cp437}${nl}${message}${nl}${nl}${closing}${nl}${nl}"
+  printf '%s' "${title}${nl}${rule_ascii}${nl}${message}${nl}${nl}${closing}${nl}${nl}"
 }
 
 check() {  # name, file; the expected bytes are in expected.txt
@@ -55,7 +55,7 @@ check "pipe" pipe.txt
 
 # On a terminal: every sequence, in order.
 TERM=xterm LC_ALL=C on_terminal tty.txt
-colour_text "$rule_cp437" $'\r\n' >expected.txt
+colour_text "$rule_ascii" $'\r\n' >expected.txt
 check "terminal" tty.txt
 
 # NO_COLOR (any non-empty value) and TERM=dumb turn the sequences off.

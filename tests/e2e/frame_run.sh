@@ -15,7 +15,7 @@ faketime -f '2026-12-15 14:07:33' "$zelto" >console.txt 2>err.txt
 rc=$?
 {
   printf ' Zelto/2 V0.03i%65s\n' ''
-  printf '\xc4%.0s' $(seq 80); printf '\n'
+  printf -- '-%.0s' $(seq 80); printf '\n'
   printf "Ich kann die Datei 'zelto.cfg' nicht oeffnen !?!"
   printf '\n\n                            Thank'"'"'s for using zelto/2\n\n'
 } >expected.txt
