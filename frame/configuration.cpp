@@ -115,6 +115,9 @@ std::string ApplyConfigurationLine(Settings& settings, std::string line) {
   } else if (starts("NETMAILDIR ")) {
     settings.NETMAILDIR = preservedValue(12);
     AddTrailingSlash(settings.NETMAILDIR);
+  } else if (starts("REPORTDIR ")) {
+    settings.REPORTDIR = Capped(preservedValue(11), kPathCapacity - 1);
+    AddTrailingSlash(settings.REPORTDIR);
   } else if (starts("SYSOP ")) {
     settings.SYSOP = Capped(preservedValue(7), kSysopCapacity);
   } else if (starts("MAILERLOG ")) {

@@ -31,6 +31,7 @@ struct Settings {
   bool LINEAUSWERTUNG = false;
   std::string INBOUNDDIR;  // ends in "/" once set
   std::string NETMAILDIR;  // ends in "/" once set
+  std::string REPORTDIR;   // ends in "/" once set; empty: beside the configuration
   std::string ORIGIN;
   std::string ABSENDERNAME;
   std::string ANECHOEMPFAENGER;

@@ -58,13 +58,17 @@ void ShowTitle(Run& run);
 // Appends a run log entry at the run's clock (see frame/runlog.h).
 void WriteRunLog(const Run& run, std::string_view text, int kind);
 
-// Reads the configuration file and writes the run log's start entry; ends the
-// run (FatalError) when the file cannot be opened.
+// Reads the configuration file, places the report files and writes the run
+// log's start entry; ends the run (FatalError) when the file cannot be opened.
 void ReadConfiguration(Run& run);
 
 // An instant of the analysed day: now, 86,400 seconds ago on a -Y run, or
 // the day that the run was told to analyse.
 std::time_t AnalysedDayInstant(const Run& run);
+
+// Moves the report and the previous report into REPORTDIR when the
+// configuration names one, keeping their file names.
+void PlaceReportFiles(Run& run);
 
 // The text of the kind (1 or 2) for the analysed day: today, yesterday on a
 // -Y run, or the day that the run was told to analyse.

@@ -1,5 +1,6 @@
 #include <cinttypes>
 #include <cstring>
+#include <filesystem>
 
 #include "analysis/driver.h"
 #include "delivery/posting.h"
@@ -22,12 +23,26 @@ void ReadConfiguration(Run& run) {
     FatalError(run);
     return;
   }
+  PlaceReportFiles(run);
   WriteRunLog(run, "", RunLogStart);
 }
 
 std::time_t AnalysedDayInstant(const Run& run) {
   if (run.analysedDay != 0) return run.analysedDay;
   return run.yesterday ? run.clock.now() - 86400 : run.clock.now();
+}
+
+// A configuration kept where the system keeps configuration (/etc) names a
+// directory of its own for the report; the names stay those of the
+// configuration's stem. Without REPORTDIR the report stays beside the
+// configuration.
+void PlaceReportFiles(Run& run) {
+  if (run.settings.REPORTDIR.empty()) return;
+  namespace fs = std::filesystem;
+  run.reportFileName =
+      run.settings.REPORTDIR + fs::path(run.reportFileName).filename().string();
+  run.previousReportFileName =
+      run.settings.REPORTDIR + fs::path(run.previousReportFileName).filename().string();
 }
 
 std::string AnalysedDayText(const Run& run, int kind) {

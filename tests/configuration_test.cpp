@@ -49,8 +49,10 @@ TEST(Configuration, KeywordsAreCaseInsensitivePrefixesAndPathsKeepTheirCase) {
       "inbounddir /var/spool/Fido/In", "NETMAILDIR /var/spool/fido/netmail/",
       "ZELTOLOGFILE/var/log/Zelto.log", "LINEAUSWERTUNG NEIN", "Origin My Node, Somewhere",
       "SYSOP The Operator", "ANNAME 2:2448/9999.1 # Point Sysop @ 2:2448/9999 !-1",
-      "ECHOAREA local.stats@2:2448/9999", "ANECHOEMPFAENGER Alle Leser"});
+      "ECHOAREA local.stats@2:2448/9999", "ANECHOEMPFAENGER Alle Leser",
+      "ReportDir /var/lib/Zelto"});
   EXPECT_EQ(s.INBOUNDDIR, "/var/spool/Fido/In/");
+  EXPECT_EQ(s.REPORTDIR, "/var/lib/Zelto/");
   EXPECT_EQ(s.NETMAILDIR, "/var/spool/fido/netmail/");
   EXPECT_EQ(s.ZELTOLOGFILE, "/var/log/Zelto.log");
   EXPECT_TRUE(s.runLogEnabled);
@@ -65,7 +67,9 @@ TEST(Configuration, KeywordsAreCaseInsensitivePrefixesAndPathsKeepTheirCase) {
 }
 
 TEST(Configuration, KeywordsThatCarryTheirBlankNeedAValue) {
-  const Settings s = Read({"ANECHOEMPFAENGER", "SYSOP", "ABSENDERNAME Me", "ORIGINAL x"});
+  const Settings s =
+      Read({"ANECHOEMPFAENGER", "SYSOP", "ABSENDERNAME Me", "ORIGINAL x", "REPORTDIR"});
+  EXPECT_EQ(s.REPORTDIR, "");
   EXPECT_EQ(s.ANECHOEMPFAENGER, "All");
   EXPECT_EQ(s.SYSOP, "");
   EXPECT_EQ(s.ABSENDERNAME, "Me");

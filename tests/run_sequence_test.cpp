@@ -198,5 +198,32 @@ TEST(RunProgram, ConfigFileIsTheOneRead) {
   EXPECT_NE(run.out.find("/missing.cfg' nicht oeffnen"), std::string::npos) << run.out;
 }
 
+// A configuration under /etc sends its report elsewhere: REPORTDIR holds the
+// report and the previous one, under the configuration's stem; the
+// configuration's own directory gets nothing. Without it, beside the file.
+TEST(RunProgram, ReportdirHoldsTheReportFiles) {
+  test::TempDir etc, lib;
+  const std::string log = etc.File("binkd.log");
+  test::WriteFile(log,
+                  "+ 15 Dec 03:10:00 [2001] outgoing session with 127.0.0.1:24554\n"
+                  "+ 15 Dec 03:10:42 [2001] done (to 2:2448/1@fidonet, OK, S/R: 2/1 "
+                  "(12359/54321 bytes))\n");
+  const std::string body = "MAILER BINKD\nMAILERLOG " + log + "\n";
+  test::WriteFile(etc.File("stats.cfg"), body + "REPORTDIR " + lib.File("") + "\n");
+  test::WriteFile(lib.File("stats.out"), "report of the last run");
+
+  const ProgramOutput run = RunWith({"zelto", "--config", etc.File("stats.cfg"), "-OUT"});
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_EQ(test::ReadFile(lib.File("stats.old")), "report of the last run");
+  EXPECT_NE(test::ReadFile(lib.File("stats.out")).find("2:2448/1 "), std::string::npos);
+  EXPECT_FALSE(test::Exists(etc.File("stats.out")));
+  EXPECT_FALSE(test::Exists(etc.File("stats.old")));
+
+  // The same configuration without the keyword: beside it, as ever.
+  test::WriteFile(etc.File("stats.cfg"), body);
+  EXPECT_EQ(RunWith({"zelto", "--config", etc.File("stats.cfg"), "-OUT"}).exitCode, 0);
+  EXPECT_NE(test::ReadFile(etc.File("stats.out")).find("2:2448/1 "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zelto
