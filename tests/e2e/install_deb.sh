@@ -1,56 +1,160 @@
 #!/bin/bash
-# Builds the Debian package with `cpack -G DEB`, checks it with lintian (no
-# error) and installs it with `dpkg -i` into a private root with its own
-# package database, so that the test never changes the machine it runs on.
+# The Debian package, as a sysop gets it: built with dpkg-buildpackage in a
+# copy of the source tree (the tree itself stays clean), linted, its binary's
+# hardening checked, installed on this machine, the example node run through
+# the installed binary, the installed configuration run as the mailer's user
+# ftn into /var/lib/zelto and /var/log/zelto, the units verified, and the
+# package purged again. A user ftn that the package created is removed too,
+# so that the machine ends as it was.
 set -u
 zelto=$(realpath "$1")
+fixtures=$(realpath "$2")
 build=$(dirname "$zelto")
-for tool in cpack dpkg dpkg-deb dpkg-shlibdeps lintian mandoc; do
+source_dir=$(dirname "$(dirname "$fixtures")")
+# Both builds share one source tree: the plain build packages it.
+if grep -q '^ZELTO_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+  echo "the package is built and tested by the plain build"; exit 77
+fi
+for tool in dpkg-buildpackage dh dpkg-deb lintian hardening-check faketime runuser flock; do
   command -v $tool >/dev/null || { echo "$tool is missing"; exit 77; }
 done
+[ "$(id -u)" -eq 0 ] || { echo "installing a package needs root"; exit 77; }
 work=$(mktemp -d /tmp/zelto-deb.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-fail=0
-export LC_ALL=C
-
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.txt" 2>&1 ||
-  { cat "$work/cpack.txt"; echo "cpack failed"; exit 1; }
-deb=$(ls "$work"/pkg/zelto_*.deb 2>/dev/null | head -n 1)
-[ -n "$deb" ] || { cat "$work/cpack.txt"; echo "no package was made"; exit 1; }
-
-# lintian: every tag is shown, an error fails the test.
-lintian --fail-on error "$deb" 2>&1 | grep -v 'running with root privileges'
-[ "${PIPESTATUS[0]}" -eq 0 ] || { echo "lintian reports errors"; fail=1; }
-
-# The package's dependencies are met on this system.
-deps=$(dpkg-deb -f "$deb" Depends)
-IFS=',' read -ra items <<<"$deps"
-for item in "${items[@]}"; do
-  read -r name op version <<<"$(echo "$item" | tr -d '()')"
-  installed=$(dpkg-query -W -f '${Version}' "$name" 2>/dev/null) ||
-    { echo "dependency $name is not installed here"; fail=1; continue; }
-  if [ -n "${op:-}" ] && ! dpkg --compare-versions "$installed" "$op" "$version"; then
-    echo "dependency $item not met by $name $installed"; fail=1
+chmod 755 "$work"
+installed=0
+ftn_made=0
+spool_made=0
+cleanup() {
+  if [ $installed -eq 1 ]; then dpkg --purge zelto >/dev/null 2>&1; fi
+  if [ $ftn_made -eq 1 ] && getent passwd ftn >/dev/null; then
+    userdel ftn >/dev/null 2>&1; groupdel ftn >/dev/null 2>&1
   fi
-done
+  if [ $spool_made -eq 1 ]; then rmdir /var/spool/ftn 2>/dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail=0
+export LC_ALL=C TZ=Europe/Berlin
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
-# dpkg -i into an empty root; the dependencies were checked above.
-root=$work/root
-mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
-: >"$root/var/lib/dpkg/status"
-dpkg --root="$root" --force-depends --log=/dev/null -i "$deb" >"$work/dpkg.txt" 2>&1 ||
-  { cat "$work/dpkg.txt"; echo "dpkg -i failed"; fail=1; }
-status=$(dpkg --root="$root" -s zelto 2>/dev/null | sed -n 's/^Status: //p')
-[ "$status" = "install ok installed" ] || { echo "package status: $status"; fail=1; }
-for file in usr/bin/zelto usr/share/man/man1/zelto.1.gz usr/share/doc/zelto/copyright \
-            usr/share/doc/zelto/changelog.gz usr/share/doc/zelto/zelto.cfg.example; do
-  [ -f "$root/$file" ] || { echo "not in the package: $file"; fail=1; }
+# --- Build, in a copy of the tree without build directories and example output.
+mkdir "$work/src"
+tar -C "$source_dir" --exclude='./build*' --exclude=./.git --exclude=./example/logs \
+  --exclude='./example/zelto.o*' -cf - . | tar -C "$work/src" -xf -
+(cd "$work/src" && DEB_BUILD_OPTIONS=parallel=2 dpkg-buildpackage -us -uc -b) \
+  >"$work/build.txt" 2>&1 || { tail -40 "$work/build.txt"; echo "dpkg-buildpackage failed"; exit 1; }
+deb=$(ls "$work"/zelto_*_*.deb 2>/dev/null | head -n 1)
+changes=$(ls "$work"/zelto_*.changes 2>/dev/null | head -n 1)
+[ -n "$deb" ] && [ -n "$changes" ] || { echo "no package was made"; exit 1; }
+
+# --- lintian, every remark shown (info and pedantic too): none may be an
+# error, a warning or about hardening.
+lintian -I -E --pedantic --tag-display-limit 0 "$changes" >"$work/lintian.txt" 2>&1
+grep -v 'running with root privileges' "$work/lintian.txt"
+if grep -E '^[EW]: |hardening' "$work/lintian.txt" >/dev/null; then
+  echo "lintian: errors, warnings or hardening remarks"; fail=1
+fi
+
+# --- The files a sysop relies on are in the package.
+dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents.txt"
+for file in ./usr/bin/zelto ./usr/share/man/man1/zelto.1.gz ./usr/share/doc/zelto/copyright \
+            ./usr/share/doc/zelto/changelog.gz ./usr/share/doc/zelto/zelto.cfg.example \
+            ./etc/zelto/zelto.cfg ./etc/logrotate.d/zelto ./lib/systemd/system/zelto.service \
+            ./lib/systemd/system/zelto.timer ./var/lib/zelto/ ./var/log/zelto/; do
+  grep -qxF "$file" "$work/contents.txt" || { echo "not in the package: $file"; fail=1; }
 done
-mandoc -T lint -W style "$root/usr/share/man/man1/zelto.1.gz" ||
-  { echo "mandoc lint of the packaged manual page failed"; fail=1; }
-version=$("$root/usr/bin/zelto" --version)
-[ "$version" = "Zelto/2 V0.03i" ] || { echo "installed zelto --version: $version"; fail=1; }
-"$root/usr/bin/zelto" --help | head -n 1 | grep -q '^Aufruf: zelto ' ||
-  { echo "installed zelto --help shows no usage"; fail=1; }
+grep -q '^License: Expat' "$work/src/debian/copyright" || { echo "copyright: no Expat licence"; fail=1; }
+
+# --- Install: one package test at a time on this machine, and never over a
+# zelto that the machine has installed itself.
+exec 9>/tmp/zelto-install-deb.lock
+flock -w 900 9 || { echo "another package test holds the lock"; exit 1; }
+if dpkg-query -W -f '${Status}' zelto 2>/dev/null | grep -qv 'not-installed'; then
+  echo "zelto is installed on this machine; the test leaves it alone"; exit 77
+fi
+getent passwd ftn >/dev/null || ftn_made=1
+[ -e /var/spool/ftn ] || spool_made=1
+installed=1
+dpkg -i "$deb" >"$work/dpkg.txt" 2>&1 || { cat "$work/dpkg.txt"; echo "dpkg -i failed"; exit 1; }
+getent passwd ftn >/dev/null || { echo "no user ftn after the installation"; fail=1; }
+for dir in /var/lib/zelto /var/log/zelto; do
+  [ "$(stat -c %U "$dir")" = ftn ] || { echo "$dir is not owned by ftn"; fail=1; }
+done
+dpkg-query -W -f '${Conffiles}\n' zelto | grep -q '^ /etc/zelto/zelto.cfg ' ||
+  { echo "/etc/zelto/zelto.cfg is no conffile"; fail=1; }
+# Installed, not enabled: the sysop enables the timer.
+if ls /etc/systemd/system/*.wants/zelto.* >/dev/null 2>&1; then
+  echo "a unit is enabled by the installation"; fail=1
+fi
+
+# The binary: Debian's hardening. The control-flow marks are compiled in,
+# but Debian 12's C start files carry none, so no program here has them.
+hardening-check --nocfprotection /usr/bin/zelto || { echo "hardening-check fails"; fail=1; }
+
+# The units, as installed.
+if command -v systemd-analyze >/dev/null; then
+  systemd-analyze verify /lib/systemd/system/zelto.service /lib/systemd/system/zelto.timer \
+    >"$work/verify.txt" 2>&1 || { cat "$work/verify.txt"; echo "units do not verify"; fail=1; }
+fi
+if command -v logrotate >/dev/null; then
+  logrotate -d /etc/logrotate.d/zelto >"$work/logrotate.txt" 2>&1 ||
+    { cat "$work/logrotate.txt"; echo "logrotate refuses its file"; fail=1; }
+fi
+
+# --- The example node through the installed binary (its logs made for 15
+# December), without a locale as under cron: the report is written, and the
+# console text is plain ASCII with the title rule in dashes.
+node=$work/node
+cp -r "$source_dir/example" "$node"
+rm -rf "$node/logs" "$node"/zelto.out "$node"/zelto.old && mkdir "$node/logs"
+for template in "$node"/templates/*.log; do
+  sed "s/@DAY@/15 Dec/" "$template" >"$node/logs/$(basename "$template")"
+done
+(cd "$node" && faketime -f '2026-12-15 23:55:00' /usr/bin/zelto -OUT >"$work/node.txt" 2>&1)
+rc=$?
+[ $rc -eq 0 ] || { echo "example node: exit code $rc, expected 0"; cat "$work/node.txt"; fail=1; }
+for row in '2:2474/400 ' 'LEITUNG 1 ' 'LEITUNG 2 '; do
+  grep -q "^$row" "$node/zelto.out" 2>/dev/null || { echo "example node: no row $row"; fail=1; }
+done
+if LC_ALL=C grep -q '[^ -~]' <(tr -d '\r\n' <"$work/node.txt"); then
+  echo "example node: console text is not plain ASCII"; od -c "$work/node.txt" | head; fail=1
+fi
+grep -qx -- "$(printf -- '-%.0s' $(seq 80))" "$work/node.txt" ||
+  { echo "example node: no title rule of dashes"; fail=1; }
+
+# --- The installed configuration as the service runs it: as ftn, in
+# /var/lib/zelto, for yesterday; only its binkd log is a test log here.
+cat >"$work/binkd.log" <<'LOG'
++ 15 Dec 03:10:00 [2001] outgoing session with 127.0.0.1:24554
++ 15 Dec 03:10:42 [2001] done (to 2:2448/1@fidonet, OK, S/R: 2/1 (12359/54321 bytes))
+LOG
+chmod 644 "$work/binkd.log"
+sed "s|^MAILERLOG /var/log/binkd/binkd |MAILERLOG $work/binkd.log |" /etc/zelto/zelto.cfg \
+  >"$work/zelto.cfg"
+grep -q "^MAILERLOG $work/binkd.log " "$work/zelto.cfg" ||
+  { echo "the installed configuration names no binkd log"; fail=1; }
+chmod 644 "$work/zelto.cfg"
+(cd /var/lib/zelto && runuser -u ftn -- faketime -f '2026-12-16 01:30:00' /usr/bin/zelto \
+   --config "$work/zelto.cfg" -Y >"$work/ftn.txt" 2>&1)
+rc=$?
+[ $rc -eq 0 ] || { echo "installed configuration: exit code $rc, expected 0"; cat "$work/ftn.txt"; fail=1; }
+grep -q '^2:2448/1 ' /var/lib/zelto/zelto.out 2>/dev/null ||
+  { echo "no report in /var/lib/zelto"; ls -la /var/lib/zelto; fail=1; }
+[ "$(stat -c %U /var/lib/zelto/zelto.out 2>/dev/null)" = ftn ] || { echo "report not ftn's"; fail=1; }
+[ ! -e "$work/zelto.out" ] || { echo "report written beside the configuration"; fail=1; }
+{
+  printf '+ 16.12.26 01:30:00 Mi - Start Zelto/2 V0.03i\r\n'
+  printf '+ 16.12.26 01:30:00 Mi - Ende  Zelto/2 V0.03i\r\n\r\n'
+} >"$work/expected.log"
+cmp -s /var/log/zelto/zelto.log "$work/expected.log" ||
+  { echo "run log in /var/log/zelto differs"; cat -A /var/log/zelto/zelto.log; fail=1; }
+
+# --- Purge: the program, its configuration and its data are gone.
+dpkg --purge zelto >"$work/purge.txt" 2>&1 || { cat "$work/purge.txt"; echo "purge failed"; fail=1; }
+installed=0
+for path in /usr/bin/zelto /etc/zelto /var/lib/zelto /var/log/zelto /etc/logrotate.d/zelto \
+            /lib/systemd/system/zelto.timer; do
+  [ ! -e "$path" ] || { echo "left after the purge: $path"; fail=1; }
+done
 
 exit $fail

@@ -24,7 +24,7 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.txt" 2>&1 ||
   { cat "$work/install.txt"; echo "cmake --install failed"; exit 1; }
 for file in bin/zelto share/man/man1/zelto.1.gz share/doc/zelto/zelto.cfg.example \
-            share/doc/zelto/copyright; do
+            share/doc/zelto/LICENSE; do
   [ -f "$prefix/$file" ] || { echo "not installed: $file"; fail=1; }
 done
 [ -x "$prefix/bin/zelto" ] || { echo "bin/zelto is not executable"; fail=1; }
@@ -89,10 +89,10 @@ fi
 
 # The annotated example configuration, its /var paths moved into the work
 # directory, with a binkd log of two sessions on the day of the run: it is
-# read as it says, so the run writes the report beside the configuration,
-# posts it to the echo area and to the netmail recipient, and logs all that.
+# read as it says, so the run writes the report into its REPORTDIR, posts it
+# to the echo area and to the netmail recipient, and logs all that.
 sed "s|/var/|$work/var/|g" "$prefix/share/doc/zelto/zelto.cfg.example" >"$work/zelto.cfg"
-mkdir -p "$work/var/log/ftn" "$work/var/log/binkd" "$work/var/spool/ftn/inb" \
+mkdir -p "$work/var/log/zelto" "$work/var/lib/zelto" "$work/var/log/binkd" "$work/var/spool/ftn/inb" \
   "$work/var/spool/ftn/netmail"
 cat >"$work/var/log/binkd/binkd" <<'LOG'
 + 14 Dec 23:50:00 [1999] incoming session with 192.0.2.9
@@ -111,14 +111,15 @@ rc=$?
   printf '* 15.12.26 14:07:33 Di - Stati an: Example Sysop\r\n'
   printf '+ 15.12.26 14:07:33 Di - Ende  Zelto/2 V0.03i\r\n\r\n'
 } >"$work/expected.log"
-cmp "$work/var/log/ftn/zelto.log" "$work/expected.log" ||
-  { echo "annotated example: run log differs"; cat -A "$work/var/log/ftn/zelto.log"; fail=1; }
+cmp "$work/var/log/zelto/zelto.log" "$work/expected.log" ||
+  { echo "annotated example: run log differs"; cat -A "$work/var/log/zelto/zelto.log"; fail=1; }
 for node in '2:2448/1 ' '2:2448/20 '; do
-  grep -q "^$node" "$work/zelto.out" 2>/dev/null ||
+  grep -q "^$node" "$work/var/lib/zelto/zelto.out" 2>/dev/null ||
     { echo "annotated example: no report row for $node"; fail=1; }
 done
 packets=$(find "$work/var/spool/ftn/inb" -type f | grep -cE '/[0-9a-f]{8}\.pkt$')
 [ "$packets" -eq 1 ] || { echo "annotated example: $packets packets in the inbound"; fail=1; }
+[ ! -e "$work/zelto.out" ] || { echo "annotated example: report beside the configuration"; fail=1; }
 [ -f "$work/var/spool/ftn/netmail/2.msg" ] ||
   { echo "annotated example: no netmail message 2.msg"; ls "$work/var/spool/ftn/netmail"; fail=1; }
 
