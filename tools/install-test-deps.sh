@@ -1,8 +1,10 @@
 #!/bin/sh
-# Debian packages the build and the test suite need (run as root).
+# Debian packages the build, the test suite and the build of the Debian
+# package need (run as root).
 set -e
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
 apt-get install -y --no-install-recommends \
   cmake make g++ libgtest-dev faketime crashmail binkd clang libclang-rt-14-dev \
-  mandoc lintian dpkg-dev file groff-base man-db bsdutils
+  mandoc lintian dpkg-dev file groff-base man-db bsdutils \
+  debhelper devscripts adduser systemd logrotate util-linux
