@@ -52,6 +52,7 @@ const std::array<std::string, 256>& Utf8Table() {
 // accents (umlauts and sharp s take their two-letter forms), single box lines
 // become "-", "|" and "+", double horizontal lines "=", and blocks and shades
 // "#".
+// clang-format off
 constexpr std::array<const char*, 128> kAsciiHigh = {
     // 0x80
     "C", "ue", "e", "a", "ae", "a", "a", "c", "e", "e", "e", "i", "i", "i", "Ae", "A",
@@ -70,6 +71,7 @@ constexpr std::array<const char*, 128> kAsciiHigh = {
     // 0xF0
     "=", "+/-", ">=", "<=", "(", ")", "/", "~", "o", ".", ".", "v", "n", "2", "#", " ",
 };
+// clang-format on
 
 }  // namespace
 

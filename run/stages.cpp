@@ -39,8 +39,7 @@ std::time_t AnalysedDayInstant(const Run& run) {
 void PlaceReportFiles(Run& run) {
   if (run.settings.REPORTDIR.empty()) return;
   namespace fs = std::filesystem;
-  run.reportFileName =
-      run.settings.REPORTDIR + fs::path(run.reportFileName).filename().string();
+  run.reportFileName = run.settings.REPORTDIR + fs::path(run.reportFileName).filename().string();
   run.previousReportFileName =
       run.settings.REPORTDIR + fs::path(run.previousReportFileName).filename().string();
 }

@@ -45,12 +45,12 @@ TEST(Configuration, MailerTakesAbbreviationsInTableOrder) {
 }
 
 TEST(Configuration, KeywordsAreCaseInsensitivePrefixesAndPathsKeepTheirCase) {
-  const Settings s = Read({
-      "inbounddir /var/spool/Fido/In", "NETMAILDIR /var/spool/fido/netmail/",
-      "ZELTOLOGFILE/var/log/Zelto.log", "LINEAUSWERTUNG NEIN", "Origin My Node, Somewhere",
-      "SYSOP The Operator", "ANNAME 2:2448/9999.1 # Point Sysop @ 2:2448/9999 !-1",
-      "ECHOAREA local.stats@2:2448/9999", "ANECHOEMPFAENGER Alle Leser",
-      "ReportDir /var/lib/Zelto"});
+  const Settings s =
+      Read({"inbounddir /var/spool/Fido/In", "NETMAILDIR /var/spool/fido/netmail/",
+            "ZELTOLOGFILE/var/log/Zelto.log", "LINEAUSWERTUNG NEIN", "Origin My Node, Somewhere",
+            "SYSOP The Operator", "ANNAME 2:2448/9999.1 # Point Sysop @ 2:2448/9999 !-1",
+            "ECHOAREA local.stats@2:2448/9999", "ANECHOEMPFAENGER Alle Leser",
+            "ReportDir /var/lib/Zelto"});
   EXPECT_EQ(s.INBOUNDDIR, "/var/spool/Fido/In/");
   EXPECT_EQ(s.REPORTDIR, "/var/lib/Zelto/");
   EXPECT_EQ(s.NETMAILDIR, "/var/spool/fido/netmail/");

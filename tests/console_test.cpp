@@ -49,13 +49,18 @@ TEST(Console, Cp437IsShownAsUtf8) {
 // A console that is not UTF-8 (cron, no locale) gets ASCII: the report's
 // frame, grid marks and umlauts, each written out by hand.
 TEST(Console, Cp437IsShownAsAsciiOutsideUtf8) {
-  struct Case { const char* cp437; const char* want; };
+  struct Case {
+    const char* cp437;
+    const char* want;
+  };
   const Case cases[] = {
-      {"\xDA\xC4\xC4\xC2\xBF", "+--++"},              // top of a box
+      {"\xDA\xC4\xC4\xC2\xBF", "+--++"},                  // top of a box
       {"\xB3 x \xB3\xC5\xB4\xC1\xC0\xD9", "| x |+++++"},  // sides, crossings
-      {"\xC9\xCD\xBB\xBA\xC8\xBC", "+=+|++"},        // double lines
-      {"\xB0\xB1\xB2\xDB\xDC\xDD\xDE\xDF", "########"},  // shades, blocks
-      {"Gr\x81\xE1" "e aus K\x94ln, M\x84rz", "Gruesse aus Koeln, Maerz"},
+      {"\xC9\xCD\xBB\xBA\xC8\xBC", "+=+|++"},             // double lines
+      {"\xB0\xB1\xB2\xDB\xDC\xDD\xDE\xDF", "########"},   // shades, blocks
+      {"Gr\x81\xE1"
+       "e aus K\x94ln, M\x84rz",
+       "Gruesse aus Koeln, Maerz"},
       {"\x8E\x99\x9A \x82\x87\xA4", "AeOeUe ecn"},
       {"plain ASCII\r\n\t~", "plain ASCII\r\n\t~"},
       {"\xFF\xF8\xF1\xAB", " o+/-1/2"},
