@@ -116,7 +116,7 @@ std::string ApplyConfigurationLine(Settings& settings, std::string line) {
     settings.NETMAILDIR = preservedValue(12);
     AddTrailingSlash(settings.NETMAILDIR);
   } else if (starts("REPORTDIR ")) {
-    settings.REPORTDIR = Capped(preservedValue(11), kPathCapacity - 1);
+    settings.REPORTDIR = preservedValue(11);
     AddTrailingSlash(settings.REPORTDIR);
   } else if (starts("SYSOP ")) {
     settings.SYSOP = Capped(preservedValue(7), kSysopCapacity);

@@ -148,6 +148,7 @@ bool CheckRun(Run& run) {
   const bool runLogEnabled = run.settings.runLogEnabled;
   run.settings.runLogEnabled = false;
   if (configurationRead) {
+    PlaceReportFiles(run);
     WarnAboutPostingTargets(run.settings, run.console);
     AnalyseMailerLogs(run);
   }
