@@ -1,5 +1,7 @@
 #include "analysis/binkd.h"
 
+#include <algorithm>
+
 #include "analysis/dialects.h"
 #include "frame/text.h"
 
@@ -48,10 +50,25 @@ std::int64_t OnlineSeconds(std::int64_t startSecond, std::int64_t doneSecond) {
   return seconds < -kSecondsPerDay ? 0 : seconds + kSecondsPerDay;
 }
 
+// A line of a busy hub has a session in nearly every second, so its list is
+// merged whenever it has grown by this many periods: a day holds at most
+// 43,200 disjoint periods of a second or more.
+constexpr std::size_t kMergeEvery = 4096;
+
+void AddPeriod(BinkdSessions& sessions, int entryIndex, BinkdPeriod period) {
+  if (entryIndex < 0 || period.end <= period.start) return;
+  const auto entry = static_cast<std::size_t>(entryIndex);
+  if (sessions.periods.size() <= entry) sessions.periods.resize(entry + 1);
+  std::vector<BinkdPeriod>& periods = sessions.periods[entry];
+  periods.push_back(period);
+  if (periods.size() % kMergeEvery == 0) CoveredSeconds(periods);
+}
+
 // "ADDRESS, OK, S/R: 2/1 (12359/54321 BYTES))": the address up to the first
 // ",", without its domain behind "@", and the bytes sent and received.
 void BookDoneLine(std::string_view line, std::string_view rest, int outgoing,
-                  const BinkdOpenSession& open, int entryIndex, Statistics& statistics) {
+                  const BinkdOpenSession& open, int entryIndex, Statistics& statistics,
+                  BinkdSessions& sessions) {
   std::string_view address = rest.substr(0, rest.find(','));
   address = address.substr(0, address.find('@'));
   const bool usable =
@@ -75,12 +92,45 @@ void BookDoneLine(std::string_view line, std::string_view rest, int outgoing,
   totals.sessions = SaturatingAdd(totals.sessions, 1);
   totals.bytesReceived = SaturatingAdd(totals.bytesReceived, received);
   totals.bytesSent = SaturatingAdd(totals.bytesSent, sent);
-  totals.onlineSeconds =
-      SaturatingAdd(totals.onlineSeconds, OnlineSeconds(open.startSecond, LineSecond(line)));
+  AddPeriod(sessions, entryIndex,
+            {open.startSecond, open.startSecond + OnlineSeconds(open.startSecond, LineSecond(line))});
   BookSession(statistics, entryIndex, nodeName, outgoing, open.startCode, received, sent);
 }
 
 }  // namespace
+
+std::int64_t CoveredSeconds(std::vector<BinkdPeriod>& periods) {
+  for (BinkdPeriod& period : periods) {
+    period.start = std::clamp<std::int64_t>(period.start, 0, kSecondsPerDay);
+    period.end = std::clamp<std::int64_t>(period.end, 0, kSecondsPerDay);
+  }
+  std::sort(periods.begin(), periods.end(),
+            [](const BinkdPeriod& a, const BinkdPeriod& b) { return a.start < b.start; });
+  std::size_t kept = 0;
+  std::int64_t covered = 0;
+  for (const BinkdPeriod& period : periods) {
+    if (period.end <= period.start) continue;
+    if (kept > 0 && period.start <= periods[kept - 1].end) {
+      BinkdPeriod& last = periods[kept - 1];
+      if (period.end > last.end) {
+        covered += period.end - last.end;
+        last.end = period.end;
+      }
+      continue;
+    }
+    periods[kept++] = period;
+    covered += period.end - period.start;
+  }
+  periods.resize(kept);
+  return covered;
+}
+
+void AddBinkdOnlineTime(BinkdSessions& sessions, RunTotals& totals) {
+  for (std::vector<BinkdPeriod>& periods : sessions.periods) {
+    totals.onlineSeconds = SaturatingAdd(totals.onlineSeconds, CoveredSeconds(periods));
+    periods.clear();
+  }
+}
 
 void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statistics,
                      BinkdSessions& sessions) {
@@ -111,7 +161,7 @@ void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statisti
   if (found == sessions.open.end()) return;
   const BinkdOpenSession open = found->second;
   sessions.open.erase(found);
-  BookDoneLine(line, rest, outgoing, open, entryIndex, statistics);
+  BookDoneLine(line, rest, outgoing, open, entryIndex, statistics, sessions);
 }
 
 }  // namespace zelto

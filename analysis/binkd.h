@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "analysis/statistics.h"
 
@@ -17,10 +18,19 @@ struct BinkdOpenSession {
   std::int64_t startSecond = 0;  // seconds since midnight, for the online time
 };
 
+// A stretch of the day, [start, end) in seconds since midnight.
+struct BinkdPeriod {
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+};
+
 // The open sessions by pid. A session leaves the table at its done line, so
-// the table holds only the sessions open at one time.
+// the table holds only the sessions open at one time. The finished sessions
+// leave their periods, by MAILERLOG entry: the online time of a line is the
+// time during which at least one of its sessions was open.
 struct BinkdSessions {
   std::unordered_map<std::string, BinkdOpenSession> open;
+  std::vector<std::vector<BinkdPeriod>> periods;  // by entry index
 };
 
 // Reads one prepared line (trimmed at the end, upper case, of the analysed
@@ -29,5 +39,15 @@ struct BinkdSessions {
 // entryIndex; every other line changes nothing.
 void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statistics,
                      BinkdSessions& sessions);
+
+// The seconds of the day covered by at least one of the periods (merged in
+// place, sorted); periods are clipped to the 86,400 seconds of a day.
+std::int64_t CoveredSeconds(std::vector<BinkdPeriod>& periods);
+
+// Adds the online time of every line, the union of its session periods, to
+// the run totals. binkd runs sessions in parallel, so their durations summed
+// would count the same second several times and let the utilisation of a line
+// pass 100%. Called once, after the last log.
+void AddBinkdOnlineTime(BinkdSessions& sessions, RunTotals& totals);
 
 }  // namespace zelto

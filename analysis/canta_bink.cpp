@@ -57,7 +57,7 @@ void EndSession(std::string_view line, int entryIndex, Statistics& statistics) {
   system = Left(system, PosOf(system, "@") - 1);
 
   if (session.phase == 2) {
-    system = Left(system, static_cast<int>(kNodeNameLength));
+    system = Left(system, static_cast<int>(kNodeNameLimit));
     session.nodeName = NodeName(system);
     session.received = 0;
     session.sent = 0;

@@ -3,12 +3,13 @@
 #include <string.h>  // memmem, memrchr (GNU)
 #include <sys/stat.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
+#include <deque>
+#include <optional>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -17,6 +18,7 @@
 
 #include "analysis/binkd.h"
 #include "analysis/dialects.h"
+#include "analysis/log_years.h"
 #include "frame/files.h"
 #include "frame/runlog.h"
 #include "frame/text.h"
@@ -57,6 +59,24 @@ const void* FindDayFilter(const char* block, std::size_t size, std::string_view 
   return memmem(block, size, filter.data(), m);
 }
 
+// An observer sees the bytes in runs small enough to be still in the
+// processor's cache from their reading; the block search comes after.
+constexpr std::size_t kObservedRun = std::size_t{128} << 10;
+
+// fread of `wanted` bytes, each run shown to observe as soon as it is read.
+std::size_t ReadObserved(std::FILE* file, char* into, std::size_t wanted, const BytesObserver& observe) {
+  if (!observe) return std::fread(into, 1, wanted, file);
+  std::size_t got = 0;
+  while (got < wanted) {
+    const std::size_t run = std::min(wanted - got, kObservedRun);
+    const std::size_t n = std::fread(into + got, 1, run, file);
+    if (n > 0) observe(std::string_view(into + got, n));
+    got += n;
+    if (n < run) break;  // the end of the file as it is now, or a read error
+  }
+  return got;
+}
+
 void HandleLine(int dialect, const std::string& line, int entryIndex, Statistics& statistics,
                 BinkdSessions& binkdSessions) {
   switch (dialect) {
@@ -90,9 +110,13 @@ void ReadLogPiecesByLine(std::FILE* file, std::string_view dayFilter, const Line
   std::string piece, line;
   bool lineStart = true;
   bool ended = false;
+  long offset = std::ftell(file);
   while (ReadLinePiece(file, piece, &ended)) {
-    if (lineStart && PreparePiece(piece, dayFilter, line)) handle(line);
+    if (lineStart && PreparePiece(piece, dayFilter, line)) {
+      handle(line, static_cast<std::uint64_t>(std::max(offset, 0L)));
+    }
     lineStart = ended;
+    offset = std::ftell(file);
   }
 }
 
@@ -106,7 +130,7 @@ void ReadLogPiecesByLine(std::FILE* file, std::string_view dayFilter, const Line
 // behind a NUL byte, or vanish with trailing blanks). Pieces without a match
 // are never looked at.
 void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandler& handle,
-                   std::size_t blockSize) {
+                   std::size_t blockSize, const BytesObserver& observe) {
   if (dayFilter.empty() || dayFilter.size() > kPiece) {
     ReadLogPiecesByLine(file, dayFilter, handle);
     return;
@@ -132,7 +156,7 @@ void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandle
     filled -= drop;
     base = keep;
     const std::size_t wanted = buffer.size() - filled;
-    const std::size_t got = std::fread(buffer.data() + filled, 1, wanted, file);
+    const std::size_t got = ReadObserved(file, buffer.data() + filled, wanted, observe);
     filled += got;
     // A short read is the end of the file as it is now (or a read error).
     atEnd = got < wanted;
@@ -151,8 +175,9 @@ void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandle
       const auto span = static_cast<std::size_t>(std::min(kPiece, end - pieceStart));
       const void* newline = std::memchr(at(pieceStart), '\n', span);
       const std::uint64_t pieceEnd = newline ? offsetOf(newline) + 1 : pieceStart + span;
-      if (pieceStart == lineStart && PreparePiece(std::string_view(at(pieceStart), pieceEnd - pieceStart), dayFilter, line)) {
-        handle(line);
+      if (pieceStart == lineStart &&
+          PreparePiece(std::string_view(at(pieceStart), pieceEnd - pieceStart), dayFilter, line)) {
+        handle(line, pieceStart);
       }
       if (newline) lineStart = pieceEnd;
       cursor = pieceEnd;
@@ -167,12 +192,76 @@ void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandle
   }
 }
 
+namespace {
+
+// The year in which the log was last written, by its modification time. A
+// time ahead of the run's clock (a file from a machine whose clock runs
+// ahead, or a test run at a chosen instant) is taken as the run's year.
+int NewestYear(std::FILE* file, const Clock& clock) {
+  const std::time_t now = clock.now();
+  struct stat status {};
+  const std::time_t written = fstat(fileno(file), &status) == 0 ? status.st_mtime : now;
+  return LocalTime(std::min(written, now)).tm_year + 1900;
+}
+
+// What the lines of a log change; kept whole for the year that counts.
+struct LogState {
+  Statistics statistics;
+  BinkdSessions binkd;
+};
+
+// Reads one log so that only the analysed day of the analysed year counts.
+// The lines are handed on as they come, stretch by stretch, and the state
+// after each stretch is kept as long as it may still turn out to be the year
+// wanted: the stretches are numbered from the end of the log, which shows
+// only when the log has been read. `back` is how many years the analysed
+// year lies before the newest stretch.
+bool ReadLogOfYear(std::FILE* file, std::string_view dayFilter, int back, LogState& state,
+                   const std::function<void(const std::string&, LogState&)>& handle) {
+  const LogState before = state;
+  YearStretches years;
+  std::deque<std::optional<LogState>> finished;  // the last `back` stretches; none: untouched
+  std::size_t current = 0;
+  bool touched = false;
+  const auto finishStretch = [&] {
+    if (back > 0) {
+      finished.push_back(touched ? std::optional<LogState>(state) : std::nullopt);
+      if (finished.size() > static_cast<std::size_t>(back)) finished.pop_front();
+    }
+    if (touched) state = before;
+    touched = false;
+    ++current;
+  };
+  ReadLogPieces(
+      file, dayFilter,
+      [&](std::string& line, std::uint64_t offset) {
+        const std::size_t stretch = StretchAt(years, offset);
+        while (current < stretch) finishStretch();
+        touched = true;
+        handle(line, state);
+      },
+      std::size_t{1} << 20, [&](std::string_view bytes) { ScanYearStretches(years, bytes); });
+  const std::size_t count = StretchCount(years);
+  while (current + 1 < count) finishStretch();
+  if (back == 0) return true;
+  if (count <= static_cast<std::size_t>(back)) {
+    state = before;  // the log begins after the analysed year
+    return false;
+  }
+  // The oldest stretch kept is the one `back` years before the newest.
+  state = finished.front() ? *finished.front() : before;
+  return true;
+}
+
+}  // namespace
+
 bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string_view dayFilter,
-                       Console& console, Statistics& statistics) {
-  statistics.session = SessionState{};
-  statistics.totals = RunTotals{};
-  statistics.logs.assign(settings.MAILERLOG.size(), LogSummary{});
-  BinkdSessions binkdSessions;  // binkd's parallel sessions, open across log files too
+                       int year, Console& console, Statistics& statistics) {
+  LogState state;  // binkd's parallel sessions too stay open across log files
+  state.statistics = std::move(statistics);
+  state.statistics.session = SessionState{};
+  state.statistics.totals = RunTotals{};
+  state.statistics.logs.assign(settings.MAILERLOG.size(), LogSummary{});
   Print(console, "\n");
 
   const std::vector<MailerLogEntry>& entries = settings.MAILERLOG;
@@ -180,16 +269,17 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const int entryIndex = static_cast<int>(i);
     const std::string& path = entries[i].path;
-    LogSummary& summary = statistics.logs[i];
-    NewLineRows(statistics, entryIndex, entries[i].lineName);
+    NewLineRows(state.statistics, entryIndex, entries[i].lineName);
+    // The summary lives in the state, which a year's lines may replace.
+    const auto summary = [&]() -> LogSummary& { return state.statistics.logs[i]; };
     const auto diagnose = [&] {
-      Diagnose(console, "cannot read mailer log '" + path + "'", std::strerror(summary.error));
+      Diagnose(console, "cannot read mailer log '" + path + "'", std::strerror(summary().error));
     };
     // The run log says "nicht gefunden" for a missing log and for one that
     // cannot be opened alike; standard error tells which.
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) {
-      summary.error = errno;
+      summary().error = errno;
       WriteRunLog(settings, clock, path, RunLogMailerLogMissing);
       diagnose();
       continue;
@@ -202,31 +292,44 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
     FilePtr file = OpenFile(path, "r");
     if (!file) {
       // A FIFO, device or directory is no log: skipped without blocking.
-      summary.error = errno != 0 ? errno : EISDIR;
+      summary().error = errno != 0 ? errno : EISDIR;
       Print(console, "Ich kann die Datei '" + path + "' nicht oeffnen !?!\n");
       WriteRunLog(settings, clock, path, RunLogMailerLogMissing);
       Diagnose(console, "cannot read mailer log '" + path + "'", LastOpenError());
       continue;
     }
-    summary.opened = true;
-    if (fstat(fileno(file.get()), &info) == 0) summary.size = info.st_size;
+    summary().opened = true;
+    if (fstat(fileno(file.get()), &info) == 0) summary().size = info.st_size;
+    // A log last written before the analysed year holds nothing of it.
+    const int back = NewestYear(file.get(), clock) - year;
+    if (back < 0) {
+      anyRead = true;
+      continue;
+    }
     // The session state runs on from one log into the next: a session still
     // open at the end of one file is finished, and booked, by the next.
-    ReadLogPieces(file.get(), dayFilter, [&](std::string& line) {
-      ++summary.dayLines;
-      HandleLine(settings.MAILER, line, entryIndex, statistics, binkdSessions);
-    });
+    const bool reached = ReadLogOfYear(
+        file.get(), dayFilter, back, state, [&](const std::string& line, LogState& into) {
+          ++into.statistics.logs[i].dayLines;
+          HandleLine(settings.MAILER, line, entryIndex, into.statistics, into.binkd);
+        });
     // A read error is no end of the day: what follows it is unknown, so the
     // sessions found are not the day's.
     if (std::ferror(file.get())) {
-      summary.error = errno != 0 ? errno : EIO;
+      summary().error = errno != 0 ? errno : EIO;
       diagnose();
       WriteRunLog(settings, clock, path, RunLogFileError);
       readError = true;
       continue;
     }
     anyRead = true;
+    if (!reached) {
+      Print(console, Format("Die Datei '%s' reicht nicht bis ins Jahr %d zurueck.\n", path.c_str(), year));
+      Diagnose(console, path, Format("the log does not reach back to the year %d", year));
+    }
   }
+  AddBinkdOnlineTime(state.binkd, state.statistics.totals);
+  statistics = std::move(state.statistics);
   if (!anyRead && !readError) Diagnose(console, "no mailer log could be read");
   return anyRead && !readError;
 }

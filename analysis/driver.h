@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -16,16 +17,22 @@
 namespace zelto {
 
 // Makes the line rows of every MAILERLOG entry and follows every session in
-// the lines that hold dayFilter (the analysed day) into the statistics and
-// run totals, noting what each log gave in statistics.logs. A log that
-// cannot be opened is shown, written to the run log and named with its reason
-// on standard error. False (an error on standard error) when a read error
-// broke off a log or no log could be read: the run cannot report the day.
+// the lines that hold dayFilter (the analysed day) of the analysed year into
+// the statistics and run totals, noting what each log gave in
+// statistics.logs. A log that cannot be opened is shown, written to the run
+// log and named with its reason on standard error. False (an error on
+// standard error) when a read error broke off a log or no log could be read:
+// the run cannot report the day.
 bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string_view dayFilter,
-                       Console& console, Statistics& statistics);
+                       int year, Console& console, Statistics& statistics);
 
-// Receives each prepared line of a log, in file order.
-using LineHandler = std::function<void(std::string& line)>;
+// Receives each prepared line of a log, in file order, with the file offset
+// of the piece that it was cut from.
+using LineHandler = std::function<void(std::string& line, std::uint64_t offset)>;
+
+// Sees every byte of a log once, in file order, each before any piece that
+// holds it is handed on.
+using BytesObserver = std::function<void(std::string_view bytes)>;
 
 // Prepares one piece of a log line as read: ends it at its first NUL byte,
 // removes trailing white space, and, when it then contains the day filter
@@ -41,7 +48,7 @@ bool PreparePiece(std::string_view piece, std::string_view dayFilter, std::strin
 // block, all pieces that cannot hold the filter; reads up to the end of file
 // that it sees (a log may be growing meanwhile) or the first read error.
 void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandler& handle,
-                   std::size_t blockSize = std::size_t{1} << 20);
+                   std::size_t blockSize = std::size_t{1} << 20, const BytesObserver& observe = {});
 
 // The same result, piece by piece with a 1024-byte line buffer: the plain
 // reading that ReadLogPieces must equal.

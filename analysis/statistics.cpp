@@ -23,7 +23,7 @@ std::string RowText(const StatRow& row) {
 }
 
 std::string NodeName(std::string_view name) {
-  std::string out(name.substr(0, kNodeNameLength));
+  std::string out(name.substr(0, kNodeNameLimit));
   for (char& c : out) {
     if (static_cast<unsigned char>(c) < 32) c = '?';
   }
@@ -32,7 +32,7 @@ std::string NodeName(std::string_view name) {
   // and keeps the echomail from the nodes it names. A remote system names
   // itself in the log, so such a name loses its first letter.
   if (out.starts_with("SEEN-BY:")) out[0] = '?';
-  out.resize(kNodeNameLength, ' ');
+  if (out.size() < kNodeNameLength) out.resize(kNodeNameLength, ' ');
   return out;
 }
 

@@ -14,7 +14,11 @@ namespace zelto {
 inline constexpr char kBar = '\xB3';        // "│"
 inline constexpr char kHalfBlock = '\xDE';  // one session began in the cell
 inline constexpr char kFullBlock = '\xDB';  // two or more began there
-inline constexpr std::size_t kNodeNameLength = 15;
+inline constexpr std::size_t kNodeNameLength = 15;  // the name column of a row
+// The longest FidoNet address, 32767:32767/32767.32767: node rows are told
+// apart by this many characters of their name, and a longer name than the
+// column widens its row.
+inline constexpr std::size_t kNodeNameLimit = 23;
 
 // 10000 + 100 * hour + minute (9:05 is 10905).
 using TimeCode = int;
@@ -28,7 +32,7 @@ int GridColumn(TimeCode code);
 // sent 77-85. The numbers are kept as numbers so that nothing wraps; a number
 // too wide for its column widens the text, as printf would.
 struct StatRow {
-  std::string name;  // exactly 15 characters
+  std::string name;  // 15 characters, up to 23 for a long node name
   std::string grid;  // row positions 16-64: 48 cells and the closing bar
   std::int64_t sessions = 0;
   std::int64_t received = 0;
@@ -82,9 +86,9 @@ struct Statistics {
   SessionState session;
 };
 
-// A node name as booked: cut to 15 characters, bytes below 32 replaced by
+// A node name as booked: cut to 23 characters, bytes below 32 replaced by
 // "?" (no log text may start a control line in a posted message), the "S"
-// of a leading "SEEN-BY:" too, padded with blanks to 15.
+// of a leading "SEEN-BY:" too, padded with blanks to at least 15.
 std::string NodeName(std::string_view name);
 
 // An unmarked row: the name, bars at 16, 20, ..., 60 and 64, zero numbers.
@@ -103,7 +107,7 @@ void MarkActivity(StatRow& row, int position);
 // i, I, o, O, x, X by the old mark and the direction of the call.
 void MarkDirection(StatRow& row, int position, int outgoing);
 
-// Finds or creates the node's row (by all 15 characters) and books into it.
+// Finds or creates the node's row (by its whole name) and books into it.
 void BookNodeSession(Statistics& statistics, const std::string& nodeName, std::int64_t received,
                      std::int64_t sent, int position);
 

@@ -41,7 +41,7 @@ void Identify(std::string_view text, Statistics& statistics) {
   // A session whose address is no FidoNet address is booked as "Unbekannt",
   // never under the name that an earlier session left behind.
   if (!(Contains(address, ":") && Contains(address, "/"))) address = "Unbekannt";
-  session.nodeName = NodeName(Left(address, static_cast<int>(kNodeNameLength)));
+  session.nodeName = NodeName(address);
   statistics.totals.sessions = SaturatingAdd(statistics.totals.sessions, 1);
   session.phase = 2;
 }

@@ -67,6 +67,9 @@ generate() {
     "$loggen" --dialect "$dialect" --last "$day" --seed 1 "$@" -o "$logs/$name.log.part"
     mv "$logs/$name.log.part" "$logs/$name.log"
   fi
+  # The time stamps of a log carry no year: zelto takes the year of its last
+  # lines from the file's modification time, which must be the last day's.
+  touch -d "$day 23:59:59" "$logs/$name.log"
   mkdir -p "$logs/$name"
   printf 'MAILER %s\nMAILERLOG %s\n' "${dialect^^}" "$logs/$name.log" >"$logs/$name/zelto.cfg"
 }

@@ -52,8 +52,20 @@ std::string DateLineToday(const Clock& clock, int kind) {
   return DateLineAt(clock.now(), kind, false);
 }
 
+std::time_t YesterdayNoon(std::time_t now) {
+  // Noon lies well inside the day whatever daylight saving does at its edges;
+  // mktime carries day 0 back into the previous month (and year).
+  std::tm day = LocalTime(now);
+  day.tm_mday -= 1;
+  day.tm_hour = 12;
+  day.tm_min = 0;
+  day.tm_sec = 0;
+  day.tm_isdst = -1;
+  return std::mktime(&day);
+}
+
 std::string DateLineYesterday(const Clock& clock, int kind) {
-  return DateLineAt(clock.now() - 86400, kind, true);
+  return DateLineAt(YesterdayNoon(clock.now()), kind, true);
 }
 
 }  // namespace zelto

@@ -32,7 +32,12 @@ inline constexpr CalendarName kMonthNames[12] = {
 // The text of the kind for the present moment; "" for an unknown kind.
 std::string DateLineToday(const Clock& clock, int kind);
 
-// The text of the kind for the moment exactly 86,400 seconds ago (kinds 1
+// Local noon of the calendar day before the day of now. Not now - 86,400 s:
+// after the 23-hour day that starts summer time, that instant lies on the day
+// before yesterday in the first hour after midnight.
+std::time_t YesterdayNoon(std::time_t now);
+
+// The text of the kind for yesterday, the calendar day before today (kinds 1
 // and 2; the others give "").
 std::string DateLineYesterday(const Clock& clock, int kind);
 

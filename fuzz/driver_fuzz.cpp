@@ -16,7 +16,7 @@ std::vector<std::string> Lines(std::string& log, std::string_view filter, std::s
   std::vector<std::string> lines;
   zelto::FilePtr file(fmemopen(log.data(), log.size(), "rb"));
   zelto::fuzz::Expect(file != nullptr, "fmemopen");
-  const zelto::LineHandler keep = [&](std::string& line) { lines.push_back(line); };
+  const zelto::LineHandler keep = [&](std::string& line, std::uint64_t) { lines.push_back(line); };
   if (byLine) zelto::ReadLogPiecesByLine(file.get(), filter, keep);
   else zelto::ReadLogPieces(file.get(), filter, keep, blockSize);
   return lines;

@@ -56,29 +56,39 @@ bool ReadField(std::string_view text, std::size_t& at, std::size_t width, bool v
   return length >= width;
 }
 
-// A printed statistics row: name, 48 grid cells and the closing bar, then
-// the session count and the two volumes.
-std::string CheckRow(std::string_view row) {
-  if (row.size() < 79) return "table row of " + std::to_string(row.size()) + " characters";
-  for (int position = 16; position <= 63; ++position) {
-    const char c = row[static_cast<std::size_t>(position - 1)];
-    const bool barPlace = position % 4 == 0;
+// A printed statistics row with a name of `width` characters: name, 48 grid
+// cells and the closing bar, then the session count and the two volumes.
+std::string CheckRowWithName(std::string_view row, std::size_t width) {
+  if (row.size() < width + 64) return "table row of " + std::to_string(row.size()) + " characters";
+  for (std::size_t cell = 0; cell < 48; ++cell) {
+    const char c = row[width + cell];
+    const bool barPlace = cell % 4 == 0;
     const bool plain = barPlace ? c == kBar : c == ' ';
     const bool marked = c == kHalfBlockMark || c == kFullBlockMark || c == 'i' || c == 'I' ||
                         c == 'o' || c == 'O' || c == 'x' || c == 'X';
-    if (!plain && !marked) return "grid cell " + std::to_string(position) + " holds a stray character";
+    if (!plain && !marked) return "grid cell " + std::to_string(cell + 16) + " holds a stray character";
   }
-  if (row[63] != kBar) return "table row without its closing bar";
+  if (row[width + 48] != kBar) return "table row without its closing bar";
   // Unpadded fields run into each other ("1231000.0M"): the row is sound
   // when some split gives a session count and two volume fields.
-  for (std::size_t split = 67; split < row.size(); ++split) {
-    const std::string_view count = row.substr(64, split - 64);
+  const std::size_t figures = width + 49;
+  for (std::size_t split = figures + 3; split < row.size(); ++split) {
+    const std::string_view count = row.substr(figures, split - figures);
     std::size_t at = 0;
     if (!ReadField(count, at, 3, false) || at != count.size()) continue;
     at = split;
     if (ReadField(row, at, 6, true) && ReadField(row, at, 6, true) && at == row.size()) return {};
   }
-  return "table row with malformed figures: " + std::string(row.substr(64));
+  return "table row with malformed figures: " + std::string(row.substr(figures));
+}
+
+// The name column is 15 characters wide; a node name of up to 23 widens its row.
+std::string CheckRow(std::string_view row) {
+  std::string problem = CheckRowWithName(row, kNodeNameLength);
+  for (std::size_t width = kNodeNameLength + 1; width <= kNodeNameLimit && !problem.empty(); ++width) {
+    if (CheckRowWithName(row, width).empty()) problem.clear();
+  }
+  return problem;
 }
 
 std::string CheckTextBytes(std::string_view text, std::string_view what) {
@@ -234,7 +244,9 @@ std::string CheckStatistics(const Statistics& statistics, bool sessionsExact) {
   };
   const auto sum = [](const StatTable& table, bool directions, Sums& sums) -> std::string {
     for (const StatRow& row : table.rows) {
-      if (row.name.size() != kNodeNameLength || row.grid.size() != 49) return "row of the wrong shape";
+      if (row.name.size() < kNodeNameLength || row.name.size() > kNodeNameLimit || row.grid.size() != 49) {
+        return "row of the wrong shape";
+      }
       for (char c : row.name) {
         if (static_cast<unsigned char>(c) < 32) return "row name holds a control byte";
       }

@@ -74,6 +74,9 @@ void PlaceReportFiles(Run& run);
 // -Y run, or the day that the run was told to analyse.
 std::string AnalysedDayText(const Run& run, int kind);
 
+// The year (four digits) of the analysed day.
+int AnalysedYear(const Run& run);
+
 // Follows every session of the analysed day in the mailer logs; a read
 // error, or no log read at all, ends the run (FatalError).
 void AnalyseMailerLogs(Run& run);

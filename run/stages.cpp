@@ -49,8 +49,15 @@ std::string AnalysedDayText(const Run& run, int kind) {
   return run.yesterday ? DateLineYesterday(run.clock, kind) : DateLineToday(run.clock, kind);
 }
 
+int AnalysedYear(const Run& run) {
+  std::time_t t = run.analysedDay;
+  if (t == 0) t = run.yesterday ? YesterdayNoon(run.clock.now()) : run.clock.now();
+  return LocalTime(t).tm_year + 1900;
+}
+
 void AnalyseMailerLogs(Run& run) {
-  if (!AnalyseMailerLogs(run.settings, run.clock, AnalysedDayText(run, 1), run.console, run.statistics)) {
+  if (!AnalyseMailerLogs(run.settings, run.clock, AnalysedDayText(run, 1), AnalysedYear(run),
+                         run.console, run.statistics)) {
     FatalError(run);
   }
 }

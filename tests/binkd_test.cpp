@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -9,6 +10,8 @@
 
 #include "analysis/driver.h"
 #include "frame/text.h"
+#include "report/figures.h"
+#include "report/report.h"
 #include "test_support.h"
 
 namespace zelto {
@@ -106,7 +109,10 @@ TEST(Binkd, InterleavedSessionsOfSeveralPids) {
   EXPECT_EQ(t.sessions, 5);
   EXPECT_EQ(t.bytesReceived, 71020);
   EXPECT_EQ(t.bytesSent, 2058);
-  EXPECT_EQ(t.onlineSeconds, 1 + 100 + 894 + 3 + 30);
+  EXPECT_EQ(t.onlineSeconds, 0);  // counted once, after the last log
+  AddBinkdOnlineTime(f.sessions, f.statistics.totals);
+  // 302, 303 and 304 overlap from 9:59:51 to 10:14:59 (908 s); then 3 and 30.
+  EXPECT_EQ(t.onlineSeconds, 908 + 3 + 30);
   EXPECT_TRUE(f.sessions.open.empty());
 }
 
@@ -133,6 +139,7 @@ TEST(Binkd, LinesThatAreNotOpeningOrDoneLinesChangeNothing) {
   Feed(f.statistics, f.sessions,
        {"+ 16 Dec 08:10:00 [42] done (to 2:1/1@fidonet, OK, S/R: 1/0 (3/0 bytes))"});
   EXPECT_EQ(f.statistics.totals.sessions, 1);
+  AddBinkdOnlineTime(f.sessions, f.statistics.totals);
   EXPECT_EQ(f.statistics.totals.onlineSeconds, 600);
   EXPECT_EQ(f.statistics.totals.bytesSent, 3);
 }
@@ -147,7 +154,7 @@ TEST(Binkd, DoneLineGivesNodeNameAndDirection) {
   const Case cases[] = {
       {"to 2:9999/2@fidonet, OK", "2:9999/2", 'o'},
       {"from 2:240/5, OK", "2:240/5", 'i'},
-      {"from 2:2448/99999.123@fidonet, OK", "2:2448/99999.12", 'i'},
+      {"from 2:2448/99999.123@fidonet, OK", "2:2448/99999.123", 'i'},
       {"from 10.0.0.9, failed", "Unbekannt", 'i'},
       {"to 2:240@fidonet, failed", "Unbekannt", 'o'},
       {"from 2:1/\0015@x, OK", "2:1/?5", 'i'},  // \001, then "5"
@@ -160,7 +167,8 @@ TEST(Binkd, DoneLineGivesNodeNameAndDirection) {
           std::string("+ 16 Dec 08:00:00 [7] done (") + c.behindDone + ", S/R: 0/0 (0/0 bytes))"});
     ASSERT_EQ(f.statistics.NodeStati.rows.size(), 1u) << c.behindDone;
     const std::string name = c.name;
-    EXPECT_EQ(f.statistics.NodeStati.rows[0].name, name + std::string(15 - name.size(), ' '));
+    EXPECT_EQ(f.statistics.NodeStati.rows[0].name,
+              name + std::string(name.size() < 15 ? 15 - name.size() : 0, ' '));
     EXPECT_EQ(f.statistics.InOutStati.rows[0].grid[32 - 16], c.direction) << c.behindDone;
     EXPECT_TRUE(f.sessions.open.empty());
   }
@@ -174,7 +182,7 @@ TEST(Binkd, OnlineTimeAcrossMidnightAndTheEndOfSummerTime) {
     int position;
   };
   const Case cases[] = {
-      {"16 Dec 23:50:00", "17 Dec 00:10:00", 1200, 63},  // crossed midnight
+      {"16 Dec 23:50:00", "17 Dec 00:10:00", 600, 63},  // crossed midnight: 600 s of the day
       {"27 Oct 02:59:50", "27 Oct 02:00:10", 20, 22},    // 3:00 summer time became 2:00
       {"16 Dec 00:00:00", "16 Dec 23:59:59", 86399, 16},
   };
@@ -183,6 +191,7 @@ TEST(Binkd, OnlineTimeAcrossMidnightAndTheEndOfSummerTime) {
     Feed(f.statistics, f.sessions,
          {std::string("+ ") + c.open + " [9] outgoing session with 127.0.0.1:1",
           std::string("+ ") + c.done + " [9] done (to 1:2/3, OK, S/R: 0/0 (0/0 bytes))"});
+    AddBinkdOnlineTime(f.sessions, f.statistics.totals);
     EXPECT_EQ(f.statistics.totals.onlineSeconds, c.seconds) << c.open;
     EXPECT_EQ(f.statistics.NodeStati.rows[0].grid[static_cast<std::size_t>(c.position - 16)],
               kHalfBlock)
@@ -267,6 +276,78 @@ TEST(Binkd, SessionAcrossMidnightIsBookedOnNeitherDay) {
     EXPECT_EQ(RowTexts(s.NodeStati), nodes) << yesterday;
     EXPECT_EQ(s.totals.sessions, yesterday ? 0 : 1);
     EXPECT_EQ(s.totals.onlineSeconds, yesterday ? 0 : 30);
+  }
+}
+
+// binkd runs sessions in parallel, so the online time of its line is the
+// time during which at least one session was open, and the summary keeps its
+// columns however many sessions overlap.
+TEST(Binkd, ParallelSessionsCountTheirCommonTimeOnce) {
+  struct Case {
+    int parallel;
+    std::int64_t seconds;
+    const char* online;
+    const char* utilisation;
+  };
+  // n sessions open at 10:00:00 + k and done at 12:00:00 + k for k = 0..n-1,
+  // so together they cover 10:00:00 to 12:00:00 + (n - 1): 7200 + n - 1 s of
+  // the 86,400 s of one line.
+  const Case cases[] = {
+      {1, 7200, "02:00:00", "    8.33%"},   // 720000 / 86400 = 8.333
+      {2, 7201, "02:00:01", "    8.33%"},   // 720100 / 86400 = 8.334
+      {50, 7249, "02:00:49", "    8.39%"},  // 724900 / 86400 = 8.390
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    std::vector<std::string> lines;
+    for (int k = 0; k < c.parallel; ++k) {
+      lines.push_back(
+          Format("+ 16 Dec 10:00:%02d [%d] incoming session with 10.0.0.%d", k, 100 + k, k));
+    }
+    for (int k = 0; k < c.parallel; ++k) {
+      lines.push_back(Format("+ 16 Dec 12:00:%02d [%d] done (from 2:240/%d@fidonet, OK, S/R: 1/0 (0/100 bytes))",
+                             k, 100 + k, k));
+    }
+    WriteFileLines(dir.File("binkd.log"), lines);
+    test::TestRun t(test::LocalInstant(2026, 12, 16, 23, 0, 0));
+    t.run.settings.MAILER = kBinkd;
+    t.run.settings.MAILERLOG = {{dir.File("binkd.log"), "X"}};
+    AnalyseMailerLogs(t.run);
+    const RunTotals& totals = t.run.statistics.totals;
+    EXPECT_EQ(totals.sessions, c.parallel);
+    EXPECT_EQ(totals.onlineSeconds, c.seconds) << c.parallel;
+    EXPECT_EQ(UtilisationText(totals.onlineSeconds, 1), std::string(c.utilisation).substr(4));
+    SortNodeRows(t.run.statistics.NodeStati);
+    const std::vector<std::string> report =
+        ReportLines(t.run.settings, t.run.statistics, "period", "closing");
+    const auto online = std::find_if(report.begin(), report.end(), [](const std::string& line) {
+      return line.find("Zeit online") != std::string::npos;
+    });
+    ASSERT_NE(online, report.end());
+    EXPECT_EQ(online->substr(online->size() - 24),
+              std::string(" Zeit online: ") + c.online + " \xB3");
+    EXPECT_EQ(online[1].substr(online[1].size() - 24),
+              std::string(" Auslastung :") + c.utilisation + " \xB3");
+    EXPECT_EQ(online->size(), 79u);
+    EXPECT_EQ(online[1].size(), 79u);
+  }
+}
+
+TEST(Binkd, OnlineTimeIsTheUnionOfPeriodsWithinTheDay) {
+  struct Case {
+    std::vector<BinkdPeriod> periods;
+    std::int64_t covered;
+  };
+  const Case cases[] = {
+      {{}, 0},
+      {{{100, 200}, {150, 250}, {250, 300}, {400, 400}}, 200},  // overlap, touch, empty
+      {{{500, 600}, {0, 1000}, {2000, 2001}}, 1001},             // one inside another
+      {{{-50, 50}, {86000, 90000}}, 50 + 400},                   // clipped to the day
+      {{{0, 86400}, {0, 86400}, {3600, 7200}}, 86400},           // never above a day
+  };
+  for (const Case& c : cases) {
+    std::vector<BinkdPeriod> periods = c.periods;
+    EXPECT_EQ(CoveredSeconds(periods), c.covered) << c.periods.size();
   }
 }
 

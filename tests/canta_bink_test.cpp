@@ -126,16 +126,23 @@ TEST(CantaBink, OnlyDialingWithOneLMarksAnOutgoingCall) {
   EXPECT_EQ(log.statistics.session.outgoing, 1);
 }
 
-TEST(CantaBink, NodeNameIsCutToFifteenAndSharesTheRow) {
+TEST(CantaBink, NodeNamesAreToldApartByTwentyThreeCharacters) {
   Lines log;
   NewLineRows(log.statistics, 0, "X");
   const std::string summary = "  15 DEC 14:04:00.00 BINK RECEIVED: 1/12K SENT: 0/0 TOTAL: 1/12K CPS: 1";
   log({kConnect, summary,
        "* 15 DEC 14:05:00.00 BINK SECONDS: 1  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 2:2474/4000.1234@FIDONET",
        kConnect, summary,
-       "* 15 DEC 14:06:00.00 BINK SECONDS: 1  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 2:2474/4000.1239"});
+       "* 15 DEC 14:06:00.00 BINK SECONDS: 1  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 2:2474/4000.1239",
+       // Beyond 23 characters a name is cut and shares the row of its first 23.
+       kConnect, summary,
+       "* 15 DEC 14:07:00.00 BINK SECONDS: 1  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 32767:32767/32767.327671",
+       kConnect, summary,
+       "* 15 DEC 14:08:00.00 BINK SECONDS: 1  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 32767:32767/32767.327672"});
   EXPECT_EQ(Rows(log.statistics.NodeStati),
-            std::vector<std::string>{"2:2474/4000.123" + Grid({{44, '\xDB'}}) + "  2    24000        0"});
+            (std::vector<std::string>{"2:2474/4000.1234" + Grid({{44, '\xDE'}}) + "  1    12000        0",
+                                      "2:2474/4000.1239" + Grid({{44, '\xDE'}}) + "  1    12000        0",
+                                      "32767:32767/32767.32767" + Grid({{44, '\xDB'}}) + "  2    24000        0"}));
 }
 
 TEST(CantaBink, OnlyTheLastSummaryOfTheSessionCounts) {

@@ -58,15 +58,47 @@ TEST(DateLines, TodayAndYesterdayOfEveryKind) {
       {2026, 9, 3, 23, 59, 59, false, 3,
        "MailerSessions ermittelt am Donnerstag, den 03 September 2026, 23:59:59 von:"},
       {2026, 3, 2, 8, 0, 0, false, 3, "MailerSessions ermittelt am Montag, den 02 Maerz 2026, 08:00:00 von:"},
-      // 86,400 seconds before the first hour after the 23-hour day of the
-      // change to summer time lie on the day before yesterday.
-      {2026, 3, 30, 0, 30, 0, true, 1, " 28 Mar "},
   };
   for (const Case& c : cases) {
     const Clock clock = At(test::LocalInstant(c.year, c.month, c.day, c.hour, c.minute, c.second));
     const std::string got = c.yesterday ? DateLineYesterday(clock, c.kind) : DateLineToday(clock, c.kind);
     EXPECT_EQ(got, c.want) << c.year << "-" << c.month << "-" << c.day << " kind " << c.kind;
   }
+}
+
+// Yesterday is the calendar day before today, also on the days on which
+// summer time begins (23 hours) or ends (25 hours) and on the day after:
+// now - 86,400 s would give the day before yesterday after the short day and
+// today late on the long day.
+TEST(DateLines, YesterdayIsTheCalendarDayBeforeAroundSummerTimeChanges) {
+  struct Zone {
+    const char* tz;
+    int month, day;  // a day of a change; runs on it and on the day after
+    const char* want[2];
+  };
+  const Zone zones[] = {
+      {"Europe/Berlin", 3, 29, {" 28 Mar ", " 29 Mar "}},
+      {"Europe/Berlin", 10, 25, {" 24 Oct ", " 25 Oct "}},
+      {"America/New_York", 3, 8, {" 07 Mar ", " 08 Mar "}},
+      {"America/New_York", 11, 1, {" 31 Oct ", " 01 Nov "}},
+  };
+  const int times[][2] = {{0, 5}, {0, 59}, {1, 30}, {3, 0}, {23, 59}};
+  for (const Zone& zone : zones) {
+    setenv("TZ", zone.tz, 1);
+    tzset();
+    for (int after = 0; after < 2; ++after) {
+      for (const auto& time : times) {
+        const Clock clock =
+            At(test::LocalInstant(2026, zone.month, zone.day + after, time[0], time[1], 0));
+        EXPECT_EQ(DateLineYesterday(clock, 1), zone.want[after])
+            << zone.tz << " 2026-" << zone.month << "-" << zone.day + after << " " << time[0]
+            << ":" << time[1];
+      }
+    }
+  }
+  UseBerlinTime();
+  EXPECT_EQ(DateLineYesterday(At(test::LocalInstant(2026, 3, 30, 0, 5, 0)), 2),
+            k20 + "Von 0:00 bis 24:00, 29 Maerz 2026, Sonntag");
 }
 
 TEST(DateLines, GermanizeReplacesTheFirstOccurrenceOfEachName) {
@@ -85,6 +117,13 @@ TEST(DateLines, AnalysedDayFollowsTheRun) {
   t.run.analysedDay = test::LocalInstant(2026, 11, 3, 12, 0, 0);
   EXPECT_EQ(AnalysedDayText(t.run, 1), " 03 Nov ");
   EXPECT_EQ(AnalysedDayText(t.run, 2), k20 + "Von 0:00 bis 24:00, 03 November 2026, Dienstag");
+  EXPECT_EQ(AnalysedYear(t.run), 2026);
+  t.run.analysedDay = test::LocalInstant(2024, 2, 29, 12, 0, 0);
+  EXPECT_EQ(AnalysedYear(t.run), 2024);
+  test::TestRun newYear(test::LocalInstant(2027, 1, 1, 0, 5, 0));
+  EXPECT_EQ(AnalysedYear(newYear.run), 2027);
+  newYear.run.yesterday = true;
+  EXPECT_EQ(AnalysedYear(newYear.run), 2026);
 }
 
 }  // namespace

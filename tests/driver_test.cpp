@@ -140,10 +140,23 @@ void ByLine(std::FILE* f, std::string_view filter, const LineHandler& handle, st
   ReadLogPiecesByLine(f, filter, handle);
 }
 
+void Blocks(std::FILE* f, std::string_view filter, const LineHandler& handle, std::size_t blockSize) {
+  ReadLogPieces(f, filter, handle, blockSize);
+}
+
+// The file offsets of the pieces handed on.
+std::vector<std::uint64_t> Offsets(const std::string& path, Reader reader, std::size_t blockSize) {
+  std::vector<std::uint64_t> offsets;
+  FilePtr file = OpenFile(path, "r");
+  reader(file.get(), " 15 Dec ", [&](std::string&, std::uint64_t offset) { offsets.push_back(offset); },
+         blockSize);
+  return offsets;
+}
+
 std::vector<std::string> Collect(const std::string& path, Reader reader, std::size_t blockSize) {
   std::vector<std::string> lines;
   FilePtr file = OpenFile(path, "r");
-  reader(file.get(), " 15 Dec ", [&](std::string& line) { lines.push_back(line); }, blockSize);
+  reader(file.get(), " 15 Dec ", [&](std::string& line, std::uint64_t) { lines.push_back(line); }, blockSize);
   return lines;
 }
 
@@ -188,7 +201,7 @@ TEST(Driver, OnlyTheFirstPieceOf1023BytesOfALineIsRead) {
   EXPECT_EQ(Collect(dir.File("pieces.log"), ByLine, 0), want);
   for (std::size_t block : {std::size_t{1000}, std::size_t{2047}, std::size_t{4096},
                             std::size_t{65536}, std::size_t{1} << 20}) {
-    EXPECT_EQ(Collect(dir.File("pieces.log"), ReadLogPieces, block), want) << block;
+    EXPECT_EQ(Collect(dir.File("pieces.log"), Blocks, block), want) << block;
   }
 }
 
@@ -203,7 +216,7 @@ TEST(Driver, LogChangingWhileReadIsReadToTheEndSeen) {
     test::WriteFile(path, log);
     FilePtr file = OpenFile(path, "r");
     std::vector<std::string> lines;
-    ReadLogPieces(file.get(), " 15 Dec ", [&](std::string& line) {
+    ReadLogPieces(file.get(), " 15 Dec ", [&](std::string& line, std::uint64_t) {
       if (lines.empty()) {
         FilePtr writer = OpenFile(path, grow ? "a" : "w");  // "w" truncates
         if (grow) std::fputs("+ 15 Dec 11:00:00 appended\n", writer.get());
@@ -257,16 +270,18 @@ TEST(Driver, BlockReaderEqualsLineByLineReading) {
     Statistics s;
     NewLineRows(s, 0, "X");
     FilePtr file = OpenFile(dir.File("generated.log"), "r");
-    reader(file.get(), " 15 Dec ", [&](std::string& line) { HandleCantaBinkLine(line, 0, kBink, s); },
+    reader(file.get(), " 15 Dec ", [&](std::string& line, std::uint64_t) { HandleCantaBinkLine(line, 0, kBink, s); },
            block);
     return s;
   };
   const std::vector<std::string> lines = Collect(dir.File("generated.log"), ByLine, 0);
+  const std::vector<std::uint64_t> offsets = Offsets(dir.File("generated.log"), ByLine, 0);
   const Statistics reference = statistics(ByLine, 0);
   ASSERT_GT(reference.totals.sessions, 50);
   for (std::size_t block : {std::size_t{1000}, std::size_t{5000}, std::size_t{1} << 20}) {
-    EXPECT_EQ(Collect(dir.File("generated.log"), ReadLogPieces, block), lines) << block;
-    const Statistics fast = statistics(ReadLogPieces, block);
+    EXPECT_EQ(Collect(dir.File("generated.log"), Blocks, block), lines) << block;
+    EXPECT_EQ(Offsets(dir.File("generated.log"), Blocks, block), offsets) << block;
+    const Statistics fast = statistics(Blocks, block);
     EXPECT_EQ(Rows(fast.NodeStati), Rows(reference.NodeStati)) << block;
     EXPECT_EQ(Rows(fast.LineStati), Rows(reference.LineStati)) << block;
     EXPECT_EQ(Rows(fast.InOutStati), Rows(reference.InOutStati)) << block;

@@ -1,4 +1,5 @@
 #include "analysis/statistics.h"
+#include "report/figures.h"
 
 #include <gtest/gtest.h>
 
@@ -85,11 +86,16 @@ TEST(Statistics, BookSessionBooksLineDirectionAndNodeRows) {
   NewLineRows(s, 1, "B");
   BookSession(s, 0, "1:2/3", 0, 10007, 1200, 0);
   BookSession(s, 1, "1:2/3          ", 1, 10844, 300, 50);
-  BookSession(s, 1, "2:2474/4000.1234", 1, 10845, 7, 8);
-  BookSession(s, 1, "2:2474/4000.1235", 0, 10845, 1, 1);
+  // Two points whose addresses agree in their first 15 characters stay two
+  // rows; their names widen the rows past the 15-character column.
+  BookSession(s, 1, "2:5020/12000.12345", 1, 10845, 7, 8);
+  BookSession(s, 1, "2:5020/12000.12346", 0, 10845, 1, 1);
   EXPECT_EQ(Rows(s.NodeStati),
             (std::vector<std::string>{"1:2/3          " + Grid({{16, kOne}, {33, kOne}}) + "  2     1500       50",
-                                      "2:2474/4000.123" + Grid({{34, kMany}}) + "  2        8        9"}));
+                                      "2:5020/12000.12345" + Grid({{34, kOne}}) + "  1        7        8",
+                                      "2:5020/12000.12346" + Grid({{34, kOne}}) + "  1        1        1"}));
+  EXPECT_EQ(ShortenRowVolumes(s.NodeStati.rows[1]),
+            "2:5020/12000.12345" + Grid({{34, kOne}}) + "  1    7b    8b");
   EXPECT_EQ(Rows(s.LineStati),
             (std::vector<std::string>{"A              " + Grid({{16, kOne}}) + "  1     1200        0",
                                       "B              " + Grid({{33, kOne}, {34, kMany}}) + "  3      308       59"}));
@@ -101,9 +107,13 @@ TEST(Statistics, BookSessionBooksLineDirectionAndNodeRows) {
 TEST(Statistics, NodeNamesKeepNoControlBytes) {
   EXPECT_EQ(NodeName("1:2/3\x01\x1B[2J\x7F\x80"), "1:2/3??[2J\x7F\x80   ");
   EXPECT_EQ(NodeName(""), "               ");
-  EXPECT_EQ(NodeName("0123456789ABCDEF\x01"), "0123456789ABCDE");
+  // Names are cut to 23 characters, the longest address; the "?" rule
+  // covers all of them.
+  EXPECT_EQ(NodeName("0123456789ABCDEF\x01"), "0123456789ABCDEF?");
+  EXPECT_EQ(NodeName("32767:32767/32767.32767X\x01"), "32767:32767/32767.32767");
+  EXPECT_EQ(NodeName("32767:32767/3276\x1B.32767"), "32767:32767/3276?.32767");
   // A name that would make its row a seen-by line of the echomail.
-  EXPECT_EQ(NodeName("SEEN-BY: 1/1 2/2 3/3"), "?EEN-BY: 1/1 2/");
+  EXPECT_EQ(NodeName("SEEN-BY: 1/1 2/2 3/3 4/4 5/5"), "?EEN-BY: 1/1 2/2 3/3 4/");
   EXPECT_EQ(NodeName("SEEN-BY 1/1"), "SEEN-BY 1/1    ");
 }
 

@@ -105,7 +105,7 @@ TEST(Xenia, BadInputGivesDefinedResults) {
       {"short lines; transfers before the address; an end line without a colon",
        {"", "X", S("CONNECTED "), S("HRECV: A (5B)"), S("ADDRESS: 2:2474/4000.12345@X"), "Y", S("HRECV: B ("),
         S("HSEND: C (7B) (8B)"), S("ZRECV/32 D (9 BYTES)"), S("ZSEND/32 (2B)"), S("CONNECTION FOR 5 MIN.")},
-       "2:2474/4000.12" "3" + Grid({{16, '\xDE'}}) + "  1        9       10", {1, 9, 10, 305}},
+       "2:2474/4000.12345" + Grid({{16, '\xDE'}}) + "  1        9       10", {1, 9, 10, 305}},
       {"keywords at the very end of the lines",
        {S("INCOMING CALL AT"), S("ADDRESS: "), S("HRECV: ("), S("INCOMING SESSION FOR ")},
        "Unbekannt      " + Grid({{16, '\xDE'}}) + "  1        0        0", {1, 0, 0, 0}},
