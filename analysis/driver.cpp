@@ -20,6 +20,8 @@
 #include "analysis/dialects.h"
 #include "analysis/log_years.h"
 #include "frame/files.h"
+#include "frame/console.h"
+#include "frame/log_files.h"
 #include "frame/runlog.h"
 #include "frame/text.h"
 
@@ -197,10 +199,8 @@ namespace {
 // The year in which the log was last written, by its modification time. A
 // time ahead of the run's clock (a file from a machine whose clock runs
 // ahead, or a test run at a chosen instant) is taken as the run's year.
-int NewestYear(std::FILE* file, const Clock& clock) {
+int NewestYear(std::time_t written, const Clock& clock) {
   const std::time_t now = clock.now();
-  struct stat status {};
-  const std::time_t written = fstat(fileno(file), &status) == 0 ? status.st_mtime : now;
   return LocalTime(std::min(written, now)).tm_year + 1900;
 }
 
@@ -272,53 +272,71 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
     NewLineRows(state.statistics, entryIndex, entries[i].lineName);
     // The summary lives in the state, which a year's lines may replace.
     const auto summary = [&]() -> LogSummary& { return state.statistics.logs[i]; };
-    const auto diagnose = [&] {
-      Diagnose(console, "cannot read mailer log '" + path + "'", std::strerror(summary().error));
+    const auto diagnose = [&](const std::string& file) {
+      Diagnose(console, "cannot read mailer log '" + file + "'", std::strerror(summary().error));
     };
-    // The run log says "nicht gefunden" for a missing log and for one that
-    // cannot be opened alike; standard error tells which.
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
-      summary().error = errno;
-      WriteRunLog(settings, clock, path, RunLogMailerLogMissing);
-      diagnose();
-      continue;
-    }
-    SetColor(console, 15, 0);
-    Print(console, "Lese Mailer-Logdatei: ");
-    SetColor(console, 10, 0);
-    Print(console, path + "\n");
-    errno = 0;
-    FilePtr file = OpenFile(path, "r");
-    if (!file) {
+    // A pattern may name the current log and its rotated predecessors: all of
+    // them are one log of this line, read oldest first. The run log says
+    // "nicht gefunden" for a missing log and for one that cannot be opened
+    // alike; standard error tells which.
+    LogFileSet set = OpenLogFiles(path);
+    for (const RefusedLogFile& refused : set.refused) {
+      summary().error = refused.error;
+      SetColor(console, 15, 0);
+      Print(console, "Lese Mailer-Logdatei: ");
+      SetColor(console, 10, 0);
+      Print(console, refused.path + "\n");
       // A FIFO, device or directory is no log: skipped without blocking.
-      summary().error = errno != 0 ? errno : EISDIR;
-      Print(console, "Ich kann die Datei '" + path + "' nicht oeffnen !?!\n");
-      WriteRunLog(settings, clock, path, RunLogMailerLogMissing);
-      Diagnose(console, "cannot read mailer log '" + path + "'", LastOpenError());
+      Print(console, "Ich kann die Datei '" + refused.path + "' nicht oeffnen !?!\n");
+      WriteRunLog(settings, clock, refused.path, RunLogMailerLogMissing);
+      Diagnose(console, "cannot read mailer log '" + refused.path + "'", refused.reason);
+    }
+    if (set.files.empty()) {
+      if (set.refused.empty()) {
+        summary().error = ENOENT;  // no file, or a pattern that matches none
+        WriteRunLog(settings, clock, path, RunLogMailerLogMissing);
+        diagnose(path);
+      }
       continue;
     }
     summary().opened = true;
-    if (fstat(fileno(file.get()), &info) == 0) summary().size = info.st_size;
-    // A log last written before the analysed year holds nothing of it.
-    const int back = NewestYear(file.get(), clock) - year;
-    if (back < 0) {
-      anyRead = true;
-      continue;
+    bool failed = false;
+    bool reached = false;
+    for (LogFile& file : set.files) {
+      SetColor(console, 15, 0);
+      Print(console, "Lese Mailer-Logdatei: ");
+      SetColor(console, 10, 0);
+      Print(console, file.path + "\n");
+      summary().size += file.size;
+      // A file last written before the analysed year holds nothing of it.
+      const int back = NewestYear(file.modified.tv_sec, clock) - year;
+      if (back < 0) {
+        reached = true;
+        continue;
+      }
+      // The session state runs on from one log into the next: a session
+      // still open at the end of one file is finished, and booked, by the next.
+      errno = 0;
+      reached = ReadLogOfYear(file.stream.get(), dayFilter, back, state,
+                              [&](const std::string& line, LogState& into) {
+                                ++into.statistics.logs[i].dayLines;
+                                HandleLine(settings.MAILER, line, entryIndex, into.statistics,
+                                           into.binkd);
+                              }) ||
+                reached;
+      // A read error is no end of the day (a compressed file cut short is
+      // one): what follows it is unknown, so the sessions found are not the
+      // day's.
+      if (std::ferror(file.stream.get())) {
+        summary().error = errno != 0 ? errno : EIO;
+        diagnose(file.path);
+        WriteRunLog(settings, clock, file.path, RunLogFileError);
+        failed = true;
+        break;
+      }
+      file.stream.reset();
     }
-    // The session state runs on from one log into the next: a session still
-    // open at the end of one file is finished, and booked, by the next.
-    const bool reached = ReadLogOfYear(
-        file.get(), dayFilter, back, state, [&](const std::string& line, LogState& into) {
-          ++into.statistics.logs[i].dayLines;
-          HandleLine(settings.MAILER, line, entryIndex, into.statistics, into.binkd);
-        });
-    // A read error is no end of the day: what follows it is unknown, so the
-    // sessions found are not the day's.
-    if (std::ferror(file.get())) {
-      summary().error = errno != 0 ? errno : EIO;
-      diagnose();
-      WriteRunLog(settings, clock, path, RunLogFileError);
+    if (failed) {
       readError = true;
       continue;
     }
