@@ -1,6 +1,7 @@
 #include "analysis/binkd.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "analysis/dialects.h"
 #include "frame/text.h"
@@ -97,6 +98,100 @@ void BookDoneLine(std::string_view line, std::string_view rest, int outgoing,
   BookSession(statistics, entryIndex, nodeName, outgoing, open.startCode, received, sent);
 }
 
+bool ReadNumberField(std::string_view& text, std::int64_t& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end == text.data()) return false;
+  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+  return true;
+}
+
+// "NAME (SIZE, CPS CPS, ADDRESS)" behind "RCVD: " or "SENT: ". The file name
+// has no blank in binkd's line; it is the remote's text and is only skipped.
+bool ReadTransfer(std::string_view text, std::int64_t& size, double& cps) {
+  const std::size_t blank = text.find(' ');
+  if (blank == std::string_view::npos || text.substr(blank).substr(0, 2) != " (") return false;
+  text.remove_prefix(blank + 2);
+  if (!ReadNumberField(text, size) || size < 0 || !text.starts_with(", ")) return false;
+  text.remove_prefix(2);
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), cps);
+  if (error != std::errc() || end == text.data() || !(cps >= 0)) return false;
+  return std::string_view(end, static_cast<std::size_t>(text.data() + text.size() - end))
+      .starts_with(" CPS,");
+}
+
+// The address at the start of text, up to its "@domain" (which must follow).
+bool AddressBeforeDomain(std::string_view text, NodeAddress& address) {
+  const std::size_t at = text.find('@');
+  return at != std::string_view::npos && ParseNodeAddress(text.substr(0, at), address);
+}
+
+// The per-node counts: the process's peer comes from its "call to" or its
+// first "addr:" line; transfers and the end of the session count for it.
+void CountBinkdLine(std::string_view pid, std::string_view text, Statistics& statistics,
+                    BinkdSessions& sessions) {
+  NodeAddress address;
+  if (text.starts_with("CALL TO ")) {
+    if (AddressBeforeDomain(text.substr(8), address)) {
+      sessions.peers[std::string(pid)] = BinkdPeer{address, false};
+    } else {
+      sessions.peers.erase(std::string(pid));
+    }
+    return;
+  }
+  if (text.starts_with("ADDR: ")) {
+    if (!sessions.peers.contains(std::string(pid)) && AddressBeforeDomain(text.substr(6), address)) {
+      sessions.peers[std::string(pid)] = BinkdPeer{address, false};
+    }
+    return;
+  }
+  const auto found = sessions.peers.find(std::string(pid));
+  if (found == sessions.peers.end()) return;
+  BinkdPeer& peer = found->second;
+  BinkdNodeCounts& counts = statistics.binkdNodes[peer.address];
+
+  // binkd 1.1 writes "connection to ADDR failed: REASON" for each address it
+  // tried in vain, older versions "unable to connect: REASON"; one call that
+  // reached nobody counts once, and not at all once a later try connects.
+  if (text.starts_with("CONNECTION TO ") || text.starts_with("UNABLE TO CONNECT")) {
+    if (text.starts_with("UNABLE") || text.find(" FAILED") != std::string_view::npos) {
+      if (!peer.unreached) counts.unreached = SaturatingAdd(counts.unreached, 1);
+      peer.unreached = true;
+    }
+    return;
+  }
+  if (text.starts_with("OUTGOING SESSION WITH ")) {
+    if (peer.unreached) counts.unreached -= 1;
+    peer.unreached = false;
+    return;
+  }
+  const bool received = text.starts_with("RCVD: ");
+  if (received || text.starts_with("SENT: ")) {
+    std::int64_t size = 0;
+    double cps = 0;
+    if (!ReadTransfer(text.substr(6), size, cps)) return;
+    std::int64_t& files = received ? counts.filesReceived : counts.filesSent;
+    std::int64_t& bytes = received ? counts.bytesReceived : counts.bytesSent;
+    files = SaturatingAdd(files, 1);
+    bytes = SaturatingAdd(bytes, size);
+    if (cps > 0) counts.transferSeconds += static_cast<double>(size) / cps;
+    return;
+  }
+  if (text.starts_with("DONE (")) {
+    const std::string_view rest = text.substr(6);
+    const bool from = rest.starts_with("FROM ");
+    if (!from && !rest.starts_with("TO ")) return;
+    const std::size_t comma = rest.find(", ");
+    if (comma == std::string_view::npos) return;
+    const std::string_view result = rest.substr(comma + 2);
+    const bool ok = result.starts_with("OK,");
+    if (!ok && !result.starts_with("FAILED,")) return;
+    std::int64_t& count = from ? (ok ? counts.inOk : counts.inFailed)
+                               : (ok ? counts.outOk : counts.outFailed);
+    count = SaturatingAdd(count, 1);
+    sessions.peers.erase(found);
+  }
+}
+
 }  // namespace
 
 std::int64_t CoveredSeconds(std::vector<BinkdPeriod>& periods) {
@@ -132,11 +227,36 @@ void AddBinkdOnlineTime(BinkdSessions& sessions, RunTotals& totals) {
   }
 }
 
+bool ParseNodeAddress(std::string_view text, NodeAddress& address) {
+  NodeAddress parsed;
+  std::int64_t* const parts[] = {&parsed.zone, &parsed.net, &parsed.node, &parsed.point};
+  const char separators[] = {':', '/', '.'};
+  for (int i = 0; i < 4; ++i) {
+    if (!ReadNumberField(text, *parts[i]) || *parts[i] < 0 || *parts[i] > 99999) return false;
+    if (text.empty()) {
+      if (i < 2) return false;
+      address = parsed;
+      return true;
+    }
+    if (i == 3 || text.front() != separators[i]) return false;
+    text.remove_prefix(1);
+  }
+  return false;
+}
+
+std::string NodeAddressText(const NodeAddress& address) {
+  std::string text = std::to_string(address.zone) + ":" + std::to_string(address.net) + "/" +
+                     std::to_string(address.node);
+  if (address.point != 0) text += "." + std::to_string(address.point);
+  return text;
+}
+
 void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statistics,
                      BinkdSessions& sessions) {
   std::string_view pid;
   std::string_view text;
   if (!SplitPidField(line, pid, text)) return;
+  CountBinkdLine(pid, text, statistics, sessions);
 
   // The keywords count only at the start of the text: lines such as "SYS",
   // "ZYZ", "LOC" or "rerror:" carry free text of the remote side, which must

@@ -24,6 +24,14 @@ struct BinkdPeriod {
   std::int64_t end = 0;
 };
 
+// Whom a binkd process talks to: the node it calls ("call to"), or the first
+// address that a caller presents ("addr:"); what the process transfers and
+// how its session ends is counted for that node.
+struct BinkdPeer {
+  NodeAddress address;
+  bool unreached = false;  // a call of this process failed to connect
+};
+
 // The open sessions by pid. A session leaves the table at its done line, so
 // the table holds only the sessions open at one time. The finished sessions
 // leave their periods, by MAILERLOG entry: the online time of a line is the
@@ -31,7 +39,14 @@ struct BinkdPeriod {
 struct BinkdSessions {
   std::unordered_map<std::string, BinkdOpenSession> open;
   std::vector<std::vector<BinkdPeriod>> periods;  // by entry index
+  std::unordered_map<std::string, BinkdPeer> peers;
 };
+
+// "Z:N/F" or "Z:N/F.P", all digits; false for anything else.
+bool ParseNodeAddress(std::string_view text, NodeAddress& address);
+
+// The address as binkd writes it: "Z:N/F", with ".P" for a point.
+std::string NodeAddressText(const NodeAddress& address);
 
 // Reads one prepared line (trimmed at the end, upper case, of the analysed
 // day): "OUTGOING/INCOMING SESSION WITH" opens the session of its pid, "DONE ("

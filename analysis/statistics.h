@@ -3,7 +3,9 @@
 // with a grid of 48 half-hour cells, and the four run totals.
 #pragma once
 
+#include <compare>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -77,8 +79,24 @@ struct LogSummary {
   std::int64_t dayLines = 0;  // lines (pieces) of the analysed day handed on
 };
 
+// A FidoNet address as numbers, ordered zone, net, node, point.
+struct NodeAddress {
+  std::int64_t zone = 0, net = 0, node = 0, point = 0;
+  auto operator<=>(const NodeAddress&) const = default;
+};
+
+// What binkd's log tells about the sessions with one node on the analysed day.
+struct BinkdNodeCounts {
+  std::int64_t inOk = 0, inFailed = 0, outOk = 0, outFailed = 0;
+  std::int64_t unreached = 0;  // calls that reached nobody
+  std::int64_t filesReceived = 0, filesSent = 0;
+  std::int64_t bytesReceived = 0, bytesSent = 0;
+  double transferSeconds = 0;  // each file's size over its CPS, summed
+};
+
 struct Statistics {
   std::vector<LogSummary> logs;  // one per MAILERLOG entry, in entry order
+  std::map<NodeAddress, BinkdNodeCounts> binkdNodes;
   StatTable NodeStati;
   StatTable LineStati;
   StatTable InOutStati;

@@ -8,7 +8,7 @@
 namespace zelto {
 
 // The statistics section of the report that the copy is in.
-enum class ReportSection { kNone, kNode, kLine, kInOut, kSummary };
+enum class ReportSection { kNone, kNode, kLine, kInOut, kSummary, kBinkd };
 
 // The state of one copy: whether lines are copied, and the section last seen.
 struct BodyFilter {
@@ -17,9 +17,9 @@ struct BodyFilter {
 };
 
 // Feeds one report line (trailing white space already removed) through the
-// filter; true when the line goes into the message. The digits 1-4 anywhere in
-// sectionOptions drop the node, line, in/out and summary sections, each from
-// its heading line up to and including its closing line.
+// filter; true when the line goes into the message. The digits 1-5 anywhere in
+// sectionOptions drop the node, line, in/out, summary and binkd sections,
+// each from its heading line up to and including its closing line.
 bool FilterReportLine(BodyFilter& filter, std::string_view line, std::string_view sectionOptions);
 
 // Copies the report (read to its end in pieces of at most 1023 characters,

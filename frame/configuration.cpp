@@ -103,6 +103,8 @@ std::string ApplyConfigurationLine(Settings& settings, std::string line) {
     settings.runLogEnabled = true;
   } else if (starts("LINEAUSWERTUNG")) {
     settings.LINEAUSWERTUNG = true;
+  } else if (starts("BINKDSTATISTIK")) {
+    settings.BINKDSTATISTIK = true;
   } else if (starts("INBOUNDDIR ")) {
     settings.INBOUNDDIR = preservedValue(12);
     AddTrailingSlash(settings.INBOUNDDIR);
@@ -172,6 +174,10 @@ bool ReadConfiguration(const std::string& fileName, Settings& settings, Console&
   file.reset();
   ApplyConfigurationDefaults(settings);
   if (settings.MAILERLOG.empty()) Diagnose(console, name, "no MAILERLOG entry");
+  // Only binkd writes the lines that the per-node section counts.
+  if (settings.BINKDSTATISTIK && settings.MAILER != kBinkd) {
+    Diagnose(console, name, "BINKDSTATISTIK needs MAILER BINKD; the report has no binkd section");
+  }
   return true;
 }
 

@@ -29,6 +29,7 @@ struct Settings {
   std::string ZELTOLOGFILE;
   bool runLogEnabled = false;
   bool LINEAUSWERTUNG = false;
+  bool BINKDSTATISTIK = false;  // the per-node section of a binkd log
   std::string INBOUNDDIR;  // ends in "/" once set
   std::string NETMAILDIR;  // ends in "/" once set
   std::string REPORTDIR;   // ends in "/" once set; empty: beside the configuration

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
+#include <cstdint>
+#include <iterator>
 #include <cstdio>
 #include <string_view>
 
+#include "analysis/binkd.h"
 #include "frame/console.h"
 #include "frame/files.h"
 #include "frame/text.h"
@@ -32,6 +35,7 @@ constexpr std::string_view kTeeUp = "\xC1";         // ┴
 constexpr std::string_view kCross = "\xC5";         // ┼
 constexpr std::string_view kTeeLeft = "\xB4";       // ┤
 constexpr std::string_view kShade = "\xB2";         // ▓
+constexpr std::string_view kTeeRight = "\xC3";     // ├
 
 std::string Text(std::string_view a) { return std::string(a); }
 
@@ -81,6 +85,72 @@ void AppendLineTables(std::vector<std::string>& lines, const Statistics& statist
       "X = (i/o) Mehr als drei ein- und ausgehende Rufe",
   };
   for (const char* legend : kLegend) lines.push_back(Blanks(15) + legend);
+  lines.push_back("");
+  lines.push_back("");
+}
+
+// The columns of the binkd section between its bars, in characters.
+constexpr int kBinkdWidths[] = {17, 9, 9, 8, 9, 12, 7};
+
+// A rule line of the binkd section: left corner or tee, the column rules
+// joined by `join`, right corner or tee.
+std::string BinkdRule(std::string_view left, std::string_view join, std::string_view right) {
+  std::string line(left);
+  for (std::size_t i = 0; i < std::size(kBinkdWidths); ++i) {
+    if (i > 0) line += join;
+    line += Repeat(kRule, kBinkdWidths[i]);
+  }
+  return line + Text(right);
+}
+
+std::string BinkdRow(std::string_view name, const BinkdNodeCounts& c) {
+  const double bytes = static_cast<double>(c.bytesReceived) + static_cast<double>(c.bytesSent);
+  // As binkdlogstat averages: all bytes over the time that the files took,
+  // each file's time being its size over its CPS.
+  const double cps = c.transferSeconds > 0 ? bytes / c.transferSeconds : 0;
+  const std::int64_t shownCps = cps < 9e18 ? static_cast<std::int64_t>(cps) : INT64_MAX;
+  const std::string bar = Text(kVertical);
+  std::string label(name);
+  if (label.size() < kNodeNameLength) label.resize(kNodeNameLength, ' ');
+  return bar + " " + label + " " + bar + Format("%4" PRId64 "%5" PRId64, c.inOk, c.inFailed) +
+         bar + Format("%4" PRId64 "%5" PRId64, c.outOk, c.outFailed) + bar +
+         Format("%8" PRId64, c.unreached) + bar +
+         Format("%4" PRId64 "%5" PRId64, c.filesReceived, c.filesSent) + bar +
+         VolumeText(c.bytesReceived, 5) + VolumeText(c.bytesSent, 5) + bar +
+         Format("%7" PRId64, shownCps) + bar;
+}
+
+// Per node in address order, as a binkd sysop reads it from binkdlogstat:
+// sessions each way, OK and failed, calls that reached nobody, files and
+// bytes each way, the average CPS; then the totals.
+void AppendBinkdSection(std::vector<std::string>& lines, const Statistics& statistics) {
+  const std::string bar = Text(kVertical);
+  lines.push_back(Blanks(32) + "Binkd-Statistik");
+  lines.push_back("");
+  lines.push_back(BinkdRule(kTopLeft, kTeeDown, kTopRight));
+  lines.push_back(bar + " Node            " + bar + "Eingehend" + bar + "Ausgehend" + bar +
+                  " Nicht  " + bar + " Dateien " + bar + "   Bytes    " + bar + " Mittl." + bar);
+  lines.push_back(bar + Blanks(17) + bar + "  OK Fehl" + bar + "  OK Fehl" + bar + "erreicht" +
+                  bar + "Empf Send" + bar + "  Empf  Send" + bar + "    CPS" + bar);
+  lines.push_back(BinkdRule(kTeeRight, kCross, kTeeLeft));
+  BinkdNodeCounts total;
+  for (const auto& [address, c] : statistics.binkdNodes) {
+    // An address longer than the name column widens its row.
+    lines.push_back(BinkdRow(NodeAddressText(address), c));
+    total.inOk = SaturatingAdd(total.inOk, c.inOk);
+    total.inFailed = SaturatingAdd(total.inFailed, c.inFailed);
+    total.outOk = SaturatingAdd(total.outOk, c.outOk);
+    total.outFailed = SaturatingAdd(total.outFailed, c.outFailed);
+    total.unreached = SaturatingAdd(total.unreached, c.unreached);
+    total.filesReceived = SaturatingAdd(total.filesReceived, c.filesReceived);
+    total.filesSent = SaturatingAdd(total.filesSent, c.filesSent);
+    total.bytesReceived = SaturatingAdd(total.bytesReceived, c.bytesReceived);
+    total.bytesSent = SaturatingAdd(total.bytesSent, c.bytesSent);
+    total.transferSeconds += c.transferSeconds;
+  }
+  lines.push_back(BinkdRule(kTeeRight, kCross, kTeeLeft));
+  lines.push_back(BinkdRow("Gesamt", total));
+  lines.push_back(BinkdRule(kBottomLeft, kTeeUp, kBottomRight));
   lines.push_back("");
   lines.push_back("");
 }
@@ -188,6 +258,7 @@ std::vector<std::string> ReportLines(const Settings& settings, const Statistics&
   lines.push_back("");
   lines.push_back("");
   if (settings.LINEAUSWERTUNG) AppendLineTables(lines, statistics);
+  if (settings.BINKDSTATISTIK && settings.MAILER == kBinkd) AppendBinkdSection(lines, statistics);
   AppendSummary(lines, statistics.totals, lineCount);
   lines.push_back(closingLine);
   lines.push_back("");
