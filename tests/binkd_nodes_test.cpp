@@ -1,0 +1,221 @@
+// The per-node binkd counts and their report section.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "analysis/binkd.h"
+#include "analysis/driver.h"
+#include "delivery/body_filter.h"
+#include "frame/files.h"
+#include "frame/text.h"
+#include "report/report.h"
+
+namespace zelto {
+namespace {
+
+struct Counts {
+  std::int64_t inOk, inFailed, outOk, outFailed, unreached, filesIn, filesOut, bytesIn, bytesOut;
+};
+
+void ExpectCounts(const Statistics& statistics, const NodeAddress& address, const Counts& want) {
+  const auto found = statistics.binkdNodes.find(address);
+  ASSERT_NE(found, statistics.binkdNodes.end()) << NodeAddressText(address);
+  const BinkdNodeCounts& c = found->second;
+  EXPECT_EQ(c.inOk, want.inOk) << NodeAddressText(address);
+  EXPECT_EQ(c.inFailed, want.inFailed) << NodeAddressText(address);
+  EXPECT_EQ(c.outOk, want.outOk) << NodeAddressText(address);
+  EXPECT_EQ(c.outFailed, want.outFailed) << NodeAddressText(address);
+  EXPECT_EQ(c.unreached, want.unreached) << NodeAddressText(address);
+  EXPECT_EQ(c.filesReceived, want.filesIn) << NodeAddressText(address);
+  EXPECT_EQ(c.filesSent, want.filesOut) << NodeAddressText(address);
+  EXPECT_EQ(c.bytesReceived, want.bytesIn) << NodeAddressText(address);
+  EXPECT_EQ(c.bytesSent, want.bytesOut) << NodeAddressText(address);
+}
+
+Statistics ReadDay(const std::string& fixture, std::string_view dayFilter) {
+  Statistics statistics;
+  BinkdSessions sessions;
+  FilePtr file = OpenShared(std::string(ZELTO_FIXTURES) + "/binkd/" + fixture, "r");
+  EXPECT_TRUE(file);
+  if (file) {
+    ReadLogPieces(file.get(), dayFilter,
+                  [&](std::string& line) { HandleBinkdLine(line, 0, statistics, sessions); });
+  }
+  return statistics;
+}
+
+// The real week of node A: the days of the week test, whose files are
+// 1000 i + 11 bytes (A to B), 2000 i + 22 (B to A at 10:00) and 3000 i + 33
+// (B to A at 11:00 on days 3 and 6).
+TEST(BinkdNodes, RealWeekLogCountsPerNodeAndDay) {
+  const NodeAddress b{2, 9999, 2, 0}, c{2, 9999, 3, 0}, d{2, 9999, 4, 0};
+  // Day 5: B's call with a wrong password failed; D was called in vain.
+  Statistics day5 = ReadDay("week-A.log", " 11 Dec ");
+  ExpectCounts(day5, b, {0, 1, 1, 0, 0, 1, 1, 10022, 5011});
+  ExpectCounts(day5, d, {0, 0, 0, 0, 1, 0, 0, 0, 0});
+  EXPECT_FALSE(day5.binkdNodes.contains(c));
+  // Day 6: B also called in with a file; C called without a password.
+  Statistics day6 = ReadDay("week-A.log", " 12 Dec ");
+  ExpectCounts(day6, b, {1, 0, 1, 0, 0, 2, 1, 12022 + 18033, 6011});
+  ExpectCounts(day6, c, {0, 1, 0, 0, 0, 0, 0, 0, 0});
+  // Every file went at its size in CPS (under a second each on loopback),
+  // so B's average is all bytes over three seconds.
+  EXPECT_DOUBLE_EQ(day6.binkdNodes[b].transferSeconds, 3.0);
+  // B that day: A called in at 10:00; B's own call with the wrong password
+  // is a failed outgoing session.
+  Statistics b5 = ReadDay("week-B.log", " 11 Dec ");
+  ExpectCounts(b5, {2, 9999, 1, 0}, {1, 0, 0, 1, 0, 1, 1, 5011, 10022});
+}
+
+TEST(BinkdNodes, RemoteTextAndFailedTriesCountRight) {
+  Statistics statistics;
+  BinkdSessions sessions;
+  const std::vector<std::string> lines = {
+      // A caller's system name that reads like a done line counts nothing.
+      "+ 08 Dec 11:00:00 [363] addr: 2:9999/3@fidonet",
+      "- 08 Dec 11:00:00 [363] SYS done (from 2:9999/3@fidonet, OK, S/R: 0/0 (0/0 bytes))",
+      "+ 08 Dec 11:00:00 [363] done (from 2:9999/3@fidonet, failed, S/R: 0/0 (0/0 bytes))",
+      // A later "addr:" of the same process (an AKA) does not move it.
+      "+ 08 Dec 11:00:01 [364] addr: 2:9999/5@fidonet",
+      "+ 08 Dec 11:00:01 [364] addr: 2:9999/6@fidonet",
+      "+ 08 Dec 11:00:01 [364] rcvd: b2.bin (4022, 2011.00 CPS, 2:9999/5@fidonet)",
+      "+ 08 Dec 11:00:01 [364] done (from 2:9999/5@fidonet, OK, S/R: 0/1 (0/4022 bytes))",
+      // One call that failed on its first address and then got through is
+      // no call in vain; one that failed on every try counts once.
+      "+ 08 Dec 12:00:00 [400] call to 2:9999/4@fidonet",
+      "? 08 Dec 12:00:00 [400] connection to 2:9999/4@fidonet failed: Connection refused",
+      "  08 Dec 12:00:00 [400] connected",
+      "+ 08 Dec 12:00:00 [400] outgoing session with 127.0.0.1:26002",
+      "+ 08 Dec 12:00:01 [400] done (to 2:9999/4@fidonet, OK, S/R: 0/0 (0/0 bytes))",
+      "+ 08 Dec 12:00:02 [401] call to 2:9999/7@fidonet",
+      "? 08 Dec 12:00:02 [401] connection to 2:9999/7@fidonet failed: Connection refused",
+      "? 08 Dec 12:00:02 [401] connection to 2:9999/7@fidonet failed: Connection refused",
+  };
+  for (std::string line : lines) {
+    UpperCase(line);
+    HandleBinkdLine(line, 0, statistics, sessions);
+  }
+  ExpectCounts(statistics, {2, 9999, 3, 0}, {0, 1, 0, 0, 0, 0, 0, 0, 0});
+  ExpectCounts(statistics, {2, 9999, 5, 0}, {1, 0, 0, 0, 0, 1, 0, 4022, 0});
+  EXPECT_DOUBLE_EQ((statistics.binkdNodes[{2, 9999, 5, 0}].transferSeconds), 2.0);
+  EXPECT_FALSE(statistics.binkdNodes.contains(NodeAddress{2, 9999, 6, 0}));
+  ExpectCounts(statistics, {2, 9999, 4, 0}, {0, 0, 1, 0, 0, 0, 0, 0, 0});
+  ExpectCounts(statistics, {2, 9999, 7, 0}, {0, 0, 0, 0, 1, 0, 0, 0, 0});
+}
+
+TEST(BinkdNodes, AddressesParseStrictlyAndSortNumerically) {
+  NodeAddress a;
+  ASSERT_TRUE(ParseNodeAddress("2:9999/2", a));
+  EXPECT_EQ(a, (NodeAddress{2, 9999, 2, 0}));
+  ASSERT_TRUE(ParseNodeAddress("2:9999/2.15", a));
+  EXPECT_EQ(NodeAddressText(a), "2:9999/2.15");
+  for (const char* bad : {"", "2:9999", "2/9999:2", "2:9999/2.", "2:-1/2", "2:9999/2x", "a:1/2",
+                          "2:9999/2.1.1", "2:123456/1"}) {
+    EXPECT_FALSE(ParseNodeAddress(bad, a)) << bad;
+  }
+  // Numeric order, not text order: 2:10/1 after 2:9/1.
+  EXPECT_LT((NodeAddress{2, 9, 1, 0}), (NodeAddress{2, 10, 1, 0}));
+  EXPECT_LT((NodeAddress{2, 9, 1, 5}), (NodeAddress{2, 9, 2, 0}));
+}
+
+std::string Rule(const char* left, const char* join, const char* right) {
+  std::string line = left;
+  const int widths[] = {17, 9, 9, 8, 9, 12, 7};
+  for (int i = 0; i < 7; ++i) {
+    if (i > 0) line += join;
+    line += std::string(static_cast<std::size_t>(widths[i]), '\xC4');
+  }
+  return line + right;
+}
+
+TEST(BinkdNodes, ReportSectionLayout) {
+  Settings settings;
+  settings.MAILER = kBinkd;
+  settings.BINKDSTATISTIK = true;
+  Statistics statistics;
+  statistics.NodeStati.rows.push_back(EmptyRow("2:9999/2       "));
+  BinkdNodeCounts b;
+  b.inOk = 1, b.inFailed = 2, b.outOk = 3, b.filesReceived = 2, b.filesSent = 1;
+  b.bytesReceived = 12345, b.bytesSent = 999, b.transferSeconds = 4.0;
+  statistics.binkdNodes[{2, 9999, 2, 0}] = b;
+  BinkdNodeCounts point;
+  point.unreached = 2;
+  statistics.binkdNodes[{1, 2, 3, 4}] = point;
+  BinkdNodeCounts wide;
+  wide.inOk = 1, wide.bytesReceived = 2500000;
+  statistics.binkdNodes[{32767, 32767, 32767, 32767}] = wide;
+
+  const std::vector<std::string> expected = {
+      "                                Binkd-Statistik",
+      "",
+      Rule("\xDA", "\xC2", "\xBF"),
+      "\xB3 Node            \xB3" "Eingehend\xB3" "Ausgehend\xB3 Nicht  \xB3 Dateien \xB3   Bytes    \xB3 Mittl.\xB3",
+      "\xB3                 \xB3  OK Fehl\xB3  OK Fehl\xB3" "erreicht\xB3" "Empf Send\xB3  Empf  Send\xB3    CPS\xB3",
+      Rule("\xC3", "\xC5", "\xB4"),
+      "\xB3 1:2/3.4         \xB3   0    0\xB3   0    0\xB3       2\xB3   0    0\xB3    0b    0b\xB3      0\xB3",
+      "\xB3 2:9999/2        \xB3   1    2\xB3   3    0\xB3       0\xB3   2    1\xB3   12k  999b\xB3   3336\xB3",
+      "\xB3 32767:32767/32767.32767 \xB3   1    0\xB3   0    0\xB3       0\xB3   0    0\xB3  2.5M    0b\xB3      0\xB3",
+      Rule("\xC3", "\xC5", "\xB4"),
+      "\xB3 Gesamt          \xB3   2    2\xB3   3    0\xB3       2\xB3   2    1\xB3  2.5M  999b\xB3 628336\xB3",
+      Rule("\xC0", "\xC1", "\xD9"),
+      "",
+      "",
+      "                                 Zusammenfassung",
+  };
+  const std::vector<std::string> lines = ReportLines(settings, statistics, "period", "closing");
+  std::size_t at = 0;
+  while (at < lines.size() && lines[at] != expected[0]) ++at;
+  ASSERT_LT(at, lines.size());
+  // Right behind the node table and its two empty lines.
+  EXPECT_EQ(lines[at - 2], "");
+  EXPECT_EQ(lines[at - 3].substr(0, 16), std::string(15, ' ') + "\xC0");
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_LT(at + i, lines.size());
+    EXPECT_EQ(lines[at + i], expected[i]) << "line " << i;
+  }
+  EXPECT_EQ(lines[at + 2].size(), 79u);
+  EXPECT_EQ(lines[at + 7].size(), 79u);
+
+  // Only for binkd, and only when asked for: otherwise the report is the
+  // one without the section.
+  Settings plain = settings;
+  plain.BINKDSTATISTIK = false;
+  Settings bink = settings;
+  bink.MAILER = kBink;
+  const auto without = ReportLines(plain, statistics, "period", "closing");
+  EXPECT_EQ(without.size() + expected.size() - 1, lines.size());
+  EXPECT_EQ(ReportLines(bink, statistics, "period", "closing"), without);
+}
+
+TEST(BinkdNodes, OptionFiveLeavesTheSectionOut) {
+  Settings settings;
+  settings.MAILER = kBinkd;
+  settings.BINKDSTATISTIK = true;
+  settings.LINEAUSWERTUNG = true;
+  Statistics statistics;
+  statistics.NodeStati.rows.push_back(EmptyRow("2:9999/2       "));
+  NewLineRows(statistics, 0, "X");
+  statistics.binkdNodes[{2, 9999, 2, 0}].outOk = 1;
+  const auto lines = ReportLines(settings, statistics, "period", "closing");
+  for (const char* options : {"5", "135"}) {
+    BodyFilter filter;
+    std::vector<std::string> kept;
+    for (const std::string& line : lines) {
+      std::string trimmed = line;
+      TrimRight(trimmed);
+      if (FilterReportLine(filter, trimmed, options)) kept.push_back(trimmed);
+    }
+    std::string body;
+    for (const auto& k : kept) body += k + "\n";
+    EXPECT_EQ(body.find("Binkd-Statistik"), std::string::npos) << options;
+    EXPECT_EQ(body.find("\xB3 2:9999/2        \xB3"), std::string::npos) << options;
+    EXPECT_NE(body.find("Zusammenfassung"), std::string::npos) << options;
+    // What follows the section is copied again.
+    EXPECT_EQ(kept.back(), "--- Zelto/2 V0.03i");
+  }
+}
+
+}  // namespace
+}  // namespace zelto
