@@ -13,7 +13,9 @@
 #   3. one day of 1,000,000 sessions over 10 nodes and over 100,000 nodes;
 #   4. peak resident memory of zelto on the 1 GiB log (/usr/bin/time);
 #   5. a 1 GiB binkd log of 30 days: zelto against binkdlogstat, the log
-#      analyser of Debian's binkd package (only when it is installed).
+#      analyser of Debian's binkd package (only when it is installed);
+#   6. the 1 GiB log of 1. gzip-compressed, as logrotate leaves it: zelto
+#      against zcat of the same file.
 # Prints the figures as ratios; exit code 1 when a target is missed.
 # ZELTO_BENCH_RUNS sets the number of timed runs per command (default 5);
 # binkdlogstat takes a minute or more per run and gets ZELTO_BENCH_BINKD_RUNS
@@ -104,8 +106,18 @@ check() {
     exit 1
   fi
 }
+# The 1 GiB log compressed, read through a pattern as a rotated log is.
+if [ ! -s "$logs/big.log.gz" ]; then
+  echo "== compressing big.log"
+  gzip -c "$logs/big.log" >"$logs/big.log.gz.part"
+  mv "$logs/big.log.gz.part" "$logs/big.log.gz"
+fi
+mkdir -p "$logs/gzip"
+printf 'MAILER BINK\nMAILERLOG %s\n' "$logs/big.log.gz*" >"$logs/gzip/zelto.cfg"
+
 echo "== checking the reports"
 check big 3000 500
+check gzip 3000 500
 check small 293 293
 check nodes10 1000000 10
 check nodes100k 1000000 100000
@@ -130,6 +142,8 @@ measure day \
   -n grep "grep -F -c '$filter' $(printf %q "$logs/big.log")" \
   -n cat "cat $(printf %q "$logs/big.log") >/dev/null"
 measure size -n "zelto 100 MiB" "$(zelto_command small)" -n "zelto 1 GiB" "$(zelto_command big)"
+measure gzip -n "zelto gzip" "$(zelto_command gzip)" \
+  -n zcat "zcat $(printf %q "$logs/big.log.gz") >/dev/null"
 measure nodes -n "zelto 10 nodes" "$(zelto_command nodes10)" \
   -n "zelto 100000 nodes" "$(zelto_command nodes100k)"
 
@@ -150,6 +164,8 @@ grep_ratio=$(ratio "$(median day 0)" "$(median day 1)")
 cat_ratio=$(ratio "$(median day 0)" "$(median day 2)")
 size_ratio=$(ratio "$(median size 1)" "$(median size 0)")
 nodes_ratio=$(ratio "$(median nodes 1)" "$(median nodes 0)")
+gzip_ratio=$(ratio "$(median gzip 0)" "$(median gzip 1)")
+cpu_gzip=$(ratio "$(cpu gzip 0)" "$(cpu gzip 1)")
 rss_mib=$(awk -v k="$rss_kib" 'BEGIN {printf "%.1f", k / 1024}')
 # The same ratios of CPU time (user + system), which other load on the
 # machine disturbs less than the wall-clock time.
@@ -196,4 +212,7 @@ if [ -n "$logstat" ]; then
 else
   echo "5. 1 GiB binkd: skipped, binkdlogstat is not installed (Debian package binkd)"
 fi
+judge "$gzip_ratio" 1.2
+printf '6. 1 GiB gzip: zelto / zcat            %6s %6s   target <= 1.2: %s\n' \
+  "$gzip_ratio" "$cpu_gzip" "$verdict"
 exit $status
