@@ -37,7 +37,7 @@ void ExpectCounts(const Statistics& statistics, const NodeAddress& address, cons
 Statistics ReadDay(const std::string& fixture, std::string_view dayFilter) {
   Statistics statistics;
   BinkdSessions sessions;
-  FilePtr file = OpenShared(std::string(ZELTO_FIXTURES) + "/binkd/" + fixture, "r");
+  FilePtr file = OpenFile(std::string(ZELTO_FIXTURES) + "/binkd/" + fixture, "r");
   EXPECT_TRUE(file);
   if (file) {
     ReadLogPieces(file.get(), dayFilter,
