@@ -244,13 +244,6 @@ bool ParseNodeAddress(std::string_view text, NodeAddress& address) {
   return false;
 }
 
-std::string NodeAddressText(const NodeAddress& address) {
-  std::string text = std::to_string(address.zone) + ":" + std::to_string(address.net) + "/" +
-                     std::to_string(address.node);
-  if (address.point != 0) text += "." + std::to_string(address.point);
-  return text;
-}
-
 void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statistics,
                      BinkdSessions& sessions) {
   std::string_view pid;

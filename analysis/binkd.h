@@ -45,9 +45,6 @@ struct BinkdSessions {
 // "Z:N/F" or "Z:N/F.P", all digits; false for anything else.
 bool ParseNodeAddress(std::string_view text, NodeAddress& address);
 
-// The address as binkd writes it: "Z:N/F", with ".P" for a point.
-std::string NodeAddressText(const NodeAddress& address);
-
 // Reads one prepared line (trimmed at the end, upper case, of the analysed
 // day): "OUTGOING/INCOMING SESSION WITH" opens the session of its pid, "DONE ("
 // books it into the statistics and run totals under MAILERLOG entry

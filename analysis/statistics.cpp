@@ -105,4 +105,11 @@ void BookSession(Statistics& statistics, int entryIndex, const std::string& node
   BookNodeSession(statistics, nodeName, received, sent, position);
 }
 
+std::string NodeAddressText(const NodeAddress& address) {
+  std::string text = std::to_string(address.zone) + ":" + std::to_string(address.net) + "/" +
+                     std::to_string(address.node);
+  if (address.point != 0) text += "." + std::to_string(address.point);
+  return text;
+}
+
 }  // namespace zelto

@@ -85,6 +85,9 @@ struct NodeAddress {
   auto operator<=>(const NodeAddress&) const = default;
 };
 
+// The address as binkd writes it: "Z:N/F", with ".P" for a point.
+std::string NodeAddressText(const NodeAddress& address);
+
 // What binkd's log tells about the sessions with one node on the analysed day.
 struct BinkdNodeCounts {
   std::int64_t inOk = 0, inFailed = 0, outOk = 0, outFailed = 0;

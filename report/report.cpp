@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "analysis/binkd.h"
 #include "frame/console.h"
 #include "frame/files.h"
 #include "frame/text.h"
