@@ -20,8 +20,12 @@ namespace {
 // block without another copy.
 ssize_t GzipRead(void* cookie, char* buffer, std::size_t size) {
   const auto want = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
-  const int got = gzread(static_cast<gzFile>(cookie), buffer, want);
-  if (got < 0) {
+  gzFile gz = static_cast<gzFile>(cookie);
+  const int got = gzread(gz, buffer, want);
+  int error = Z_OK;
+  // zlib reports a file cut short only through its error state.
+  if (got == 0) gzerror(gz, &error);
+  if (got < 0 || error != Z_OK) {
     errno = EIO;
     return -1;
   }

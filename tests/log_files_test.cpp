@@ -86,6 +86,19 @@ TEST(LogFiles, GzipIsKnownByItsBytesAndAnEmptyPatternIsNoLog) {
   EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, set.files[0].stream.get()), 18u);
   EXPECT_EQ(std::string(buffer), "line one\nline two\n");
 
+  EXPECT_FALSE(std::ferror(set.files[0].stream.get()));
+
+  // A compressed file cut short (as one still being written) reads as an
+  // error at its end, not as a clean end of file.
+  std::string cut = test::ReadFile(dir.File("plain-name.log"));
+  cut.resize(cut.size() - 8);
+  test::WriteFile(dir.File("cut.gz"), cut);
+  LogFileSet cutSet = OpenLogFiles(dir.File("cut.gz"));
+  ASSERT_EQ(cutSet.files.size(), 1u);
+  while (std::fread(buffer, 1, sizeof buffer, cutSet.files[0].stream.get()) > 0) {
+  }
+  EXPECT_TRUE(std::ferror(cutSet.files[0].stream.get()));
+
   EXPECT_TRUE(OpenLogFiles(dir.File("nothing*")).files.empty());
   EXPECT_TRUE(OpenLogFiles(dir.File("nothing*")).refused.empty());
   EXPECT_TRUE(OpenLogFiles(dir.File("missing.log")).refused.empty());
