@@ -51,7 +51,7 @@ TEST(LogFiles, RotatedSetIsOneLogReadOldestFirstEachFileOnce) {
   EXPECT_EQ(set.files[0].path, dir.File("binkd.2.gz"));
   EXPECT_EQ(set.files[1].path, dir.File("binkd"));
   ASSERT_EQ(set.refused.size(), 1u);
-  EXPECT_EQ(set.refused[0].first, dir.File("binkd.fifo"));
+  EXPECT_EQ(set.refused[0].path, dir.File("binkd.fifo"));
 
   test::TestRun t(test::LocalInstant(2026, 12, 16, 15, 0, 0));
   t.run.settings.MAILER = kBinkd;
