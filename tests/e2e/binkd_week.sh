@@ -28,8 +28,19 @@ done
 
 work=$(mktemp -d /tmp/zw.XXXXXX)
 server=
+server_node=
 stop_server() {
   [ -n "$server" ] || return 0
+  # The caller's binkd ends before the answering one has logged its session's
+  # done line; on a loaded machine that line comes later still. Wait until
+  # every session the server began has its done line, then stop it.
+  local i opened closed
+  for i in $(seq 100); do
+    opened=$(grep -c 'session with' "$server_node/log/binkd" 2>/dev/null)
+    closed=$(grep -c '] done (' "$server_node/log/binkd" 2>/dev/null)
+    [ "${opened:-0}" -le "${closed:-0}" ] && break
+    sleep 0.1
+  done
   kill "$server" 2>/dev/null
   wait "$server" 2>/dev/null
   server=
@@ -86,6 +97,7 @@ serve() {  # node, fake start
   before=$(cat "$1/log/binkd" 2>/dev/null | grep -c 'servmgr listen on')
   binkd_at "$2" -s "$1/binkd.cfg" >/dev/null 2>&1 &
   server=$!
+  server_node=$1
   for i in $(seq 100); do
     [ "$(cat "$1/log/binkd" 2>/dev/null | grep -c 'servmgr listen on')" -gt "$before" ] && return 0
     sleep 0.1
