@@ -129,9 +129,9 @@ cat >"$work/binkd.log" <<'LOG'
 + 15 Dec 03:10:42 [2001] done (to 2:2448/1@fidonet, OK, S/R: 2/1 (12359/54321 bytes))
 LOG
 chmod 644 "$work/binkd.log"
-sed "s|^MAILERLOG /var/log/binkd/binkd |MAILERLOG $work/binkd.log |" /etc/zelto/zelto.cfg \
+sed "s|^MAILERLOG /var/log/binkd/binkd\* |MAILERLOG $work/binkd.log* |" /etc/zelto/zelto.cfg \
   >"$work/zelto.cfg"
-grep -q "^MAILERLOG $work/binkd.log " "$work/zelto.cfg" ||
+grep -qF "MAILERLOG $work/binkd.log* " "$work/zelto.cfg" ||
   { echo "the installed configuration names no binkd log"; fail=1; }
 chmod 644 "$work/zelto.cfg"
 (cd /var/lib/zelto && runuser -u ftn -- faketime -f '2026-12-16 01:30:00' /usr/bin/zelto \
