@@ -1,7 +1,10 @@
 // The whole run, from log bytes to report and posted mail: whatever the logs
 // hold, the report is well formed, every posted message is a complete packet
 // or stored message with no NUL inside its text, the first echomail carries
-// the whole report, and no temporary file is left behind.
+// the whole report, and no temporary file is left behind. No node row comes
+// from anything but the mailer's own session lines (not from a remote's text,
+// nor from the rest of an over-long log line), and a message whose options
+// leave the node table out carries none of its rows.
 //
 // Input: the first byte picks the run (bits 0-1 the dialect CANTA, BINK,
 // XENIA or BINKD, bit 2 LINEAUSWERTUNG, bit 3 the switch -Y, bits 4-7 the
@@ -12,10 +15,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,6 +102,56 @@ std::string ExpectedBody(const std::string& report) {
   return body;
 }
 
+// The prepared heads (first 1023 bytes) of a log's physical lines: what the
+// mailer wrote itself, at the most.
+void AddLineHeads(std::string_view log, std::vector<std::string>& heads) {
+  std::string line;
+  for (std::size_t from = 0; from < log.size();) {
+    std::size_t end = log.find('\n', from);
+    end = end == std::string_view::npos ? log.size() : end + 1;
+    const std::string_view head = log.substr(from, std::min<std::size_t>(end - from, zelto::kLinePieceLength));
+    if (zelto::PreparePiece(head, "", line)) heads.push_back(line);
+    from = end;
+  }
+}
+
+std::vector<std::string> Lines(std::string_view text, std::string_view end) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t stop = text.find(end, from);
+    if (stop == std::string_view::npos) stop = text.size();
+    std::string line(text.substr(from, stop - from));
+    zelto::TrimRight(line);
+    lines.push_back(line);
+    from = stop + end.size();
+  }
+  return lines;
+}
+
+// The report's node table rows: a row's name, blanks, then the grid's first
+// bar at column 16 or later. Names come from upper-cased log text, so no line
+// of another section (all with lower-case words) starts with one.
+std::set<std::string> NodeRowLines(const std::string& report, const zelto::Statistics& statistics) {
+  std::set<std::string> rows;
+  for (const std::string& line : Lines(report, "\r\n")) {
+    for (const zelto::StatRow& row : statistics.NodeStati.rows) {
+      std::string name = row.name;
+      zelto::TrimRight(name);
+      if (name.empty() || !line.starts_with(name)) continue;
+      const std::size_t bar = line.find_first_not_of(' ', name.size());
+      if (bar != std::string::npos && bar >= 15 && line[bar] == '\xB3') rows.insert(line);
+    }
+  }
+  return rows;
+}
+
+void ExpectNoNodeRows(std::string_view text, const std::set<std::string>& nodeRows) {
+  for (const std::string& line : Lines(text, "\r")) {
+    if (nodeRows.count(line) != 0) zelto::fuzz::Fail("section leak: a node row in a message that leaves the node table out");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -143,6 +198,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (reported) ExpectNoProblem(check::CheckReport(report));
   Expect(reported == !run.statistics.NodeStati.rows.empty(), "a report exactly when sessions were found");
   ExpectNoProblem(check::CheckStatistics(run.statistics, (flags & 3) != 2));
+  std::vector<std::string> heads;
+  AddLineHeads(logs.substr(0, cut), heads);
+  if (cut != std::string_view::npos) AddLineHeads(logs.substr(cut + 8), heads);
+  ExpectNoProblem(fuzz::ForgedSession(run.statistics, heads, static_cast<int>(flags & 3) + kCanta));
+  const bool nodeTableLeftOut = (flags & 16) != 0;
+  const std::set<std::string> nodeRows = nodeTableLeftOut ? NodeRowLines(report, run.statistics) : std::set<std::string>();
 
   const std::vector<std::string> packets = Names(dir + "/in");
   const std::vector<std::string> messages = Names(dir + "/net");
@@ -161,12 +222,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::size_t origin = text.rfind(" * Origin: ");
       Expect(text.substr(body, origin - body) == ExpectedBody(report), "echomail body is not the report");
       wholeReportSeen = true;
+    } else {
+      ExpectNoNodeRows(text, nodeRows);
     }
   }
   Expect(wholeReportSeen == reported, "the unfiltered echomail is missing");
   for (const std::string& name : messages) {
     Expect(name == "2.msg", "netmail holds a file other than 2.msg");
-    ExpectNoProblem(check::CheckStoredMessage(Read(dir + "/net/" + name)));
+    const std::string bytes = Read(dir + "/net/" + name);
+    ExpectNoProblem(check::CheckStoredMessage(bytes));
+    if (bytes.size() > 190) ExpectNoNodeRows(std::string_view(bytes).substr(190, bytes.find('\0', 190) - 190), nodeRows);
   }
 
   // For a look at what the seeds reach: ZELTO_FUZZ_VERBOSE=1.

@@ -1,7 +1,8 @@
 // binkd dialect reader: any sequence of log lines (parallel sessions tied by
 // pid) leaves consistent statistics, and only open sessions stay in the
 // table. First byte: the number of mailer lines (1-3) whose logs the lines
-// take turns to come from.
+// take turns to come from. No session is booked that the mailer's own
+// opening and done lines do not show.
 #include "analysis/binkd.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/mail_check.h"
@@ -16,8 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int lineNumber = 0;
   std::size_t openingLines = 0;
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
-  for (const std::string& line : fuzz::PreparedLines(input)) {
-    if (line.find("SESSION WITH ") != std::string::npos) ++openingLines;
+  const std::vector<std::string> lines = fuzz::PreparedLines(input);
+  for (const std::string& line : lines) {
+    // Only the mailer's own opening message opens a session, never the same
+    // words in a remote's text.
+    const std::string_view text = fuzz::BinkdMessage(line);
+    if (text.starts_with("INCOMING SESSION WITH ") || text.starts_with("OUTGOING SESSION WITH ")) ++openingLines;
     HandleBinkdLine(line, lineNumber++ % entries, statistics, sessions);
   }
   fuzz::ExpectNoProblem(check::CheckStatistics(statistics, true));
@@ -26,5 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Expect(static_cast<std::int64_t>(sessions.open.size()) + statistics.totals.sessions <=
                    static_cast<std::int64_t>(openingLines),
                "more sessions open and booked than opening lines");
+  fuzz::ExpectNoProblem(fuzz::ForgedSession(statistics, lines, kBinkd));
   return 0;
 }

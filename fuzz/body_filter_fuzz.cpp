@@ -1,17 +1,61 @@
 // Report body filter: whatever the report file holds, the message text gets
 // no NUL and no LF, every kept line ends with one CR and has no trailing
 // white space, and the kept lines are the report's own lines in their order;
-// without section digits nothing is left out. The input's first line is the
+// without section digits nothing is left out. With "1" the node table's rows
+// stay out, however its node names read: a row between the whole heading line
+// and the next whole fixed line of the report reaches the message only as
+// often as the same text stands outside that stretch. The input's first line is the
 // entry's options text, the rest the report.
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "delivery/body_filter.h"
 #include "frame/files.h"
 #include "frame/text.h"
 #include "fuzz/fuzz_support.h"
+
+namespace {
+
+// The fixed lines of a report, trimmed on the right: the four section
+// headings, the foot of a table and of the summary box, and the legend's end.
+bool IsFixedLine(std::string_view line) {
+  // "└───┴───┴ ... ───┘" below a grid of twelve cells, indented by 15.
+  static const std::string tableFoot = [] {
+    std::string foot = std::string(15, ' ') + "\xC0";
+    for (int cell = 1; cell <= 12; ++cell) foot += cell < 12 ? "\xC4\xC4\xC4\xC1" : "\xC4\xC4\xC4\xD9";
+    return foot;
+  }();
+  static const std::string summaryFoot = "\xC0" + std::string(27, '\xC4') + "\xC1" + std::string(25, '\xC4') +
+                                         "\xC1" + std::string(23, '\xC4') + "\xD9";
+  static const std::string_view fixed[] = {
+      "                                Node-Statistik",
+      "                                 Line-Statistik",
+      "                    Line-Statisktik ein- und ausgehende Rufe",
+      "                                 Zusammenfassung",
+      "               X = (i/o) Mehr als drei ein- und ausgehende Rufe",
+  };
+  for (std::string_view f : fixed) {
+    if (line == f) return true;
+  }
+  return line == tableFoot || line == summaryFoot;
+}
+
+// The message text cut into CR-ended lines.
+std::multiset<std::string> CrLines(std::string_view text) {
+  std::multiset<std::string> lines;
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t cr = text.find('\r', from);
+    const std::size_t end = cr == std::string_view::npos ? text.size() : cr + 1;
+    lines.insert(std::string(text.substr(from, end - from)));
+    from = end;
+  }
+  return lines;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zelto;
@@ -64,5 +108,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reached.swap(next);
   }
   Expect(reached.count(text.size()) == 1, "message text is not a selection of report lines");
+
+  if (options.find('1') == std::string::npos) return 0;
+  std::string rows, elsewhere;
+  bool inNodeRows = false;
+  for (const std::string& piece : pieces) {
+    const std::string_view line(piece.data(), piece.size() - 1);
+    if (IsFixedLine(line)) {
+      inNodeRows = line == "                                Node-Statistik";
+      elsewhere += piece;
+      continue;
+    }
+    (inNodeRows ? rows : elsewhere) += piece;
+  }
+  const std::multiset<std::string> kept = CrLines(text);
+  const std::multiset<std::string> outside = CrLines(elsewhere);
+  for (const std::string& row : CrLines(rows)) {
+    Expect(kept.count(row) <= outside.count(row), "section leak: a node table row in the message");
+  }
   return 0;
 }

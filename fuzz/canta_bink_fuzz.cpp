@@ -1,5 +1,6 @@
 // CANTA and BINK dialect reader: any sequence of log lines leaves consistent
-// statistics. First byte: bit 0 picks BINK over CANTA, the rest the number of
+// statistics, and no session that the mailer's own cost lines do not show
+// (keywords inside a remote's system name forge none). First byte: bit 0 picks BINK over CANTA, the rest the number of
 // mailer lines (1-3) whose logs the lines take turns to come from.
 #include "analysis/dialects.h"
 #include "frame/settings.h"
@@ -15,9 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < entries; ++i) NewLineRows(statistics, i, i == 0 ? "X" : "LINE " + std::to_string(i));
   int lineNumber = 0;
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
-  for (const std::string& line : fuzz::PreparedLines(input)) {
+  const std::vector<std::string> lines = fuzz::PreparedLines(input);
+  for (const std::string& line : lines) {
     HandleCantaBinkLine(line, lineNumber++ % entries, dialect, statistics);
   }
   fuzz::ExpectNoProblem(check::CheckStatistics(statistics, true));
+  fuzz::ExpectNoProblem(fuzz::ForgedSession(statistics, lines, dialect));
   return 0;
 }

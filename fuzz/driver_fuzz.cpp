@@ -1,7 +1,11 @@
 // Log reading driver: the block-wise search for the day filter hands on
 // exactly the lines that reading the log piece by piece with a 1024-byte
 // line buffer gives, whatever the log, the filter and the block size. Input:
+// Only the head of each physical line (its first 1023 bytes) is handed on:
+// the rest of an over-long line is a remote's text and must not pose as a
+// line of its own, with session keywords at its start. Input:
 // two bytes of block size, the day filter up to the first LF, then the log.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,6 +26,20 @@ std::vector<std::string> Lines(std::string& log, std::string_view filter, std::s
   return lines;
 }
 
+// The prepared heads of the log's physical lines that pass the filter.
+std::vector<std::string> LineHeads(std::string_view log, std::string_view filter) {
+  std::vector<std::string> heads;
+  std::string line;
+  for (std::size_t from = 0; from < log.size();) {
+    std::size_t end = log.find('\n', from);
+    end = end == std::string_view::npos ? log.size() : end + 1;
+    const std::string_view head = log.substr(from, std::min<std::size_t>(end - from, zelto::kLinePieceLength));
+    if (zelto::PreparePiece(head, filter, line)) heads.push_back(line);
+    from = end;
+  }
+  return heads;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -36,5 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> blockwise = Lines(log, filter, blockSize, false);
   zelto::fuzz::Expect(blockwise == Lines(log, filter, blockSize, true),
                       "block-wise reading differs from reading piece by piece");
+  zelto::fuzz::Expect(blockwise == LineHeads(log, filter),
+                      "a line handed on is no head of a log line (a piece of a long line forges lines)");
   return 0;
 }

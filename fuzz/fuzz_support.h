@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "analysis/driver.h"
+#include "analysis/statistics.h"
+#include "frame/settings.h"
 
 namespace zelto::fuzz {
 
@@ -42,6 +44,71 @@ inline std::vector<std::string> PreparedLines(std::string_view input) {
     from = end + 1;
   }
   return lines;
+}
+
+// The message text of a binkd line behind its "[pid] " at position 19; ""
+// when the line has no such field.
+inline std::string_view BinkdMessage(std::string_view line) {
+  if (line.size() < 21 || line[18] != '[') return {};
+  const std::size_t close = line.find("] ", 19);
+  if (close == std::string_view::npos) return {};
+  const std::string_view pid = line.substr(19, close - 19);
+  if (pid.empty() || pid.find_first_not_of("0123456789") != std::string_view::npos) return {};
+  return line.substr(close + 2);
+}
+
+// Whether the mailer itself names a session's node in this prepared line:
+// the cost line of CANTA and BINK ("Seconds: ... System: addr"), the
+// "Address: addr" line of XENIA, the "done (from|to addr, ..." line of binkd.
+// Its keyword stands first in the message text, behind the time stamp and
+// the mailer's tag ("M DD Mon HH:MM:SS[.hh] TAG  text", or binkd's
+// "M DD Mon HH:MM:SS [pid] text"); the same words anywhere else are a
+// remote's name, location or free text. Written out here on its own, apart
+// from the readers it checks.
+inline bool NamesSessionNode(std::string_view line, int dialect) {
+  if (dialect == kBinkd) return BinkdMessage(line).starts_with("DONE (");
+  // Three fields from position 9 on: the time, the blanks, the tag.
+  std::size_t at = 9;
+  if (line.size() <= at) return false;
+  for (int field = 0; field < 4; ++field) {
+    const bool blanks = field % 2 == 1;
+    while (at < line.size() && (line[at] == ' ') == blanks) ++at;
+  }
+  const std::string_view text = line.substr(at);
+  return text.starts_with(dialect == kXenia ? "ADDRESS: " : "SECONDS:");
+}
+
+// "" unless a session was forged: more sessions booked than lines in which
+// the mailer named a node, or a node row whose name stands in none of those
+// lines (only in a remote's text, or in the rest of an over-long log line).
+// Names: "?" stands for a replaced byte; "Unbekannt" and "User BBS" are the
+// readers' own names for callers without an address.
+inline std::string ForgedSession(const Statistics& statistics, const std::vector<std::string>& lines,
+                                 int dialect) {
+  std::vector<const std::string*> naming;
+  for (const std::string& line : lines) {
+    if (NamesSessionNode(line, dialect)) naming.push_back(&line);
+  }
+  if (statistics.totals.sessions > static_cast<std::int64_t>(naming.size())) {
+    return "forged session: more sessions booked than lines that name a node";
+  }
+  for (const StatRow& row : statistics.NodeStati.rows) {
+    std::string_view name = row.name;
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    if (name.empty() || name == "Unbekannt" || name == "User BBS") continue;
+    const auto standsIn = [name](std::string_view line) {
+      for (std::size_t at = 0; at + name.size() <= line.size(); ++at) {
+        std::size_t i = 0;
+        while (i < name.size() && (name[i] == '?' || name[i] == line[at + i])) ++i;
+        if (i == name.size()) return true;
+      }
+      return false;
+    };
+    bool named = false;
+    for (const std::string* line : naming) named = named || standsIn(*line);
+    if (!named) return "forged session: node row '" + std::string(name) + "' named by no session line";
+  }
+  return "";
 }
 
 }  // namespace zelto::fuzz

@@ -1,5 +1,6 @@
 // Xenia dialect reader: any sequence of log lines leaves consistent
-// statistics. First byte: the number of mailer lines (1-3) whose logs the
+// statistics, and no session that the mailer's own address lines do not
+// show (the remote's name, city or sysop forge none). First byte: the number of mailer lines (1-3) whose logs the
 // lines take turns to come from.
 #include "analysis/dialects.h"
 #include "fuzz/fuzz_support.h"
@@ -13,11 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < entries; ++i) NewLineRows(statistics, i, i == 0 ? "X" : "LINE " + std::to_string(i));
   int lineNumber = 0;
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
-  for (const std::string& line : fuzz::PreparedLines(input)) {
+  const std::vector<std::string> lines = fuzz::PreparedLines(input);
+  for (const std::string& line : lines) {
     HandleXeniaLine(line, lineNumber++ % entries, statistics);
   }
   // A session is counted at its address line and booked at its end line, so
   // the count may run ahead of the bookings.
   fuzz::ExpectNoProblem(check::CheckStatistics(statistics, false));
+  fuzz::ExpectNoProblem(fuzz::ForgedSession(statistics, lines, kXenia));
   return 0;
 }

@@ -5,7 +5,11 @@
 # (tests/fixtures/bad-input/<case>/, plus megabyte lines made here). Every
 # run ends normally (a sanitizer build aborts on any memory or undefined-
 # behaviour error), books the sessions its "expect" file names, and leaves a
-# well-formed report and complete packets and messages.
+# well-formed report and complete packets and messages. Hostile logs: what a
+# remote system writes into the log (its name, location, free text, over-long
+# lines) books no session ("absent": text that stands nowhere in the report),
+# and node names holding table-foot bytes let no row of a left-out node table
+# into a posted message ("unposted": text in no packet or message).
 # Usage: bad_input.sh <path-to-zelto> <fixtures-dir>
 set -u
 zelto=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -69,6 +73,13 @@ for case in "$cases"/*/ "$mega"/; do
   while IFS= read -r line; do
     [ "${line%% *}" = report ] || continue
     cut -c 1-15 "$dir/zelto.out" 2>/dev/null | grep -a -q -x -F -- "${line#report }" || bad "no row '${line#report }'"
+  done <"$case/expect"
+  while IFS= read -r line; do
+    value=${line#* }
+    case ${line%% *} in
+      absent) ! grep -a -q -F -- "$value" "$dir/zelto.out" 2>/dev/null || bad "the report holds '$value'" ;;
+      unposted) ! cat "$dir"/in/* "$dir"/net/* 2>/dev/null | grep -a -q -F -- "$value" || bad "a posted message holds '$value'" ;;
+    esac
   done <"$case/expect"
   [ "$(ls "$dir/in" | grep -c '\.pkt$')" = "$packets" ] || bad "inbound holds $(ls -A "$dir/in")"
   [ "$(ls "$dir/net" | grep -c '\.msg$')" = "$messages" ] || bad "netmail holds $(ls -A "$dir/net")"

@@ -3,7 +3,10 @@
 # report and many mail files into a node that already holds packets and
 # messages of the same names: afterwards the inbound holds no partial *.pkt,
 # the netmail directory no partial *.msg, no file that was there has changed,
-# and the previous report survives as zelto.out or zelto.old.
+# and the previous report survives as zelto.out or zelto.old. The temporary
+# files that the killed runs left behind, gathered in one node beside user
+# files with similar names, are removed by a later normal run, which keeps
+# the user files.
 # Usage: faults_kill.sh <path-to-zelto> <fixtures-dir>
 # ZELTO_KILLS sets the number of kills (40 by default).
 set -u
@@ -58,6 +61,11 @@ printf 'previous report\r\n' >"$work/seed/zelto.out"
 seeded=$(cd "$work/seed" && find . -type f | sort | xargs sha256sum)
 echo "a whole run takes ${duration} ms; $kills kills at random moments of a run"
 
+# Where the left-overs of all killed runs are gathered, by directory.
+after=$work/after
+mkdir -p "$after/in" "$after/net"
+leftovers=0
+
 posting=0
 finished=0
 killed_runs=0
@@ -99,9 +107,29 @@ for ((kill = 1; killed_runs < kills && kill <= 4 * kills; kill++)); do
     [ "$(cat "$dir/zelto.old" 2>/dev/null)" = "$previous" ] || bad "the previous report is lost"
     [ ! -e "$dir/zelto.out" ] || "$mailcheck" "$dir/zelto.out" || bad "partial report"
   fi
+  # The killed run's temporary files, kept for the clean-up run at the end.
+  for sub in . in net; do
+    for f in "$dir/$sub"/.zelto-*.tmp; do
+      [ -e "$f" ] && mv "$f" "$after/$sub/" && leftovers=$((leftovers + 1))
+    done
+  done
   [ $killed = 1 ] && [ "$(ls "$dir/in" "$dir/net" | grep -c '\.\(pkt\|msg\)$')" -gt 5 ] && posting=$((posting + 1))
   [ $fail -eq 0 ] || break
 done
 echo "$killed_runs kills checked ($posting of them while mail was being posted); $finished runs had ended before their kill"
+# A normal run removes the left-overs of the killed runs (their processes are
+# gone) and keeps user files whose names merely look temporary.
+cp "$work/zelto.cfg" "$after/"
+printf 'user\n' | tee "$after/zelto.out.tmp" "$after/in/1.tmp" "$after/net/2.msg.tmp" "$after/.zelto-notes.tmp" >/dev/null
+run "$after"
+wait $!
+rm -f "/dev/shm/faketime_shm_$!" "/dev/shm/sem.faketime_sem_$!"
+left=$(find "$after" -name '.zelto-*-*-*.tmp' | wc -l)
+echo "$leftovers temporary files of killed runs gathered; $left remain after a normal run"
+[ "$left" = 0 ] || { echo "FAIL: left-overs of killed runs remain: $(find "$after" -name '.zelto-*-*-*.tmp' | head -n 3)"; fail=1; }
+for f in zelto.out.tmp in/1.tmp net/2.msg.tmp .zelto-notes.tmp; do
+  [ "$(cat "$after/$f" 2>/dev/null)" = user ] || { echo "FAIL: user file $f was removed or changed"; fail=1; }
+done
+"$mailcheck" "$after/zelto.out" || { echo "FAIL: the clean-up run wrote no good report"; fail=1; }
 [ $fail -ne 0 ] || [ "$killed_runs" -ge "$kills" ] || { echo "FAIL: only $killed_runs of $kills runs were killed"; fail=1; }
 exit $fail
