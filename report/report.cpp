@@ -184,9 +184,9 @@ void AppendSummary(std::vector<std::string>& lines, const RunTotals& totals,
 // A full disk or a crash never leaves a truncated report for the posting to
 // send.
 int WriteTemporaryWhole(const std::string& temporary, const std::string& bytes) {
-  std::remove(temporary.c_str());  // left behind by an interrupted run
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
+  OwnLikeDirectory(fd, temporary);
   FilePtr file(fdopen(fd, "wb"));
   if (!file) {
     const int error = errno;
@@ -206,7 +206,12 @@ int WriteTemporaryWhole(const std::string& temporary, const std::string& bytes) 
 
 ReportOutcome PutReportInPlace(const std::string& reportFileName,
                                const std::string& previousReportFileName, const std::string& bytes) {
-  const std::string temporary = reportFileName + ".tmp";
+  // A name of this run's own beside the report: a user file never has it,
+  // and the left-overs of killed runs go first.
+  const std::string::size_type slash = reportFileName.rfind('/');
+  const std::string directory = slash == std::string::npos ? "" : reportFileName.substr(0, slash + 1);
+  RemoveStaleTemporaries(directory);
+  const std::string temporary = TemporaryName(directory, 0);
   if (const int error = WriteTemporaryWhole(temporary, bytes)) return {ReportOutcome::kWrite, error};
   if (const int error = RotateReportFiles(reportFileName, previousReportFileName)) {
     std::remove(temporary.c_str());

@@ -164,6 +164,23 @@ TEST(Configuration, FileLinesArePiecesOf1023AndEndAtNul) {
   EXPECT_NE(t.Stderr().find("zelto: " + t.run.configFileName + ":3: "), std::string::npos);
 }
 
+// CR, ^A and other control bytes inside a value (a file with CR-only line
+// ends reads as one line that holds them) would start PATH and SEEN-BY lines
+// of their own in a posted packet: such a line is refused as a whole. The
+// line's own CR LF end is no part of its value.
+TEST(Configuration, ValuesHoldingControlBytesAreRefused) {
+  const Settings defaults = Read({});
+  const Settings s = Read({"ORIGIN x\r\x01PATH: 9/9\rSEEN-BY: 1/1\n", "ECHOAREA STAT\rSEEN-BY: 5/5 @ 2:1/1\n",
+                           "SYSOP Hans\x7FMuster\n", "ANNAME 2:1/1 # Hans\x01 @ 2:1/2\n",
+                           "ECHOAREA GUT @ 2:1/1\r\n"});
+  EXPECT_EQ(s.ORIGIN, defaults.ORIGIN);
+  EXPECT_EQ(s.SYSOP, defaults.SYSOP);
+  EXPECT_TRUE(s.ANNAME.empty());
+  ASSERT_EQ(s.ECHOAREA.size(), 1u);
+  EXPECT_EQ(s.ECHOAREA[0].find_first_of("\r\x01"), std::string::npos) << s.ECHOAREA[0];
+  EXPECT_EQ(s.ECHOAREA[0].rfind("GUT", 0), 0u) << s.ECHOAREA[0];
+}
+
 TEST(Configuration, ByteOrderMarkBeforeTheFirstLineIsSkipped) {
   test::TempDir dir;
   test::TestRun t(0);

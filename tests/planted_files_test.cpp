@@ -24,12 +24,17 @@ TEST(PlantedFiles, OnlyRegularFilesAreOpenedAndNothingBlocks) {
   const std::string fifo = dir.File("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   test::WriteFile(dir.File("plain"), "x");
+  // With a writer at the other end an open would not even block: only the
+  // kind of file keeps it from being read.
+  const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
   for (const std::string& path : {fifo, std::string("/dev/zero"), dir.path()}) {
     EXPECT_FALSE(IsReadableFile(path)) << path;
     EXPECT_EQ(OpenFile(path, "r"), nullptr) << path;  // would block or never end
   }
   EXPECT_TRUE(IsReadableFile(dir.File("plain")));
   EXPECT_NE(OpenFile(dir.File("plain"), "r"), nullptr);
+  close(writer);
 }
 
 TEST(PlantedFiles, RunLogFollowsNoLinkAndWritesNoFifo) {
@@ -38,6 +43,10 @@ TEST(PlantedFiles, RunLogFollowsNoLinkAndWritesNoFifo) {
   ASSERT_EQ(symlink(dir.File("target").c_str(), dir.File("link.log").c_str()), 0);
   ASSERT_EQ(symlink(dir.File("absent").c_str(), dir.File("dangling.log").c_str()), 0);
   ASSERT_EQ(mkfifo(dir.File("fifo.log").c_str(), 0600), 0);
+  // A reader at the other end, so that a write would reach it instead of
+  // blocking.
+  const int reader = open(dir.File("fifo.log").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
   test::TestRun t(0);
   t.run.settings.runLogEnabled = true;
   for (const char* name : {"link.log", "dangling.log", "fifo.log"}) {
@@ -46,6 +55,9 @@ TEST(PlantedFiles, RunLogFollowsNoLinkAndWritesNoFifo) {
   }
   EXPECT_EQ(test::ReadFile(dir.File("target")), "untouched");
   EXPECT_FALSE(std::filesystem::exists(dir.File("absent")));
+  char byte = 0;
+  EXPECT_EQ(read(reader, &byte, 1), -1) << "the run log was written into a FIFO";
+  close(reader);
   t.run.settings.ZELTOLOGFILE = dir.File("run.log");
   WriteRunLog(t.run.settings, t.run.clock, "x", RunLogError);
   WriteRunLog(t.run.settings, t.run.clock, "y", RunLogError);
@@ -91,6 +103,50 @@ TEST(PlantedFiles, AHeldLockEndsTheRunAfterItsWait) {
   EXPECT_EQ(RunProgram(t.run, {"zelto", "--config", dir.File("zelto.cfg"), "-OUT"}), 1);
   EXPECT_NE(t.Stderr().find("zelto: " + lockName + ": "), std::string::npos) << t.Stderr();
   close(holder);
+}
+
+// Run as root, every file that a run creates belongs to the owner and group
+// of its directory (the mailer's user), so that a tosser running as that
+// user can update and remove it.
+TEST(PlantedFiles, RunAsRootFilesBelongToTheOwnerOfTheirDirectory) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  test::TempDir dir;
+  constexpr uid_t kUser = 4321;
+  constexpr gid_t kGroup = 4322;
+  for (const std::string& sub : {std::string(), std::string("/in"), std::string("/net")}) {
+    const std::string path = dir.path() + sub;
+    if (!sub.empty()) {
+      ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    }
+    ASSERT_EQ(chown(path.c_str(), kUser, kGroup), 0);
+  }
+  test::WriteFile(dir.File("bink.log"),
+                  "  16 Dec 10:00:10.00 BINK 'CONNECT 33600/ARQ/V34'\n"
+                  "  16 Dec 10:00:50.00 BINK Received: 2/34K Sent: 1/1K Total: 3/35K CPS: 372\n"
+                  "* 16 Dec 10:00:51.00 BINK Seconds: 95  Tariff: 1  Fee: 48  RFee: 0  System: 2:2474/1@fidonet\n");
+  test::WriteFile(dir.File("zelto.cfg"), "MAILER BINK\nMAILERLOG " + dir.File("bink.log") + "\nINBOUNDDIR " +
+                                             dir.File("in") + "\nNETMAILDIR " + dir.File("net") +
+                                             "\nZELTOLOGFILE " + dir.File("zelto.log") +
+                                             "\nECHOAREA STATISTIK @ 2:2448/9999\n"
+                                             "ANNAME 2:2448/9999.1 # Point Sysop @ 2:2448/1.7\n");
+  test::TestRun t(test::LocalInstant(2026, 12, 16, 14, 7, 33));
+  const std::filesystem::path home = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());  // the report is written here
+  const int exitCode = RunProgram(t.run, {"zelto", "--config", dir.File("zelto.cfg")});
+  std::filesystem::current_path(home);
+  ASSERT_EQ(exitCode, 13) << t.Stderr();
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    if (!entry.is_regular_file() || entry.path().filename() == "bink.log" || entry.path().filename() == "zelto.cfg") {
+      continue;
+    }
+    ++files;
+    struct stat info {};
+    ASSERT_EQ(lstat(entry.path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kUser) << entry.path();
+    EXPECT_EQ(info.st_gid, kGroup) << entry.path();
+  }
+  EXPECT_GE(files, 5);  // report, lock, run log, packet, message
 }
 
 }  // namespace

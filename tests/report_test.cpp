@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,16 @@
 
 namespace zelto {
 namespace {
+
+// Temporary files of the program's own (".zelto-...tmp") beside the report.
+int OwnTemporaries(const std::string& reportFileName) {
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(reportFileName).parent_path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".zelto-") && name.ends_with(".tmp")) ++n;
+  }
+  return n;
+}
 
 // Code page 437 bytes of the report, as string literals so that the expected
 // lines below read as the layout does.
@@ -177,11 +188,14 @@ struct ReportFixture : ::testing::Test {
 TEST_F(ReportFixture, WritesTheWholeReportWithLineTables) {
   BookTheDay();
   run.settings.LINEAUSWERTUNG = true;
+  // A user's file whose name merely looks temporary stays as it is.
+  test::WriteFile(run.reportFileName + ".tmp", "user file");
   WriteReport(run);
   EXPECT_EQ(test::ReadFile(run.reportFileName),
             CrLf(Concat({Title(), NodeTable(), LineTables(), Summary()})));
   EXPECT_EQ(test.ConsoleText(), "\n");
-  EXPECT_FALSE(test::Exists(run.reportFileName + ".tmp"));
+  EXPECT_EQ(test::ReadFile(run.reportFileName + ".tmp"), "user file");
+  EXPECT_EQ(OwnTemporaries(run.reportFileName), 0);
 }
 
 TEST_F(ReportFixture, WithoutLineTablesTheSummaryFollowsTheNodeTable) {
@@ -311,7 +325,7 @@ TEST_F(ReportWriteFailure, AFullDiskLeavesNoPartialReportAndTheOldOneInPlace) {
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(test::ReadFile(run.reportFileName), "report of the last run");
-  EXPECT_FALSE(test::Exists(run.reportFileName + ".tmp"));
+  EXPECT_EQ(OwnTemporaries(run.reportFileName), 0);
   EXPECT_FALSE(test::Exists(run.previousReportFileName));
   EXPECT_FALSE(run.reportWritten);
   EXPECT_EQ(run.exitCode, 1);
