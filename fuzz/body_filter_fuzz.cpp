@@ -19,8 +19,9 @@
 
 namespace {
 
-// The fixed lines of a report, trimmed on the right: the four section
-// headings, the foot of a table and of the summary box, and the legend's end.
+// The fixed lines of a report, trimmed on the right: the five section
+// headings, the foot of a table, of the summary box and of the binkd box, and
+// the legend's end.
 bool IsFixedLine(std::string_view line) {
   // "└───┴───┴ ... ───┘" below a grid of twelve cells, indented by 15.
   static const std::string tableFoot = [] {
@@ -30,17 +31,25 @@ bool IsFixedLine(std::string_view line) {
   }();
   static const std::string summaryFoot = "\xC0" + std::string(27, '\xC4') + "\xC1" + std::string(25, '\xC4') +
                                          "\xC1" + std::string(23, '\xC4') + "\xD9";
+  // "└" and seven columns of "─" joined by "┴", "┘": the binkd box.
+  static const std::string binkdFoot = [] {
+    std::string foot = "\xC0";
+    for (const int width : {17, 9, 9, 8, 9, 12, 7}) foot += std::string(static_cast<std::size_t>(width), '\xC4') + "\xC1";
+    foot.back() = '\xD9';
+    return foot;
+  }();
   static const std::string_view fixed[] = {
       "                                Node-Statistik",
       "                                 Line-Statistik",
       "                    Line-Statisktik ein- und ausgehende Rufe",
       "                                 Zusammenfassung",
+      "                                Binkd-Statistik",
       "               X = (i/o) Mehr als drei ein- und ausgehende Rufe",
   };
   for (std::string_view f : fixed) {
     if (line == f) return true;
   }
-  return line == tableFoot || line == summaryFoot;
+  return line == tableFoot || line == summaryFoot || line == binkdFoot;
 }
 
 // The message text cut into CR-ended lines.
