@@ -1,11 +1,13 @@
 // Log reading driver: the block-wise search for the day filter hands on
 // exactly the lines that reading the log piece by piece with a 1024-byte
-// line buffer gives, whatever the log, the filter and the block size. Input:
+// line buffer gives, whatever the log, the filter and the block size, with
+// each of the day text searches (AVX2, SSE2, portable) in turn. Input:
 // two bytes of block size, the day filter up to the first LF, then the log.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "analysis/day_search.h"
 #include "analysis/driver.h"
 #include "frame/files.h"
 #include "fuzz/fuzz_support.h"
@@ -16,7 +18,7 @@ std::vector<std::string> Lines(std::string& log, std::string_view filter, std::s
   std::vector<std::string> lines;
   zelto::FilePtr file(fmemopen(log.data(), log.size(), "rb"));
   zelto::fuzz::Expect(file != nullptr, "fmemopen");
-  const zelto::LineHandler keep = [&](std::string& line, std::uint64_t) { lines.push_back(line); };
+  const zelto::LineHandler keep = [&](std::string_view line, std::uint64_t) { lines.emplace_back(line); };
   if (byLine) zelto::ReadLogPiecesByLine(file.get(), filter, keep);
   else zelto::ReadLogPieces(file.get(), filter, keep, blockSize);
   return lines;
@@ -33,8 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string filter(input.substr(0, newline));
   std::string log(input.substr(newline + 1));
   if (log.empty()) return 0;  // fmemopen wants at least one byte
-  const std::vector<std::string> blockwise = Lines(log, filter, blockSize, false);
-  zelto::fuzz::Expect(blockwise == Lines(log, filter, blockSize, true),
-                      "block-wise reading differs from reading piece by piece");
+  const std::vector<std::string> byLine = Lines(log, filter, blockSize, true);
+  for (const zelto::SearchPath path :
+       {zelto::SearchPath::kPortable, zelto::SearchPath::kSse2, zelto::SearchPath::kAvx2}) {
+    zelto::UseSearchPath(path);
+    zelto::fuzz::Expect(Lines(log, filter, blockSize, false) == byLine,
+                        "block-wise reading differs from reading piece by piece");
+  }
   return 0;
 }

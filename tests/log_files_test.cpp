@@ -40,8 +40,8 @@ TEST(LogFiles, RotatedSetIsOneLogReadOldestFirstEachFileOnce) {
   ASSERT_NE(cut, std::string::npos);
   WriteGzip(dir.File("binkd.2.gz"), log.substr(0, cut));
   test::WriteFile(dir.File("binkd"), log.substr(cut));
-  SetModified(dir.File("binkd.2.gz"), 1000000);
-  SetModified(dir.File("binkd"), 2000000);
+  SetModified(dir.File("binkd.2.gz"), test::LocalInstant(2026, 12, 16, 14, 46, 0));
+  SetModified(dir.File("binkd"), test::LocalInstant(2026, 12, 16, 14, 50, 0));
   // A second name of the current log, and a FIFO that the pattern also matches.
   ASSERT_EQ(link(dir.File("binkd").c_str(), dir.File("binkd.link").c_str()), 0);
   ASSERT_EQ(mkfifo(dir.File("binkd.fifo").c_str(), 0600), 0);
@@ -57,7 +57,7 @@ TEST(LogFiles, RotatedSetIsOneLogReadOldestFirstEachFileOnce) {
   t.run.settings.MAILER = kBinkd;
   t.run.settings.MAILERLOG.push_back({dir.File("binkd*"), "X"});
   Statistics& statistics = t.run.statistics;
-  AnalyseMailerLogs(t.run.settings, t.run.clock, " 16 Dec ", t.run.console, statistics);
+  AnalyseMailerLogs(t.run.settings, t.run.clock, " 16 Dec ", 2026, t.run.console, statistics);
   // The session that began in the compressed file ends in the plain one; the
   // failed incoming call follows. Bytes: 12359 sent, 54321 received.
   ASSERT_EQ(statistics.NodeStati.rows.size(), 1u);
