@@ -74,13 +74,13 @@ void BookDoneLine(std::string_view line, std::string_view rest, int outgoing,
   address = address.substr(0, address.find('@'));
   const bool usable =
       address.find(':') != std::string_view::npos && address.find('/') != std::string_view::npos;
-  const std::string nodeName = NodeName(usable ? address : std::string_view("Unbekannt"));
+  const std::string nodeName = NodeName(usable ? UpperCased(address) : std::string("Unbekannt"));
 
   std::int64_t sent = 0;
   std::int64_t received = 0;
   // The counts are the message's last field; the address before them is the
   // remote's.
-  const std::size_t bytes = rest.rfind(" BYTES)");
+  const std::size_t bytes = RFindKeyword(rest, " BYTES)");
   const std::size_t paren = bytes == std::string_view::npos ? bytes : rest.rfind('(', bytes);
   if (paren != std::string_view::npos) {
     const std::string_view counts = rest.substr(paren + 1, bytes - paren - 1);
@@ -115,8 +115,8 @@ bool ReadTransfer(std::string_view text, std::int64_t& size, double& cps) {
   text.remove_prefix(2);
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), cps);
   if (error != std::errc() || end == text.data() || !(cps >= 0)) return false;
-  return std::string_view(end, static_cast<std::size_t>(text.data() + text.size() - end))
-      .starts_with(" CPS,");
+  return StartsWithKeyword(std::string_view(end, static_cast<std::size_t>(text.data() + text.size() - end)),
+                           " CPS,");
 }
 
 // The address at the start of text, up to its "@domain" (which must follow).
@@ -130,7 +130,7 @@ bool AddressBeforeDomain(std::string_view text, NodeAddress& address) {
 void CountBinkdLine(std::string_view pid, std::string_view text, Statistics& statistics,
                     BinkdSessions& sessions) {
   NodeAddress address;
-  if (text.starts_with("CALL TO ")) {
+  if (StartsWithKeyword(text, "CALL TO ")) {
     if (AddressBeforeDomain(text.substr(8), address)) {
       sessions.peers[std::string(pid)] = BinkdPeer{address, false};
     } else {
@@ -138,7 +138,7 @@ void CountBinkdLine(std::string_view pid, std::string_view text, Statistics& sta
     }
     return;
   }
-  if (text.starts_with("ADDR: ")) {
+  if (StartsWithKeyword(text, "ADDR: ")) {
     if (!sessions.peers.contains(std::string(pid)) && AddressBeforeDomain(text.substr(6), address)) {
       sessions.peers[std::string(pid)] = BinkdPeer{address, false};
     }
@@ -152,20 +152,20 @@ void CountBinkdLine(std::string_view pid, std::string_view text, Statistics& sta
   // binkd 1.1 writes "connection to ADDR failed: REASON" for each address it
   // tried in vain, older versions "unable to connect: REASON"; one call that
   // reached nobody counts once, and not at all once a later try connects.
-  if (text.starts_with("CONNECTION TO ") || text.starts_with("UNABLE TO CONNECT")) {
-    if (text.starts_with("UNABLE") || text.find(" FAILED") != std::string_view::npos) {
+  if (StartsWithKeyword(text, "CONNECTION TO ") || StartsWithKeyword(text, "UNABLE TO CONNECT")) {
+    if (StartsWithKeyword(text, "UNABLE") || HasKeyword(text, " FAILED")) {
       if (!peer.unreached) counts.unreached = SaturatingAdd(counts.unreached, 1);
       peer.unreached = true;
     }
     return;
   }
-  if (text.starts_with("OUTGOING SESSION WITH ")) {
+  if (StartsWithKeyword(text, "OUTGOING SESSION WITH ")) {
     if (peer.unreached) counts.unreached -= 1;
     peer.unreached = false;
     return;
   }
-  const bool received = text.starts_with("RCVD: ");
-  if (received || text.starts_with("SENT: ")) {
+  const bool received = StartsWithKeyword(text, "RCVD: ");
+  if (received || StartsWithKeyword(text, "SENT: ")) {
     std::int64_t size = 0;
     double cps = 0;
     if (!ReadTransfer(text.substr(6), size, cps)) return;
@@ -176,15 +176,15 @@ void CountBinkdLine(std::string_view pid, std::string_view text, Statistics& sta
     if (cps > 0) counts.transferSeconds += static_cast<double>(size) / cps;
     return;
   }
-  if (text.starts_with("DONE (")) {
+  if (StartsWithKeyword(text, "DONE (")) {
     const std::string_view rest = text.substr(6);
-    const bool from = rest.starts_with("FROM ");
-    if (!from && !rest.starts_with("TO ")) return;
+    const bool from = StartsWithKeyword(rest, "FROM ");
+    if (!from && !StartsWithKeyword(rest, "TO ")) return;
     const std::size_t comma = rest.find(", ");
     if (comma == std::string_view::npos) return;
     const std::string_view result = rest.substr(comma + 2);
-    const bool ok = result.starts_with("OK,");
-    if (!ok && !result.starts_with("FAILED,")) return;
+    const bool ok = StartsWithKeyword(result, "OK,");
+    if (!ok && !StartsWithKeyword(result, "FAILED,")) return;
     std::int64_t& count = from ? (ok ? counts.inOk : counts.inFailed)
                                : (ok ? counts.outOk : counts.outFailed);
     count = SaturatingAdd(count, 1);
@@ -254,19 +254,19 @@ void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statisti
   // The keywords count only at the start of the text: lines such as "SYS",
   // "ZYZ", "LOC" or "rerror:" carry free text of the remote side, which must
   // not open or end a session.
-  if (text.starts_with("OUTGOING SESSION WITH ") || text.starts_with("INCOMING SESSION WITH ")) {
+  if (StartsWithKeyword(text, "OUTGOING SESSION WITH ") || StartsWithKeyword(text, "INCOMING SESSION WITH ")) {
     sessions.open[std::string(pid)] = BinkdOpenSession{LineTime(line), LineSecond(line)};
     return;
   }
-  if (!text.starts_with("DONE (")) return;
+  if (!StartsWithKeyword(text, "DONE (")) return;
   // "DONE (TO addr, ..." or "DONE (FROM addr, ...". A caller that never said
   // who it is gets neither: "DONE (?, FAILED, ...".
   std::string_view rest = text.substr(6);
   int outgoing = 0;
-  if (rest.starts_with("TO ")) {
+  if (StartsWithKeyword(rest, "TO ")) {
     outgoing = 1;
     rest.remove_prefix(3);
-  } else if (rest.starts_with("FROM ")) {
+  } else if (StartsWithKeyword(rest, "FROM ")) {
     rest.remove_prefix(5);
   }
   // A session that opened on another day has no entry: it books nothing.

@@ -45,10 +45,11 @@ struct BinkdSessions {
 // "Z:N/F" or "Z:N/F.P", all digits; false for anything else.
 bool ParseNodeAddress(std::string_view text, NodeAddress& address);
 
-// Reads one prepared line (trimmed at the end, upper case, of the analysed
-// day): "OUTGOING/INCOMING SESSION WITH" opens the session of its pid, "DONE ("
-// books it into the statistics and run totals under MAILERLOG entry
-// entryIndex; every other line changes nothing.
+// Reads one prepared line of the analysed day (trimmed at the end, in the
+// log's case; keywords are matched without regard to case): "OUTGOING/
+// INCOMING SESSION WITH" opens the session of its pid, "DONE (" books it into
+// the statistics and run totals under MAILERLOG entry entryIndex; every other
+// line changes nothing.
 void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statistics,
                      BinkdSessions& sessions);
 

@@ -20,16 +20,16 @@ namespace {
 // text only: the EMSI lines that show a remote system's name, sysop or
 // location carry the remote's free text, which may hold any of them.
 bool IsSummaryLine(std::string_view text) {
-  return text.starts_with("RECEIVED:") && Contains(text, "SENT:") && Contains(text, "TOTAL:") &&
-         Contains(text, "CPS:");
+  return StartsWithKeyword(text, "RECEIVED:") && HasKeyword(text, "SENT:") && HasKeyword(text, "TOTAL:") &&
+         HasKeyword(text, "CPS:");
 }
 
 // "Seconds: N  Tariff: N  Fee: N  RFee: N  System: address" is the mailer's
 // own text up to the address. A cost line with "System: 0/0" comes from a
 // call in which no remote address was learnt; it does not end the session.
 bool IsCostLine(std::string_view text) {
-  return text.starts_with("SECONDS:") && Contains(text, "TARIFF:") && Contains(text, "FEE:") &&
-         Contains(text, "SYSTEM:") && !Contains(text, "SYSTEM: 0/0");
+  return StartsWithKeyword(text, "SECONDS:") && HasKeyword(text, "TARIFF:") && HasKeyword(text, "FEE:") &&
+         HasKeyword(text, "SYSTEM:") && !HasKeyword(text, "SYSTEM: 0/0");
 }
 
 // The text from `skip` characters behind the keyword up to the first blank.
@@ -47,7 +47,10 @@ std::int64_t SummaryVolume(std::string_view summaryLine, std::string_view keywor
   return !field.empty() && field.back() == 'K' ? SaturatingMultiply(n, 1000) : n;
 }
 
-void EndSession(std::string_view line, int entryIndex, Statistics& statistics) {
+// One cost line ends a session: read as upper case, so the node name kept
+// from it is upper case as well.
+void EndSession(std::string_view text, int entryIndex, Statistics& statistics) {
+  const std::string line = UpperCased(text);
   SessionState& session = statistics.session;
   RunTotals& totals = statistics.totals;
   totals.onlineSeconds = SaturatingAdd(totals.onlineSeconds, LogNumber(FieldBehind(line, "SECONDS:", 9)));
@@ -77,13 +80,13 @@ void EndSession(std::string_view line, int entryIndex, Statistics& statistics) {
 
 }  // namespace
 
-void HandleCantaBinkLine(const std::string& line, int entryIndex, int dialect,
+void HandleCantaBinkLine(std::string_view line, int entryIndex, int dialect,
                          Statistics& statistics) {
   SessionState& session = statistics.session;
   const std::string_view text = MessageText(line);
   // The modem's reply is quoted; at 300 bps, or with result codes X0, it is
   // a bare 'CONNECT' without a rate, and that call is a session all the same.
-  if (text.starts_with("CONNECT ") || text.starts_with("'CONNECT ") || text.starts_with("'CONNECT'")) {
+  if (StartsWithKeyword(text, "CONNECT ") || StartsWithKeyword(text, "'CONNECT ") || StartsWithKeyword(text, "'CONNECT'")) {
     session.phase = 1;
     session.startCode = LineTime(line);
     // The volumes of a session come from its own summary line only; one left
@@ -92,20 +95,20 @@ void HandleCantaBinkLine(const std::string& line, int entryIndex, int dialect,
   }
   // CANTA writes a begin line for Cantaloup RP as well; that one leaves the
   // open session alone.
-  const bool begin = text.starts_with("BEGIN, ") &&
-                     !(dialect == kCanta && text.starts_with("BEGIN, CANTALOUP RP"));
+  const bool begin = StartsWithKeyword(text, "BEGIN, ") &&
+                     !(dialect == kCanta && StartsWithKeyword(text, "BEGIN, CANTALOUP RP"));
   if (begin) {
     session.phase = 0;
     session.outgoing = 0;
   }
-  if (text.starts_with("DIALING ")) session.outgoing = 1;
+  if (StartsWithKeyword(text, "DIALING ")) session.outgoing = 1;
   if (session.phase == 0) return;
 
   if (IsSummaryLine(text)) {
-    session.summaryLine = text;
+    session.summaryLine = UpperCased(text);  // kept: read later as upper case
     session.phase = 2;
   }
-  if (text.starts_with("SPAWNING BBS")) session.phase = 2;
+  if (StartsWithKeyword(text, "SPAWNING BBS")) session.phase = 2;
   if (IsCostLine(text)) EndSession(text, entryIndex, statistics);
 }
 

@@ -1,8 +1,11 @@
 // The readers of the mailer-log dialects. Each is handed the prepared lines of
-// the analysed day (trimmed at the end, upper case, leading characters
-// untouched, so positions are those of the log file) one by one, follows the
-// session in them through the shared SessionState and books finished
-// sessions into the statistics and run totals.
+// the analysed day (trimmed at the end, leading characters untouched, so
+// positions are those of the log file) one by one, follows the session in
+// them through the shared SessionState and books finished sessions into the
+// statistics and run totals. A line is read as if it were upper case: the
+// keywords are matched without regard to case, and the fields that are kept
+// (node names) are upper-cased, which gives what upper-casing the whole line
+// first would give, at a fraction of the work.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +18,11 @@ namespace zelto {
 
 // Reads one prepared line of a BinkleyTerm-style log (dialect kCanta or
 // kBink; they differ only in what counts as a begin line).
-void HandleCantaBinkLine(const std::string& line, int entryIndex, int dialect,
+void HandleCantaBinkLine(std::string_view line, int entryIndex, int dialect,
                          Statistics& statistics);
 
 // Reads one prepared line of a Xenia log.
-void HandleXeniaLine(const std::string& line, int entryIndex, Statistics& statistics);
+void HandleXeniaLine(std::string_view line, int entryIndex, Statistics& statistics);
 
 // The time stamp of a log line as a TimeCode: the hour at positions 10-11 and
 // the minute at 13-14 (mark, blank, "dd Mmm ", then "hh:mm"); missing digits

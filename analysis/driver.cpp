@@ -6,17 +6,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
 #include <optional>
+#include <memory>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "analysis/binkd.h"
+#include "analysis/day_search.h"
 #include "analysis/dialects.h"
 #include "analysis/log_years.h"
 #include "frame/files.h"
@@ -30,36 +29,6 @@ namespace zelto {
 namespace {
 
 constexpr std::uint64_t kPiece = kLinePieceLength;
-
-// The first occurrence of the day filter in a block. Nearly every byte of a
-// big log belongs to another day, so the search is the hot loop of a run: it
-// tests two bytes of the filter at 16 positions at a time and compares the
-// whole filter only where both fit, which beats memmem on log text full of
-// blanks and digits.
-const void* FindDayFilter(const char* block, std::size_t size, std::string_view filter) {
-  const std::size_t m = filter.size();
-#if defined(__SSE2__)
-  if (m >= 4 && size >= m) {
-    const std::size_t a = 1, b = m - 2;
-    const __m128i wantA = _mm_set1_epi8(filter[a]);
-    const __m128i wantB = _mm_set1_epi8(filter[b]);
-    std::size_t i = 0;
-    for (; i + m + 16 <= size; i += 16) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i + a));
-      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i + b));
-      auto mask = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, wantA), _mm_cmpeq_epi8(y, wantB))));
-      while (mask != 0) {
-        const int bit = __builtin_ctz(mask);
-        if (std::memcmp(block + i + bit, filter.data(), m) == 0) return block + i + bit;
-        mask &= mask - 1;
-      }
-    }
-    return memmem(block + i, size - i, filter.data(), m);
-  }
-#endif
-  return memmem(block, size, filter.data(), m);
-}
 
 // An observer sees the bytes in runs small enough to be still in the
 // processor's cache from their reading; the block search comes after.
@@ -79,7 +48,7 @@ std::size_t ReadObserved(std::FILE* file, char* into, std::size_t wanted, const 
   return got;
 }
 
-void HandleLine(int dialect, const std::string& line, int entryIndex, Statistics& statistics,
+void HandleLine(int dialect, std::string_view line, int entryIndex, Statistics& statistics,
                 BinkdSessions& binkdSessions) {
   switch (dialect) {
     case kCanta:
@@ -97,19 +66,30 @@ void HandleLine(int dialect, const std::string& line, int entryIndex, Statistics
   }
 }
 
+// Room in front of each block for what a later piece may begin with (at most
+// two pieces' worth), so that every block is read to a page boundary.
+constexpr std::size_t kHeadroom = 4096;
+
+struct FreeBuffer {
+  void operator()(char* p) const { std::free(p); }
+};
+
 }  // namespace
 
-bool PreparePiece(std::string_view piece, std::string_view dayFilter, std::string& line) {
-  line.assign(piece.substr(0, piece.find('\0')));
-  TrimRight(line);
-  // Before upper-casing: the month of the filter is matched as "Dec", not "DEC".
-  if (PosOf(line, dayFilter) == 0) return false;
-  UpperCase(line);
-  return true;
+std::string_view CutPiece(std::string_view piece) {
+  piece = piece.substr(0, piece.find('\0'));
+  while (!piece.empty() && IsWhite(static_cast<unsigned char>(piece.back()))) piece.remove_suffix(1);
+  return piece;
+}
+
+bool PreparePiece(std::string_view piece, std::string_view dayFilter, std::string_view& line) {
+  line = CutPiece(piece);
+  return PosOf(line, dayFilter) > 0;
 }
 
 void ReadLogPiecesByLine(std::FILE* file, std::string_view dayFilter, const LineHandler& handle) {
-  std::string piece, line;
+  std::string piece;
+  std::string_view line;
   bool lineStart = true;
   bool ended = false;
   long offset = std::ftell(file);
@@ -127,47 +107,70 @@ void ReadLogPiecesByLine(std::FILE* file, std::string_view dayFilter, const Line
 // the start of its line alone. The buffer covers the file from `base`; every
 // piece that ends at or before `cursor` is done, and lineStart is the start
 // of the line that holds `cursor`. A match of the filter is looked for only
-// where the whole piece around it is in the buffer; the piece is then handed
-// to PreparePiece, which decides (the match may straddle the piece's end, lie
-// behind a NUL byte, or vanish with trailing blanks). Pieces without a match
-// are never looked at.
+// where the whole piece around it is in the buffer. It is the first match in
+// its piece (an earlier one would have been found before), so the piece
+// holds the filter exactly when that match ends inside the piece as cut at
+// its first NUL byte and trimmed. Pieces without a match are never looked at.
 void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandler& handle,
                    std::size_t blockSize, const BytesObserver& observe) {
-  if (dayFilter.empty() || dayFilter.size() > kPiece) {
+  // Every block is read in full (the buffering of the stream would only copy
+  // it once more), to a page-aligned place; a big buffer of its own is mapped
+  // by malloc at an address that the kernel copies into more slowly.
+  const std::size_t readSize = std::max<std::size_t>(blockSize, 2 * kPiece + 1);
+  const std::size_t storageSize = (kHeadroom + readSize + 4095) / 4096 * 4096;
+  std::unique_ptr<char, FreeBuffer> storage(static_cast<char*>(std::aligned_alloc(4096, storageSize)));
+  if (dayFilter.empty() || dayFilter.size() > kPiece || storage == nullptr) {
     ReadLogPiecesByLine(file, dayFilter, handle);
     return;
   }
-  std::vector<char> buffer(std::max<std::size_t>(blockSize, 1) + 2 * kPiece);
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  char* const block = storage.get() + kHeadroom;
+  char* origin = block;  // the byte at file offset `base`
   std::uint64_t base = 0;
   std::size_t filled = 0;
   std::uint64_t cursor = 0;
   std::uint64_t lineStart = 0;
-  bool atEnd = false;
-  std::string line;
-  const auto at = [&](std::uint64_t offset) { return buffer.data() + (offset - base); };
+  const auto at = [&](std::uint64_t offset) { return origin + (offset - base); };
   const auto offsetOf = [&](const void* p) {
-    return base + static_cast<std::uint64_t>(static_cast<const char*>(p) - buffer.data());
+    return base + static_cast<std::uint64_t>(static_cast<const char*>(p) - origin);
+  };
+  // Whether the day text stands at p: one compare of 8 bytes for " 30 Nov ".
+  std::uint64_t dayWord = 0;
+  if (dayFilter.size() == 8) std::memcpy(&dayWord, dayFilter.data(), 8);
+  const auto dayAt = [&](const char* p) {
+    if (dayFilter.size() != 8) return std::memcmp(p, dayFilter.data(), dayFilter.size()) == 0;
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word == dayWord;
   };
 
   while (true) {
     // Keep what a later piece may begin with: at most kPiece bytes before the
-    // cursor, so memory stays fixed however long the lines are.
+    // cursor (and never more than two pieces in all), so memory stays fixed
+    // however long the lines are.
     const std::uint64_t keep = std::max(base, cursor > kPiece ? cursor - kPiece : 0);
-    const auto drop = static_cast<std::size_t>(keep - base);
-    std::memmove(buffer.data(), buffer.data() + drop, filled - drop);
-    filled -= drop;
+    const auto kept = static_cast<std::size_t>(base + filled - keep);
+    std::memmove(block - kept, at(keep), kept);
+    origin = block - kept;
     base = keep;
-    const std::size_t wanted = buffer.size() - filled;
-    const std::size_t got = ReadObserved(file, buffer.data() + filled, wanted, observe);
-    filled += got;
+    const std::size_t got = ReadObserved(file, block, readSize, observe);
+    filled = kept + got;
     // A short read is the end of the file as it is now (or a read error).
-    atEnd = got < wanted;
+    const bool atEnd = got < readSize;
 
     const std::uint64_t end = base + filled;
     const std::uint64_t limit = atEnd ? end : end - kPiece;
     while (cursor < limit) {
       const std::uint64_t searchEnd = std::min(end, limit + dayFilter.size() - 1);
-      const void* match = FindDayFilter(static_cast<const char*>(at(cursor)), searchEnd - cursor, dayFilter);
+      // On a day of many sessions, most lines are of the analysed day, their
+      // time stamp behind a mark character at the start of the line.
+      const char* match = nullptr;
+      if (cursor == lineStart && cursor + 1 + dayFilter.size() <= searchEnd &&
+          dayAt(at(cursor) + 1) && !dayAt(at(cursor))) {
+        match = at(cursor) + 1;
+      } else {
+        match = FindDayText(at(cursor), static_cast<std::size_t>(searchEnd - cursor), dayFilter);
+      }
       if (match == nullptr) break;
       const std::uint64_t matchAt = offsetOf(match);
       if (const void* newline = memrchr(at(cursor), '\n', matchAt - cursor)) {
@@ -177,8 +180,9 @@ void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandle
       const auto span = static_cast<std::size_t>(std::min(kPiece, end - pieceStart));
       const void* newline = std::memchr(at(pieceStart), '\n', span);
       const std::uint64_t pieceEnd = newline ? offsetOf(newline) + 1 : pieceStart + span;
-      if (pieceStart == lineStart &&
-          PreparePiece(std::string_view(at(pieceStart), pieceEnd - pieceStart), dayFilter, line)) {
+      const std::string_view line =
+          CutPiece(std::string_view(at(pieceStart), static_cast<std::size_t>(pieceEnd - pieceStart)));
+      if (pieceStart == lineStart && matchAt - pieceStart + dayFilter.size() <= line.size()) {
         handle(line, pieceStart);
       }
       if (newline) lineStart = pieceEnd;
@@ -217,7 +221,7 @@ struct LogState {
 // only when the log has been read. `back` is how many years the analysed
 // year lies before the newest stretch.
 bool ReadLogOfYear(std::FILE* file, std::string_view dayFilter, int back, LogState& state,
-                   const std::function<void(const std::string&, LogState&)>& handle) {
+                   const std::function<void(std::string_view, LogState&)>& handle) {
   const LogState before = state;
   YearStretches years;
   std::deque<std::optional<LogState>> finished;  // the last `back` stretches; none: untouched
@@ -234,7 +238,7 @@ bool ReadLogOfYear(std::FILE* file, std::string_view dayFilter, int back, LogSta
   };
   ReadLogPieces(
       file, dayFilter,
-      [&](std::string& line, std::uint64_t offset) {
+      [&](std::string_view line, std::uint64_t offset) {
         const std::size_t stretch = StretchAt(years, offset);
         while (current < stretch) finishStretch();
         touched = true;
@@ -318,7 +322,7 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
       // still open at the end of one file is finished, and booked, by the next.
       errno = 0;
       reached = ReadLogOfYear(file.stream.get(), dayFilter, back, state,
-                              [&](const std::string& line, LogState& into) {
+                              [&](std::string_view line, LogState& into) {
                                 ++into.statistics.logs[i].dayLines;
                                 HandleLine(settings.MAILER, line, entryIndex, into.statistics,
                                            into.binkd);

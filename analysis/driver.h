@@ -27,17 +27,22 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
                        int year, Console& console, Statistics& statistics);
 
 // Receives each prepared line of a log, in file order, with the file offset
-// of the piece that it was cut from.
-using LineHandler = std::function<void(std::string& line, std::uint64_t offset)>;
+// of the piece that it was cut from: a view into the reader's buffer, valid
+// during the call.
+using LineHandler = std::function<void(std::string_view line, std::uint64_t offset)>;
 
 // Sees every byte of a log once, in file order, each before any piece that
 // holds it is handed on.
 using BytesObserver = std::function<void(std::string_view bytes)>;
 
-// Prepares one piece of a log line as read: ends it at its first NUL byte,
-// removes trailing white space, and, when it then contains the day filter
-// (case-sensitive), upper-cases it into `line` and returns true.
-bool PreparePiece(std::string_view piece, std::string_view dayFilter, std::string& line);
+// A piece of a log line as read, ended at its first NUL byte and without
+// trailing white space: the line that the dialect readers get, its case as
+// in the log (they match their keywords without regard to case).
+std::string_view CutPiece(std::string_view piece);
+
+// Cuts a piece (CutPiece) into `line` and tells whether it then contains the
+// day filter (case-sensitive: the month is matched as "Dec", not "DEC").
+bool PreparePiece(std::string_view piece, std::string_view dayFilter, std::string_view& line);
 
 // Hands the first piece of every log line that PreparePiece accepts to
 // handle, in file order. A line is read in pieces of at most 1023 bytes (as a
@@ -46,7 +51,8 @@ bool PreparePiece(std::string_view piece, std::string_view dayFilter, std::strin
 // is text of a remote system that could otherwise pose as lines of its own. Reads in blocks of
 // blockSize bytes with fixed memory and skips, by a substring search over the
 // block, all pieces that cannot hold the filter; reads up to the end of file
-// that it sees (a log may be growing meanwhile) or the first read error.
+// that it sees (a log may be growing meanwhile) or the first read error. The
+// stream must be fresh: it is switched to unbuffered reading.
 void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandler& handle,
                    std::size_t blockSize = std::size_t{1} << 20, const BytesObserver& observe = {});
 

@@ -25,11 +25,11 @@ std::int64_t TransferSize(std::string_view text) {
 // the program's own start message, marked "*". Only its end is looked at.
 bool IsBeginLine(std::string_view line, std::string_view text) {
   if (line.empty() || line[0] != '*') return false;
-  const std::size_t at = text.rfind(" : BEGIN");
+  const std::size_t at = RFindKeyword(text, " : BEGIN");
   if (at == std::string_view::npos) return false;
   std::string_view tail = text.substr(at + 8);
   if (tail.empty()) return true;
-  if (!tail.starts_with(" (TASK=") || !tail.ends_with(")")) return false;
+  if (!StartsWithKeyword(tail, " (TASK=") || !tail.ends_with(")")) return false;
   tail = tail.substr(7, tail.size() - 8);
   return !tail.empty() && tail.find_first_not_of("0123456789") == std::string_view::npos;
 }
@@ -37,6 +37,7 @@ bool IsBeginLine(std::string_view line, std::string_view text) {
 void Identify(std::string_view text, Statistics& statistics) {
   SessionState& session = statistics.session;
   std::string address(text.substr(9));  // behind "ADDRESS: "
+  UpperCase(address);  // as the keywords are read
   address = Left(address, PosOf(address, "@") - 1);
   // A session whose address is no FidoNet address is booked as "Unbekannt",
   // never under the name that an earlier session left behind.
@@ -49,7 +50,7 @@ void Identify(std::string_view text, Statistics& statistics) {
 void EndSession(std::string_view text, int entryIndex, Statistics& statistics) {
   SessionState& session = statistics.session;
   RunTotals& totals = statistics.totals;
-  const std::string duration(text.substr(text.starts_with("CONNECTION FOR ") ? 15 : 21));
+  const std::string duration(text.substr(StartsWithKeyword(text, "CONNECTION FOR ") ? 15 : 21));
   const int colon = PosOf(duration, ":");
   const std::int64_t minutes = LogNumber(Left(duration, colon - 1));
   const std::int64_t seconds = LogNumber(Mid(duration, colon + 1, 2));
@@ -65,13 +66,13 @@ void EndSession(std::string_view text, int entryIndex, Statistics& statistics) {
 
 }  // namespace
 
-void HandleXeniaLine(const std::string& line, int entryIndex, Statistics& statistics) {
+void HandleXeniaLine(std::string_view line, int entryIndex, Statistics& statistics) {
   SessionState& session = statistics.session;
   // Every keyword stands at the start of the message text: the "Name:",
   // "City:" and "Sysop:" lines and the file names of transfers are the
   // remote's text.
   const std::string_view text = MessageText(line);
-  if (text.starts_with("CONNECTED ") || text.starts_with("INCOMING CALL AT")) {
+  if (StartsWithKeyword(text, "CONNECTED ") || StartsWithKeyword(text, "INCOMING CALL AT")) {
     session.phase = 1;
     session.startCode = LineTime(line);
     session.received = 0;
@@ -83,21 +84,21 @@ void HandleXeniaLine(const std::string& line, int entryIndex, Statistics& statis
     session.phase = 0;
     session.outgoing = 0;
   }
-  if (text.starts_with("DIALLING ")) session.outgoing = 1;
+  if (StartsWithKeyword(text, "DIALLING ")) session.outgoing = 1;
   if (session.phase == 0) return;
 
-  if (text.starts_with("ADDRESS: ")) Identify(text, statistics);
+  if (StartsWithKeyword(text, "ADDRESS: ")) Identify(text, statistics);
   if (session.phase != 2) return;
 
-  if (text.starts_with("CONNECTION FOR ") || text.starts_with("INCOMING SESSION FOR ")) {
+  if (StartsWithKeyword(text, "CONNECTION FOR ") || StartsWithKeyword(text, "INCOMING SESSION FOR ")) {
     EndSession(text, entryIndex, statistics);
   }
   // Files are counted between the address line and the end of the session.
   if (Contains(text, " (")) {
-    if (text.starts_with("HRECV: ") || text.starts_with("ZRECV/32 ")) {
+    if (StartsWithKeyword(text, "HRECV: ") || StartsWithKeyword(text, "ZRECV/32 ")) {
       session.received = SaturatingAdd(session.received, TransferSize(text));
     }
-    if (text.starts_with("HSEND: ") || text.starts_with("ZSEND/32 ")) {
+    if (StartsWithKeyword(text, "HSEND: ") || StartsWithKeyword(text, "ZSEND/32 ")) {
       session.sent = SaturatingAdd(session.sent, TransferSize(text));
     }
   }

@@ -9,14 +9,18 @@
 # cache:
 #   1. a 1 GiB BINK log of 30 days: zelto -OUT against grep -F -c of the day
 #      filter and against cat;
-#   2. the same kind of log at 100 MiB and at 1 GiB: growth of the run time;
-#   3. one day of 1,000,000 sessions over 10 nodes and over 100,000 nodes;
-#   4. peak resident memory of zelto on the 1 GiB log (/usr/bin/time);
-#   5. a 1 GiB binkd log of 30 days: zelto against binkdlogstat, the log
-#      analyser of Debian's binkd package (only when it is installed);
-#   6. the 1 GiB log of 1. gzip-compressed, as logrotate leaves it: zelto
+#   2. a 1 GiB BINK log of one day (every line analysed) against cat;
+#   3. a 1 GiB binkd log of 30 days against cat;
+#   4. the 30-day BINK log at 100 MiB and at 1 GiB: growth of the run time;
+#   5. one day of 1,000,000 sessions over 10 nodes and over 100,000 nodes;
+#   6. peak resident memory of zelto on the 1 GiB log (/usr/bin/time);
+#   7. the binkd log against binkdlogstat, the log analyser of Debian's binkd
+#      package (only when it is installed; no target);
+#   8. the 1 GiB log of 1. gzip-compressed, as logrotate leaves it: zelto
 #      against zcat of the same file.
-# Prints the figures as ratios; exit code 1 when a target is missed.
+# Prints the figures as ratios of wall-clock and of CPU time; the targets are
+# judged on CPU time (user + system), which other load on the machine moves
+# less, and the exit code is 1 when one is missed.
 # ZELTO_BENCH_RUNS sets the number of timed runs per command (default 5);
 # binkdlogstat takes a minute or more per run and gets ZELTO_BENCH_BINKD_RUNS
 # (default 3).
@@ -80,14 +84,16 @@ generate() {
 # queue chatter; the 100 MiB log has the same mix at a tenth of the sessions.
 generate big --days 30 --sessions 3000 --nodes 500 --size 1G
 generate small --days 30 --sessions 293 --nodes 500 --size 100M
+# The same hub's day, filled up to 1 GiB: every line is of the analysed day.
+generate oneday --days 1 --sessions 3000 --nodes 500 --size 1G
 # One day, nothing but sessions.
 generate nodes10 --days 1 --sessions 1000000 --nodes 10
 generate nodes100k --days 1 --sessions 1000000 --nodes 100000
 # A binkd node with the hub's traffic, its sessions overlapping, filled up
 # with refused calls.
+generate binkd --dialect binkd --days 30 --sessions 3000 --nodes 500 --size 1G
 logstat=/usr/sbin/binkdlogstat
 [ -x "$logstat" ] || logstat=
-[ -z "$logstat" ] || generate binkd --dialect binkd --days 30 --sessions 3000 --nodes 500 --size 1G
 
 # The zelto command line for log NAME, as one shell-quoted text.
 zelto_command() { printf '%q -OUT --config %q --date %q' "$zelto" "$logs/$1/zelto.cfg" "$day"; }
@@ -119,9 +125,10 @@ echo "== checking the reports"
 check big 3000 500
 check gzip 3000 500
 check small 293 293
+check oneday 3000 500
 check nodes10 1000000 10
 check nodes100k 1000000 100000
-[ -z "$logstat" ] || check binkd 3000 500
+check binkd 3000 500
 
 # measure NAME COMMAND...: one hyperfine run over the commands; the medians
 # and the mean CPU times land in $work/NAME.csv.
@@ -141,6 +148,8 @@ measure day \
   -n zelto "$(zelto_command big)" \
   -n grep "grep -F -c '$filter' $(printf %q "$logs/big.log")" \
   -n cat "cat $(printf %q "$logs/big.log") >/dev/null"
+measure oneday -n zelto "$(zelto_command oneday)" -n cat "cat $(printf %q "$logs/oneday.log") >/dev/null"
+measure binkdcat -n zelto "$(zelto_command binkd)" -n cat "cat $(printf %q "$logs/binkd.log") >/dev/null"
 measure size -n "zelto 100 MiB" "$(zelto_command small)" -n "zelto 1 GiB" "$(zelto_command big)"
 measure gzip -n "zelto gzip" "$(zelto_command gzip)" \
   -n zcat "zcat $(printf %q "$logs/big.log.gz") >/dev/null"
@@ -160,18 +169,12 @@ echo "== peak resident memory"
 /usr/bin/time -f %M -o "$work/rss.txt" bash -c "exec $(zelto_command big)" >/dev/null
 rss_kib=$(tail -n 1 "$work/rss.txt")
 
-grep_ratio=$(ratio "$(median day 0)" "$(median day 1)")
-cat_ratio=$(ratio "$(median day 0)" "$(median day 2)")
-size_ratio=$(ratio "$(median size 1)" "$(median size 0)")
-nodes_ratio=$(ratio "$(median nodes 1)" "$(median nodes 0)")
-gzip_ratio=$(ratio "$(median gzip 0)" "$(median gzip 1)")
-cpu_gzip=$(ratio "$(cpu gzip 0)" "$(cpu gzip 1)")
+# ratios NAME A B: the wall-clock and the CPU-time ratio of command A to
+# command B of measurement NAME.
+ratios() {
+  echo "$(ratio "$(median "$1" "$2")" "$(median "$1" "$3")") $(ratio "$(cpu "$1" "$2")" "$(cpu "$1" "$3")")"
+}
 rss_mib=$(awk -v k="$rss_kib" 'BEGIN {printf "%.1f", k / 1024}')
-# The same ratios of CPU time (user + system), which other load on the
-# machine disturbs less than the wall-clock time.
-cpu_ratios="$(ratio "$(cpu day 0)" "$(cpu day 1)") $(ratio "$(cpu day 0)" "$(cpu day 2)")"
-cpu_ratios="$cpu_ratios $(ratio "$(cpu size 1)" "$(cpu size 0)") $(ratio "$(cpu nodes 1)" "$(cpu nodes 0)")"
-read -r cpu_grep cpu_cat cpu_size cpu_nodes <<<"$cpu_ratios"
 
 # judge VALUE LIMIT: sets verdict, and status 1 when VALUE exceeds LIMIT.
 status=0
@@ -183,36 +186,36 @@ judge() {
     status=1
   fi
 }
+# row TEXT NAME A B LIMIT: one line of the table, judged on CPU time.
+row() {
+  local wall cpu_ratio
+  read -r wall cpu_ratio <<<"$(ratios "$2" "$3" "$4")"
+  judge "$cpu_ratio" "$5"
+  printf '%-40s %6s %6s   target <= %s: %s\n' "$1" "$wall" "$cpu_ratio" "$5" "$verdict"
+}
 echo
 echo "zelto benchmark, $(date +%Y-%m-%d), $(nproc) cores, load $load_before -> $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "wall: medians of $runs runs after 2 warm-up runs; CPU: mean user + system time"
-echo "                                        wall    CPU"
-judge "$grep_ratio" 0.75
-printf '1. 1 GiB, 30 days: zelto / grep -F -c  %6s %6s   target <= 0.75: %s\n' \
-  "$grep_ratio" "$cpu_grep" "$verdict"
-if awk -v v="$cat_ratio" 'BEGIN {exit !(v <= 2)}'; then verdict=reached; else verdict="not reached"; fi
-printf '                   zelto / cat         %6s %6s   goal <= 2: %s\n' \
-  "$cat_ratio" "$cpu_cat" "$verdict"
-judge "$size_ratio" 11
-printf '2. zelto 1 GiB / zelto 100 MiB         %6s %6s   target <= 11: %s\n' \
-  "$size_ratio" "$cpu_size" "$verdict"
-judge "$nodes_ratio" 1.5
-printf '3. 100,000 nodes / 10 nodes            %6s %6s   target <= 1.5: %s\n' \
-  "$nodes_ratio" "$cpu_nodes" "$verdict"
+echo "                                           wall    CPU"
+row "1. 1 GiB BINK, 30 days: zelto / cat" day 0 2 1.6
+row "   the same: zelto / grep -F -c" day 0 1 0.35
+row "2. 1 GiB BINK, one day: zelto / cat" oneday 0 1 6
+row "3. 1 GiB binkd, 30 days: zelto / cat" binkdcat 0 1 2
+row "4. zelto 1 GiB / zelto 100 MiB" size 1 0 11
+row "5. 100,000 nodes / 10 nodes" nodes 1 0 1.5
 judge "$rss_mib" 32
-printf '4. peak RSS of zelto on 1 GiB          %6s MiB      target <= 32 MiB: %s\n' \
+printf '6. peak RSS of zelto on 1 GiB            %6s MiB      target <= 32 MiB: %s\n' \
   "$rss_mib" "$verdict"
-printf '   seconds (wall): zelto %.3f, grep -F -c %.3f, cat %.3f; 100 MiB %.3f;' \
-  "$(median day 0)" "$(median day 1)" "$(median day 2)" "$(median size 0)"
-printf ' 10 nodes %.3f, 100,000 nodes %.3f\n' "$(median nodes 0)" "$(median nodes 1)"
+printf '   seconds (wall): zelto %.3f, grep -F -c %.3f, cat %.3f; one day %.3f; binkd %.3f;' \
+  "$(median day 0)" "$(median day 1)" "$(median day 2)" "$(median oneday 0)" "$(median binkdcat 0)"
+printf ' 100 MiB %.3f; 10 nodes %.3f, 100,000 nodes %.3f\n' \
+  "$(median size 0)" "$(median nodes 0)" "$(median nodes 1)"
 if [ -n "$logstat" ]; then
-  printf '5. 1 GiB binkd: zelto / binkdlogstat   %6s %6s   (%.3f s against %.3f s)\n' \
+  printf '7. 1 GiB binkd: zelto / binkdlogstat   %6s %6s   (%.3f s against %.3f s)\n' \
     "$(ratio "$(median binkd 0)" "$(median binkd 1)")" "$(ratio "$(cpu binkd 0)" "$(cpu binkd 1)")" \
     "$(median binkd 0)" "$(median binkd 1)"
 else
-  echo "5. 1 GiB binkd: skipped, binkdlogstat is not installed (Debian package binkd)"
+  echo "7. 1 GiB binkd: zelto / binkdlogstat skipped, binkdlogstat is not installed (Debian package binkd)"
 fi
-judge "$gzip_ratio" 1.2
-printf '6. 1 GiB gzip: zelto / zcat            %6s %6s   target <= 1.2: %s\n' \
-  "$gzip_ratio" "$cpu_gzip" "$verdict"
+row "8. 1 GiB gzip: zelto / zcat" gzip 0 1 1.2
 exit $status

@@ -49,6 +49,86 @@ int PosOf(std::string_view text, std::string_view search) {
 
 bool Contains(std::string_view text, std::string_view search) { return PosOf(text, search) > 0; }
 
+namespace {
+
+inline bool KeywordByteMatches(char lineByte, char keywordByte) {
+  const auto c = static_cast<unsigned char>(lineByte);
+  return lineByte == keywordByte || (c >= 'a' && c <= 'z' && c - 32 == static_cast<unsigned char>(keywordByte));
+}
+
+inline bool KeywordAt(const char* p, std::string_view keyword) {
+  for (std::size_t i = 0; i < keyword.size(); ++i) {
+    if (!KeywordByteMatches(p[i], keyword[i])) return false;
+  }
+  return true;
+}
+
+bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The byte of the keyword that memchr looks for: one that is not a letter
+// (a letter comes in two cases), preferably neither a blank nor a digit,
+// which fill log lines; -1 for a keyword of letters only.
+int AnchorOf(std::string_view keyword) {
+  int best = -1;
+  int bestRank = 3;
+  for (std::size_t i = 0; i < keyword.size(); ++i) {
+    const auto c = static_cast<unsigned char>(keyword[i]);
+    if (IsLetter(c)) continue;
+    const int rank = c == ' ' ? 2 : (c >= '0' && c <= '9') || c == ':' ? 1 : 0;
+    if (rank < bestRank) {
+      best = static_cast<int>(i);
+      bestRank = rank;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+int PosOfKeyword(std::string_view text, std::string_view keyword) {
+  const std::size_t m = keyword.size();
+  if (m == 0) return 1;
+  if (m > text.size()) return 0;
+  const std::size_t last = text.size() - m;  // the last possible start
+  const int anchor = AnchorOf(keyword);
+  if (anchor < 0) {
+    for (std::size_t i = 0; i <= last; ++i) {
+      if (KeywordAt(text.data() + i, keyword)) return static_cast<int>(i) + 1;
+    }
+    return 0;
+  }
+  const auto offset = static_cast<std::size_t>(anchor);
+  std::size_t i = 0;
+  while (i <= last) {
+    const void* hit = std::memchr(text.data() + i + offset, keyword[offset], last - i + 1);
+    if (hit == nullptr) return 0;
+    i = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) - offset;
+    if (KeywordAt(text.data() + i, keyword)) return static_cast<int>(i) + 1;
+    ++i;
+  }
+  return 0;
+}
+
+bool HasKeyword(std::string_view text, std::string_view keyword) {
+  return PosOfKeyword(text, keyword) > 0;
+}
+
+bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
+  return text.size() >= keyword.size() && KeywordAt(text.data(), keyword);
+}
+
+bool EndsWithKeyword(std::string_view text, std::string_view keyword) {
+  return text.size() >= keyword.size() && KeywordAt(text.data() + text.size() - keyword.size(), keyword);
+}
+
+std::size_t RFindKeyword(std::string_view text, std::string_view keyword) {
+  if (keyword.size() > text.size()) return std::string_view::npos;
+  for (std::size_t i = text.size() - keyword.size() + 1; i-- > 0;) {
+    if (KeywordAt(text.data() + i, keyword)) return i;
+  }
+  return std::string_view::npos;
+}
+
 std::string Mid(std::string_view source, int start, int count) {
   const std::int64_t length = static_cast<std::int64_t>(source.size());
   std::int64_t from = start < 1 ? 1 : start;
@@ -73,6 +153,12 @@ void UpperCase(std::string& text) {
     else if (c == 148) ch = static_cast<char>(153);
     else if (c == 129) ch = static_cast<char>(154);
   }
+}
+
+std::string UpperCased(std::string_view text) {
+  std::string copy(text);
+  UpperCase(copy);
+  return copy;
 }
 
 void LowerCase(std::string& text) {

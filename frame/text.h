@@ -23,6 +23,18 @@ int PosOf(std::string_view text, std::string_view search);
 // True when search occurs in text (PosOf greater than 0).
 bool Contains(std::string_view text, std::string_view search);
 
+// Keywords in mailer-log lines, matched as if the line had been upper-cased
+// with UpperCase first, without copying it: the keyword is ASCII text without
+// lower-case letters, and since UpperCase makes an ASCII byte only out of a-z,
+// a byte of the line matches a byte of the keyword exactly when it equals it
+// or is its lower-case letter. PosOfKeyword is 1-based, 0 when absent.
+int PosOfKeyword(std::string_view text, std::string_view keyword);
+bool HasKeyword(std::string_view text, std::string_view keyword);
+bool StartsWithKeyword(std::string_view text, std::string_view keyword);
+bool EndsWithKeyword(std::string_view text, std::string_view keyword);
+// The 0-based start of the last occurrence; npos when absent.
+std::size_t RFindKeyword(std::string_view text, std::string_view keyword);
+
 // count characters from start; a count reaching past the end, zero or
 // negative takes the rest of the text; a start past the end gives "".
 std::string Mid(std::string_view source, int start, int count);
@@ -33,6 +45,7 @@ std::string Left(std::string_view source, int count);
 
 // a-z and the umlauts ae, oe, ue of code page 437 (132, 148, 129).
 void UpperCase(std::string& text);
+std::string UpperCased(std::string_view text);
 void LowerCase(std::string& text);
 
 // Appends the path separator ("/" here) unless the text already ends in one.

@@ -103,14 +103,15 @@ std::string ExpectedBody(const std::string& report) {
 }
 
 // The prepared heads (first 1023 bytes) of a log's physical lines: what the
-// mailer wrote itself, at the most.
+// mailer wrote itself, at the most; upper-cased, as the readers see their
+// keywords.
 void AddLineHeads(std::string_view log, std::vector<std::string>& heads) {
-  std::string line;
+  std::string_view line;
   for (std::size_t from = 0; from < log.size();) {
     std::size_t end = log.find('\n', from);
     end = end == std::string_view::npos ? log.size() : end + 1;
     const std::string_view head = log.substr(from, std::min<std::size_t>(end - from, zelto::kLinePieceLength));
-    if (zelto::PreparePiece(head, "", line)) heads.push_back(line);
+    if (zelto::PreparePiece(head, "", line)) heads.push_back(zelto::UpperCased(line));
     from = end;
   }
 }

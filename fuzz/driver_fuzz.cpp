@@ -1,15 +1,17 @@
 // Log reading driver: the block-wise search for the day filter hands on
 // exactly the lines that reading the log piece by piece with a 1024-byte
-// line buffer gives, whatever the log, the filter and the block size. Input:
-// Only the head of each physical line (its first 1023 bytes) is handed on:
-// the rest of an over-long line is a remote's text and must not pose as a
-// line of its own, with session keywords at its start. Input:
+// line buffer gives, whatever the log, the filter and the block size, with
+// each of the day text searches (AVX2, SSE2, portable) in turn. Only the
+// head of each physical line (its first 1023 bytes) is handed on: the rest
+// of an over-long line is a remote's text and must not pose as a line of its
+// own, with session keywords at its start. Input:
 // two bytes of block size, the day filter up to the first LF, then the log.
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "analysis/day_search.h"
 #include "analysis/driver.h"
 #include "frame/files.h"
 #include "fuzz/fuzz_support.h"
@@ -20,7 +22,7 @@ std::vector<std::string> Lines(std::string& log, std::string_view filter, std::s
   std::vector<std::string> lines;
   zelto::FilePtr file(fmemopen(log.data(), log.size(), "rb"));
   zelto::fuzz::Expect(file != nullptr, "fmemopen");
-  const zelto::LineHandler keep = [&](std::string& line, std::uint64_t) { lines.push_back(line); };
+  const zelto::LineHandler keep = [&](std::string_view line, std::uint64_t) { lines.emplace_back(line); };
   if (byLine) zelto::ReadLogPiecesByLine(file.get(), filter, keep);
   else zelto::ReadLogPieces(file.get(), filter, keep, blockSize);
   return lines;
@@ -29,12 +31,12 @@ std::vector<std::string> Lines(std::string& log, std::string_view filter, std::s
 // The prepared heads of the log's physical lines that pass the filter.
 std::vector<std::string> LineHeads(std::string_view log, std::string_view filter) {
   std::vector<std::string> heads;
-  std::string line;
+  std::string_view line;
   for (std::size_t from = 0; from < log.size();) {
     std::size_t end = log.find('\n', from);
     end = end == std::string_view::npos ? log.size() : end + 1;
     const std::string_view head = log.substr(from, std::min<std::size_t>(end - from, zelto::kLinePieceLength));
-    if (zelto::PreparePiece(head, filter, line)) heads.push_back(line);
+    if (zelto::PreparePiece(head, filter, line)) heads.emplace_back(line);
     from = end;
   }
   return heads;
@@ -51,10 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string filter(input.substr(0, newline));
   std::string log(input.substr(newline + 1));
   if (log.empty()) return 0;  // fmemopen wants at least one byte
-  const std::vector<std::string> blockwise = Lines(log, filter, blockSize, false);
-  zelto::fuzz::Expect(blockwise == Lines(log, filter, blockSize, true),
-                      "block-wise reading differs from reading piece by piece");
-  zelto::fuzz::Expect(blockwise == LineHeads(log, filter),
+  const std::vector<std::string> byLine = Lines(log, filter, blockSize, true);
+  for (const zelto::SearchPath path :
+       {zelto::SearchPath::kPortable, zelto::SearchPath::kSse2, zelto::SearchPath::kAvx2}) {
+    zelto::UseSearchPath(path);
+    zelto::fuzz::Expect(Lines(log, filter, blockSize, false) == byLine,
+                        "block-wise reading differs from reading piece by piece");
+  }
+  zelto::fuzz::Expect(byLine == LineHeads(log, filter),
                       "a line handed on is no head of a log line (a piece of a long line forges lines)");
   return 0;
 }

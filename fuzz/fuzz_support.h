@@ -12,6 +12,7 @@
 #include "analysis/driver.h"
 #include "analysis/statistics.h"
 #include "frame/settings.h"
+#include "frame/text.h"
 
 namespace zelto::fuzz {
 
@@ -31,16 +32,16 @@ inline void ExpectNoProblem(const std::string& problem) {
 }
 
 // The input's lines (split at LF), each prepared as the log driver prepares
-// the lines of the analysed day: ended at its first NUL, trimmed on the
-// right, upper-cased. Every line counts as one of the analysed day.
+// the lines of the analysed day: ended at its first NUL and trimmed on the
+// right, in the case of the input. Every line counts as one of the analysed
+// day.
 inline std::vector<std::string> PreparedLines(std::string_view input) {
   std::vector<std::string> lines;
-  std::string line;
   std::size_t from = 0;
   while (from <= input.size()) {
     std::size_t end = input.find('\n', from);
     if (end == std::string_view::npos) end = input.size();
-    if (PreparePiece(input.substr(from, end - from), "", line)) lines.push_back(line);
+    lines.emplace_back(CutPiece(input.substr(from, end - from)));
     from = end + 1;
   }
   return lines;
@@ -78,7 +79,8 @@ inline bool NamesSessionNode(std::string_view line, int dialect) {
   return text.starts_with(dialect == kXenia ? "ADDRESS: " : "SECONDS:");
 }
 
-// "" unless a session was forged: more sessions booked than lines in which
+// "" unless a session was forged (lines upper-cased, as the readers see
+// their keywords): more sessions booked than lines in which
 // the mailer named a node, or a node row whose name stands in none of those
 // lines (only in a remote's text, or in the rest of an over-long log line).
 // Names: "?" stands for a replaced byte; "Unbekannt" and "User BBS" are the
@@ -109,6 +111,31 @@ inline std::string ForgedSession(const Statistics& statistics, const std::vector
     if (!named) return "forged session: node row '" + std::string(name) + "' named by no session line";
   }
   return "";
+}
+
+// The same lines upper-cased as a whole: what the readers, which match their
+// keywords without regard to case, must read exactly as the lines themselves.
+inline std::vector<std::string> UpperCasedLines(const std::vector<std::string>& lines) {
+  std::vector<std::string> upper;
+  for (const std::string& line : lines) upper.push_back(UpperCased(line));
+  return upper;
+}
+
+// Every row and total of two analyses are the same.
+inline void ExpectSameStatistics(const Statistics& a, const Statistics& b, const char* what) {
+  const auto same = [](const StatTable& x, const StatTable& y) {
+    if (x.rows.size() != y.rows.size()) return false;
+    for (std::size_t i = 0; i < x.rows.size(); ++i) {
+      if (RowText(x.rows[i]) != RowText(y.rows[i])) return false;
+    }
+    return true;
+  };
+  Expect(same(a.NodeStati, b.NodeStati) && same(a.LineStati, b.LineStati) &&
+             same(a.InOutStati, b.InOutStati) && a.totals.sessions == b.totals.sessions &&
+             a.totals.bytesReceived == b.totals.bytesReceived &&
+             a.totals.bytesSent == b.totals.bytesSent &&
+             a.totals.onlineSeconds == b.totals.onlineSeconds,
+         what);
 }
 
 }  // namespace zelto::fuzz

@@ -41,7 +41,7 @@ Statistics ReadDay(const std::string& fixture, std::string_view dayFilter) {
   EXPECT_TRUE(file);
   if (file) {
     ReadLogPieces(file.get(), dayFilter,
-                  [&](std::string& line, std::uint64_t) { HandleBinkdLine(line, 0, statistics, sessions); });
+                  [&](std::string_view line, std::uint64_t) { HandleBinkdLine(line, 0, statistics, sessions); });
   }
   return statistics;
 }

@@ -2,18 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "analysis/binkd.h"
+#include "analysis/day_search.h"
 #include "analysis/dialects.h"
 #include "analysis/statistics.h"
 #include "analysis_rows.h"
 #include "frame/files.h"
 #include "run/run.h"
 #include "frame/settings.h"
+#include "frame/text.h"
 #include "test_support.h"
 
 namespace zelto {
@@ -114,19 +118,19 @@ TEST(Driver, EntriesWithoutReadableLogOrDialectKeepEmptyRows) {
             ": 15.12.26 14:07:33 Di - Logfile: " + dir.path() + " nicht gefunden!\r\n");
 }
 
-TEST(Driver, PreparePieceCutsAtNulTrimsAndFiltersBeforeUpperCasing) {
+TEST(Driver, PreparePieceCutsAtNulTrimsAndFiltersInTheLogsCase) {
   struct Case { std::string piece; bool kept; const char* line; };
   const Case cases[] = {
-      {"+ 15 Dec 09:00 BINK begin, x  \r\n", true, "+ 15 DEC 09:00 BINK BEGIN, X"},
+      {"+ 15 Dec 09:00 BINK begin, x  \r\n", true, "+ 15 Dec 09:00 BINK begin, x"},
       {"+ 15 DEC 09:00 BINK begin\n", false, ""},      // the month as the log writes it
       {"+ 5 Dec 09:00 BINK begin\n", false, ""},       // day without its leading zero
       {"x 15 Dec \n", false, ""},                      // the trailing blank is trimmed away
       {std::string("x\0 15 Dec y\n", 12), false, ""},  // behind a NUL
-      {std::string("x 15 Dec y\0z\n", 13), true, "X 15 DEC Y"},
-      {"file 15 Dec .txt gr\x81\xE1" "e\n", true, "FILE 15 DEC .TXT GR\x9A\xE1" "E"},
+      {std::string("x 15 Dec y\0z\n", 13), true, "x 15 Dec y"},
+      {"file 15 Dec .txt gr\x81\xE1" "e\xFF\n", true, "file 15 Dec .txt gr\x81\xE1" "e\xFF"},
   };
   for (const Case& c : cases) {
-    std::string line;
+    std::string_view line;
     EXPECT_EQ(PreparePiece(c.piece, " 15 Dec ", line), c.kept) << c.piece;
     if (c.kept) {
       EXPECT_EQ(line, c.line) << c.piece;
@@ -148,7 +152,7 @@ void Blocks(std::FILE* f, std::string_view filter, const LineHandler& handle, st
 std::vector<std::uint64_t> Offsets(const std::string& path, Reader reader, std::size_t blockSize) {
   std::vector<std::uint64_t> offsets;
   FilePtr file = OpenFile(path, "r");
-  reader(file.get(), " 15 Dec ", [&](std::string&, std::uint64_t offset) { offsets.push_back(offset); },
+  reader(file.get(), " 15 Dec ", [&](std::string_view, std::uint64_t offset) { offsets.push_back(offset); },
          blockSize);
   return offsets;
 }
@@ -156,19 +160,10 @@ std::vector<std::uint64_t> Offsets(const std::string& path, Reader reader, std::
 std::vector<std::string> Collect(const std::string& path, Reader reader, std::size_t blockSize) {
   std::vector<std::string> lines;
   FilePtr file = OpenFile(path, "r");
-  reader(file.get(), " 15 Dec ", [&](std::string& line, std::uint64_t) { lines.push_back(line); }, blockSize);
+  reader(file.get(), " 15 Dec ", [&](std::string_view line, std::uint64_t) { lines.emplace_back(line); }, blockSize);
   return lines;
 }
 
-std::string Up(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return text;
-}
-
-// A line is read in pieces of 1023 bytes from its start; the filter must lie
-// wholly inside one piece, before any NUL byte of it.
 // Only the first 1023 bytes of a line are read; the rest of a longer line,
 // which in a mailer log can only be a remote system's text, is dropped.
 TEST(Driver, OnlyTheFirstPieceOf1023BytesOfALineIsRead) {
@@ -192,17 +187,22 @@ TEST(Driver, OnlyTheFirstPieceOf1023BytesOfALineIsRead) {
   test::WriteFile(dir.File("pieces.log"), log);
 
   const std::vector<std::string> want = {
-      Up(a + " 15 Dec x"),
-      "Q 15 DEC W",
-      Up(line3000.substr(0, 1023)),
-      "K 15 DEC AFTER",
-      "H 15 DEC END",
+      a + " 15 Dec x",
+      "q 15 Dec w",
+      line3000.substr(0, 1023),
+      "k 15 Dec after",
+      "h 15 Dec end",
   };
   EXPECT_EQ(Collect(dir.File("pieces.log"), ByLine, 0), want);
-  for (std::size_t block : {std::size_t{1000}, std::size_t{2047}, std::size_t{4096},
-                            std::size_t{65536}, std::size_t{1} << 20}) {
-    EXPECT_EQ(Collect(dir.File("pieces.log"), Blocks, block), want) << block;
+  for (const SearchPath path : {SearchPath::kPortable, SearchPath::kSse2, SearchPath::kAvx2}) {
+    UseSearchPath(path);
+    for (std::size_t block : {std::size_t{1000}, std::size_t{2047}, std::size_t{4096},
+                              std::size_t{65536}, std::size_t{1} << 20}) {
+      EXPECT_EQ(Collect(dir.File("pieces.log"), Blocks, block), want)
+          << block << " " << static_cast<int>(path);
+    }
   }
+  UseSearchPath(BestSearchPath());
 }
 
 // A log that grows or shrinks while it is read is read up to the end of file
@@ -216,18 +216,18 @@ TEST(Driver, LogChangingWhileReadIsReadToTheEndSeen) {
     test::WriteFile(path, log);
     FilePtr file = OpenFile(path, "r");
     std::vector<std::string> lines;
-    ReadLogPieces(file.get(), " 15 Dec ", [&](std::string& line, std::uint64_t) {
+    ReadLogPieces(file.get(), " 15 Dec ", [&](std::string_view line, std::uint64_t) {
       if (lines.empty()) {
         FilePtr writer = OpenFile(path, grow ? "a" : "w");  // "w" truncates
         if (grow) std::fputs("+ 15 Dec 11:00:00 appended\n", writer.get());
       }
-      lines.push_back(line);
+      lines.emplace_back(line);
     }, 1000);
     ASSERT_FALSE(lines.empty()) << grow;
-    EXPECT_EQ(lines.front(), "+ 15 DEC 10:00:00 LINE 0");
+    EXPECT_EQ(lines.front(), "+ 15 Dec 10:00:00 line 0");
     if (grow) {
       EXPECT_EQ(lines.size(), 301u);
-      EXPECT_EQ(lines.back(), "+ 15 DEC 11:00:00 APPENDED");
+      EXPECT_EQ(lines.back(), "+ 15 Dec 11:00:00 appended");
     } else {
       EXPECT_LT(lines.size(), 300u);
     }
@@ -270,7 +270,7 @@ TEST(Driver, BlockReaderEqualsLineByLineReading) {
     Statistics s;
     NewLineRows(s, 0, "X");
     FilePtr file = OpenFile(dir.File("generated.log"), "r");
-    reader(file.get(), " 15 Dec ", [&](std::string& line, std::uint64_t) { HandleCantaBinkLine(line, 0, kBink, s); },
+    reader(file.get(), " 15 Dec ", [&](std::string_view line, std::uint64_t) { HandleCantaBinkLine(line, 0, kBink, s); },
            block);
     return s;
   };
@@ -352,6 +352,85 @@ TEST(Driver, RemoteTextForgesNoSession) {
     EXPECT_EQ(t.run.statistics.totals.sessions, 1) << c.what;
     EXPECT_LT(t.run.statistics.totals.onlineSeconds, 100) << c.what;
     EXPECT_LE(t.run.statistics.totals.bytesReceived, 1000) << c.what;
+  }
+}
+
+// The readers match their keywords in the line as the log has it, without
+// regard to case, and upper-case only what they keep: a line must book
+// exactly what its upper-cased form books, in every dialect. Random lines of
+// keyword pieces in any case, cut keywords, umlauts and stray colons,
+// parentheses and quotes.
+TEST(Driver, ReadersBookALineAsItsUpperCasedForm) {
+  std::mt19937 random(1215);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  const char* pieces[] = {
+      "connect ", "'Connect ", "'CONNECT'", "begin, ", "Begin, Cantaloup RP", "dialing ",
+      "Dialling ", "spawning bbs", "Received: 2/34k ", "Sent: 1/1200 ", "total: 3/35K ",
+      "cps: 372", "Received: 2/34K Sent: 1/1200 Total: 3/35K CPS: 372",
+      "Seconds: 95  Tariff: 1  Fee: 48  RFee: 0  System: 2:2474/41@fidonet",
+      "Seconds: 9  Tariff: 1  Fee: 4  RFee: 0  System: 2:2474/Aa@fidonet", "Seconds: 95 ", "Tariff: 1 ", "fee: 48 ", "System: 2:2474/400@fidonet",
+      "system: 0/0", "System: gr\x81\xE1" "e\x84:1/2@x", "system: bbs", "Connected at ",
+      "Incoming call at", "Address: 2:24/1@fidonet ", "address: 3:3/3.1@Net", "Address: 2:2a/b@x ", "HRecv: a.pkt (12b)",
+      "zsend/32 b (34 bytes)", "Connection for 1:37 min.", "incoming session for 2:05",
+      "Xenia Mailer : Begin (Task=1)", " : begin", "outgoing session with ", "Incoming Session With ",
+      "done (to 2:24/1@fidonet, ok, s/r: 1/2 (300/400 bytes))", "Done (From 1:2/3@f, failed, ",
+      "Done (From 1:2/Ab@f, OK, S/R: 1/2 (3/4 Bytes))",
+      "call to 2:24/7@fidonet", "addr: 9:9/9@x", "rcvd: f.pkt (100, 5.5 cps, 1:2/3@x)",
+      "Unable to connect", "connection to 1:2/3 failed", "sent: g (7, 0.0 CPS, x)", "  ", "x",
+      "\x84\x94\x81\x8E\x99\x9A", "::", "''", "(", ")",
+  };
+  const char* tags[] = {"BINK ", "BINK ", "XEN ", "[123] ", "[77] "};
+  for (const int dialect : {kBink, kCanta, kXenia, kBinkd}) {
+    Statistics raw, upper;
+    BinkdSessions rawSessions, upperSessions;
+    NewLineRows(raw, 0, "X");
+    NewLineRows(upper, 0, "X");
+    for (int i = 0; i < 30000; ++i) {
+      std::string line = std::string(pick(2) ? "+" : "*") + " 15 Dec " + std::to_string(10 + pick(14)) +
+                         ":" + std::to_string(10 + pick(50)) + ":" + std::to_string(10 + pick(50)) + " ";
+      line += tags[pick(std::size(tags))];
+      for (std::size_t n = 1 + pick(3); n > 0; --n) line += pieces[pick(std::size(pieces))];
+      for (char& c : line) {
+        if (pick(3) == 0) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+      std::string shouted = line;
+      UpperCase(shouted);
+      switch (dialect) {
+        case kXenia:
+          HandleXeniaLine(line, 0, raw);
+          HandleXeniaLine(shouted, 0, upper);
+          break;
+        case kBinkd:
+          HandleBinkdLine(line, 0, raw, rawSessions);
+          HandleBinkdLine(shouted, 0, upper, upperSessions);
+          break;
+        default:
+          HandleCantaBinkLine(line, 0, dialect, raw);
+          HandleCantaBinkLine(shouted, 0, dialect, upper);
+      }
+    }
+    AddBinkdOnlineTime(rawSessions, raw.totals);
+    AddBinkdOnlineTime(upperSessions, upper.totals);
+    EXPECT_GT(upper.totals.sessions, 50) << dialect;
+    EXPECT_EQ(Rows(raw.NodeStati), Rows(upper.NodeStati)) << dialect;
+    EXPECT_EQ(Rows(raw.InOutStati), Rows(upper.InOutStati)) << dialect;
+    EXPECT_EQ(raw.totals.sessions, upper.totals.sessions) << dialect;
+    EXPECT_EQ(raw.totals.onlineSeconds, upper.totals.onlineSeconds) << dialect;
+    EXPECT_EQ(raw.totals.bytesReceived, upper.totals.bytesReceived) << dialect;
+    EXPECT_EQ(raw.totals.bytesSent, upper.totals.bytesSent) << dialect;
+    const auto counts = [](const Statistics& st) {
+      std::vector<std::string> out;
+      for (const auto& [address, c] : st.binkdNodes) {
+        out.push_back(NodeAddressText(address) + Format(" %lld %lld %lld %lld %lld %lld %lld %lld %lld %.6f",
+            static_cast<long long>(c.inOk), static_cast<long long>(c.inFailed),
+            static_cast<long long>(c.outOk), static_cast<long long>(c.outFailed),
+            static_cast<long long>(c.unreached), static_cast<long long>(c.filesReceived),
+            static_cast<long long>(c.filesSent), static_cast<long long>(c.bytesReceived),
+            static_cast<long long>(c.bytesSent), c.transferSeconds));
+      }
+      return out;
+    };
+    EXPECT_EQ(counts(raw), counts(upper)) << dialect;
   }
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <iterator>
 #include <limits>
+#include <random>
 
 namespace zelto {
 namespace {
@@ -87,6 +90,49 @@ TEST(Text, ReadNumberFollowsDecimalConversionAndSaturates) {
             std::numeric_limits<std::int64_t>::max());
   EXPECT_EQ(SaturatingAdd(std::numeric_limits<std::int64_t>::max(), 1),
             std::numeric_limits<std::int64_t>::max());
+}
+
+// The dialect readers match their keywords in the line as the log has it,
+// not upper-cased: for every byte of the line and every byte a keyword may
+// hold (ASCII without lower-case letters), matching must equal upper-casing
+// the byte first; code page 437's umlauts, whose upper-case forms are no
+// ASCII bytes, included.
+TEST(Text, KeywordMatchEqualsUpperCasingTheLineFirstForEveryByte) {
+  for (int c = 0; c < 256; ++c) {
+    const std::string line(1, static_cast<char>(c));
+    const std::string upper = UpperCased(line);
+    for (int k = 0; k < 128; ++k) {
+      if (k >= 'a' && k <= 'z') continue;
+      const std::string key(1, static_cast<char>(k));
+      // Letters alone, and with a colon that the search anchors on.
+      EXPECT_EQ(HasKeyword(line, key), upper == key) << c << " " << k;
+      EXPECT_EQ(PosOfKeyword("x:" + line, ":" + key), PosOf("X:" + upper, ":" + key)) << c << " " << k;
+      EXPECT_EQ(StartsWithKeyword(line + "!", key + "!"), upper == key) << c << " " << k;
+      EXPECT_EQ(EndsWithKeyword("!" + line, "!" + key), upper == key) << c << " " << k;
+    }
+  }
+}
+
+TEST(Text, PosOfKeywordFindsTheFirstMatchOfTheUpperCasedLine) {
+  std::mt19937 random(437);
+  const std::string keywords[] = {" CONNECT ", "SYSTEM: 0/0", " : BEGIN", "BBS", " (", "K", " BYTES)", "::"};
+  for (int round = 0; round < 20000; ++round) {
+    const std::string& key = keywords[random() % std::size(keywords)];
+    std::string line;
+    for (std::size_t n = random() % 40; n > 0; --n) {
+      if (random() % 4 == 0) {
+        std::string piece = key.substr(random() % key.size());
+        for (char& ch : piece) {
+          if (random() % 2) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        }
+        line += piece;
+      } else {
+        line += static_cast<char>(random() % 256);
+      }
+    }
+    ASSERT_EQ(PosOfKeyword(line, key), PosOf(UpperCased(line), key)) << key << " in " << line;
+    ASSERT_EQ(RFindKeyword(line, key), UpperCased(line).rfind(key)) << key << " in " << line;
+  }
 }
 
 }  // namespace
