@@ -292,13 +292,13 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
       Print(console, refused.path + "\n");
       // A FIFO, device or directory is no log: skipped without blocking.
       Print(console, "Ich kann die Datei '" + refused.path + "' nicht oeffnen !?!\n");
-      WriteRunLog(settings, clock, refused.path, RunLogMailerLogMissing);
+      WriteRunLog(settings, clock, refused.path, RunLogKind::MailerLogMissing);
       Diagnose(console, "cannot read mailer log '" + refused.path + "'", refused.reason);
     }
     if (set.files.empty()) {
       if (set.refused.empty()) {
         summary().error = ENOENT;  // no file, or a pattern that matches none
-        WriteRunLog(settings, clock, path, RunLogMailerLogMissing);
+        WriteRunLog(settings, clock, path, RunLogKind::MailerLogMissing);
         diagnose(path);
       }
       continue;
@@ -334,7 +334,7 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
       if (std::ferror(file.stream.get())) {
         summary().error = errno != 0 ? errno : EIO;
         diagnose(file.path);
-        WriteRunLog(settings, clock, file.path, RunLogFileError);
+        WriteRunLog(settings, clock, file.path, RunLogKind::FileError);
         failed = true;
         break;
       }

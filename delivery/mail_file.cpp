@@ -42,7 +42,7 @@ void ShowMailFileLine(Console& console, std::string_view label, const std::strin
 void ReportCannotCreate(const PostingContext& posting, std::string_view kind, const std::string& name,
                         int error) {
   Print(posting.console, "\nIch kann die Datei " + name + " nicht oeffnen !?!\n");
-  WriteRunLog(posting.settings, posting.clock, name, RunLogFileError);
+  WriteRunLog(posting.settings, posting.clock, name, RunLogKind::FileError);
   Diagnose(posting.console, "cannot create " + std::string(kind) + " '" + name + "'", Reason(error));
 }
 
@@ -54,7 +54,7 @@ bool AppendReportBody(const PostingContext& posting, PendingFile& pending,
     const int error = errno;
     // The report vanished between its writing and its posting.
     Print(posting.console, "\nDatei " + posting.reportFileName + " fehlt\n");
-    WriteRunLog(posting.settings, posting.clock, posting.reportFileName, RunLogFileError);
+    WriteRunLog(posting.settings, posting.clock, posting.reportFileName, RunLogKind::FileError);
     Diagnose(posting.console, "cannot read report '" + posting.reportFileName + "'", Reason(error));
     return false;
   }
@@ -65,7 +65,7 @@ bool AppendReportBody(const PostingContext& posting, PendingFile& pending,
 void ReportWriteFailed(const PostingContext& posting, std::string_view kind, const std::string& name,
                        int error) {
   Print(posting.console, "\nIch kann die Datei " + name + " nicht schreiben !?!\n");
-  WriteRunLog(posting.settings, posting.clock, name, RunLogFileError);
+  WriteRunLog(posting.settings, posting.clock, name, RunLogKind::FileError);
   Diagnose(posting.console, "cannot write " + std::string(kind) + " '" + name + "'", Reason(error));
 }
 

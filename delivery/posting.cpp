@@ -15,7 +15,7 @@ namespace zelto {
 namespace {
 
 // The subject names the moment of posting, read anew for every message.
-std::string Subject(const Clock& clock) { return DateLineToday(clock, 4); }
+std::string Subject(const Clock& clock) { return DateLineToday(clock, DateLineKind::Subject); }
 
 std::string Trimmed(std::string text) {
   Trim(text);
@@ -44,7 +44,7 @@ bool PostEchomail(const PostingContext& posting, const std::string& entry) {
   const std::string nodeAddress = Trimmed(Mid(parts.rest, at + 1, 0));
   const std::string areaTag = Trimmed(Left(parts.rest, at - 1));
   const std::string subject = Subject(posting.clock);
-  WriteRunLog(posting.settings, posting.clock, areaTag, RunLogStatsPosted);
+  WriteRunLog(posting.settings, posting.clock, areaTag, RunLogKind::StatsPosted);
   return WriteEchomailPacket(posting, nodeAddress, subject, areaTag, parts.sectionOptions);
 }
 
@@ -58,7 +58,7 @@ bool PostNetmail(const PostingContext& posting, const std::string& entry) {
   const std::string recipientAddress = Trimmed(Mid(recipient, at + 1, 0));
   const std::string recipientName = Trimmed(Left(recipient, at - 1));
   const std::string subject = Subject(posting.clock);
-  WriteRunLog(posting.settings, posting.clock, recipientName, RunLogStatsPosted);
+  WriteRunLog(posting.settings, posting.clock, recipientName, RunLogKind::StatsPosted);
   return WriteNetmailMessage(posting, ownAddress, recipientName, subject, recipientAddress, parts.sectionOptions);
 }
 

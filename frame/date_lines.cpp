@@ -35,20 +35,19 @@ std::string GermanizeNames(std::string text) {
   return text;
 }
 
-std::string DateLineAt(std::time_t t, int kind, bool yesterdayFormats) {
+std::string DateLineAt(std::time_t t, DateLineKind kind, bool yesterdayFormats) {
   static constexpr const char* kToday[] = {
       " %d %b ", "                    Von 0:00 bis %H:%M, %d %B %Y, %A",
       "MailerSessions ermittelt am %A, den %d %B %Y, %H:%M:%S von:",
       "MailerSession-Statistik vom %d.%m.%y Uhr %H:%M:%S"};
   static constexpr const char* kYesterday[] = {
       " %d %b ", "                    Von 0:00 bis 24:00, %d %B %Y, %A", "", ""};
-  if (kind < 1 || kind > 4) return {};
-  const char* format = (yesterdayFormats ? kYesterday : kToday)[kind - 1];
+  const char* format = (yesterdayFormats ? kYesterday : kToday)[static_cast<std::size_t>(kind)];
   const std::string text = FormatTime(format, LocalTime(t));
-  return kind == 1 ? text : GermanizeNames(text);
+  return kind == DateLineKind::DayFilter ? text : GermanizeNames(text);
 }
 
-std::string DateLineToday(const Clock& clock, int kind) {
+std::string DateLineToday(const Clock& clock, DateLineKind kind) {
   return DateLineAt(clock.now(), kind, false);
 }
 
@@ -64,7 +63,7 @@ std::time_t YesterdayNoon(std::time_t now) {
   return std::mktime(&day);
 }
 
-std::string DateLineYesterday(const Clock& clock, int kind) {
+std::string DateLineYesterday(const Clock& clock, DateLineKind kind) {
   return DateLineAt(YesterdayNoon(clock.now()), kind, true);
 }
 

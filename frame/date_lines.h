@@ -1,7 +1,7 @@
-// The dated texts of a run: the day filter (kind 1), the report's period line
-// (2) and closing line (3), and the subject of posted messages (4). German
-// weekday and month names, except in the day filter, which must match the
-// English month abbreviation of the mailer logs.
+// The dated texts of a run: the day filter, the report's period line and
+// closing line, and the subject of posted messages. German weekday and month
+// names, except in the day filter, which must match the English month
+// abbreviation of the mailer logs.
 #pragma once
 
 #include <ctime>
@@ -29,20 +29,27 @@ inline constexpr CalendarName kMonthNames[12] = {
     {"July", "Juli"},      {"August", "August"},    {"September", "September"},
     {"October", "Oktober"}, {"November", "November"}, {"December", "Dezember"}};
 
-// The text of the kind for the present moment; "" for an unknown kind.
-std::string DateLineToday(const Clock& clock, int kind);
+enum class DateLineKind {
+  DayFilter,  // " 15 Dec ", as the mailer logs date their lines
+  Period,     // the report's period line
+  Closing,    // the report's closing line
+  Subject,    // the subject of posted messages
+};
+
+// The text of the kind for the present moment.
+std::string DateLineToday(const Clock& clock, DateLineKind kind);
 
 // Local noon of the calendar day before the day of now. Not now - 86,400 s:
 // after the 23-hour day that starts summer time, that instant lies on the day
 // before yesterday in the first hour after midnight.
 std::time_t YesterdayNoon(std::time_t now);
 
-// The text of the kind for yesterday, the calendar day before today (kinds 1
-// and 2; the others give "").
-std::string DateLineYesterday(const Clock& clock, int kind);
+// The text of the kind for yesterday, the calendar day before today (the day
+// filter and the period line; the others give "").
+std::string DateLineYesterday(const Clock& clock, DateLineKind kind);
 
 // The text of the kind for instant t, with the today or the yesterday formats.
-std::string DateLineAt(std::time_t t, int kind, bool yesterdayFormats);
+std::string DateLineAt(std::time_t t, DateLineKind kind, bool yesterdayFormats);
 
 // Replaces the first occurrence of every English weekday and month name by
 // the German one, in table order.

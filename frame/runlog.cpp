@@ -8,7 +8,7 @@
 
 namespace zelto {
 
-std::string RunLogLine(std::string_view text, int kind, std::time_t t) {
+std::string RunLogLine(std::string_view text, RunLogKind kind, std::time_t t) {
   const std::tm tm = LocalTime(t);
   char stamp[32] = {};
   std::strftime(stamp, sizeof stamp, "%d.%m.%y %H:%M:%S", &tm);
@@ -20,21 +20,27 @@ std::string RunLogLine(std::string_view text, int kind, std::time_t t) {
   const std::string head = std::string(stamp) + " " + day + " - ";
   const std::string body(text);
   switch (kind) {
-    case RunLogStart: return "+ " + head + "Start " + std::string(kVersion) + "\r\n";
-    case RunLogEnd: return "+ " + head + "Ende  " + std::string(kVersion) + "\r\n\r\n";
-    case RunLogFileError: return "! " + head + "Dateifehler: " + body + "\r\n";
-    case RunLogError: return "! " + head + body + "\r\n";
-    case RunLogStatsPosted: return "* " + head + "Stati an: " + body + "\r\n";
-    case RunLogMailerLogMissing: return ": " + head + "Logfile: " + body + " nicht gefunden!\r\n";
-    default: return {};
+    case RunLogKind::Start:
+      return "+ " + head + "Start " + std::string(kVersion) + "\r\n";
+    case RunLogKind::End:
+      return "+ " + head + "Ende  " + std::string(kVersion) + "\r\n\r\n";
+    case RunLogKind::FileError:
+      return "! " + head + "Dateifehler: " + body + "\r\n";
+    case RunLogKind::Error:
+      return "! " + head + body + "\r\n";
+    case RunLogKind::StatsPosted:
+      return "* " + head + "Stati an: " + body + "\r\n";
+    case RunLogKind::MailerLogMissing:
+      return ": " + head + "Logfile: " + body + " nicht gefunden!\r\n";
   }
+  return {};
 }
 
-void WriteRunLog(const Settings& settings, const Clock& clock, std::string_view text, int kind) {
+void WriteRunLog(const Settings& settings, const Clock& clock, std::string_view text,
+                 RunLogKind kind) {
   const std::time_t now = clock.now();
   if (!settings.runLogEnabled) return;
   const std::string line = RunLogLine(text, kind, now);
-  if (line.empty()) return;
   FilePtr file = OpenForAppendNoFollow(settings.ZELTOLOGFILE);
   if (!file) return;
   std::fwrite(line.data(), 1, line.size(), file.get());

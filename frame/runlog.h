@@ -11,20 +11,15 @@
 
 namespace zelto {
 
-enum RunLogKind {
-  RunLogStart = 1,
-  RunLogEnd = 2,
-  RunLogFileError = 3,
-  RunLogError = 4,
-  RunLogStatsPosted = 5,
-  RunLogMailerLogMissing = 7,
-};
+// What a run-log line reports; each kind has its mark and wording.
+enum class RunLogKind { Start, End, FileError, Error, StatsPosted, MailerLogMissing };
 
 // The line of the given kind, for the instant t (local time), with CR LF.
-std::string RunLogLine(std::string_view text, int kind, std::time_t t);
+std::string RunLogLine(std::string_view text, RunLogKind kind, std::time_t t);
 
 // Appends the line of the given kind to the run log, opening and closing the
 // file for the entry; silent when the run log is off or cannot be opened.
-void WriteRunLog(const Settings& settings, const Clock& clock, std::string_view text, int kind);
+void WriteRunLog(const Settings& settings, const Clock& clock, std::string_view text,
+                 RunLogKind kind);
 
 }  // namespace zelto

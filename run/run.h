@@ -11,6 +11,8 @@
 #include "delivery/mail_file.h"
 #include "frame/clock.h"
 #include "frame/console.h"
+#include "frame/date_lines.h"
+#include "frame/runlog.h"
 #include "frame/settings.h"
 #include "frame/version.h"
 
@@ -56,7 +58,7 @@ void ShowTitle(Run& run);
 // uses of the run.
 
 // Appends a run log entry at the run's clock (see frame/runlog.h).
-void WriteRunLog(const Run& run, std::string_view text, int kind);
+void WriteRunLog(const Run& run, std::string_view text, RunLogKind kind);
 
 // Reads the configuration file, places the report files and writes the run
 // log's start entry; ends the run (FatalError) when the file cannot be opened.
@@ -70,9 +72,9 @@ std::time_t AnalysedDayInstant(const Run& run);
 // configuration names one, keeping their file names.
 void PlaceReportFiles(Run& run);
 
-// The text of the kind (1 or 2) for the analysed day: today, yesterday on a
+// The day filter or the period line for the analysed day: today, yesterday on a
 // -Y run, or the day that the run was told to analyse.
-std::string AnalysedDayText(const Run& run, int kind);
+std::string AnalysedDayText(const Run& run, DateLineKind kind);
 
 // The year (four digits) of the analysed day.
 int AnalysedYear(const Run& run);

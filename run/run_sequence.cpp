@@ -96,7 +96,7 @@ bool LockReport(Run& run, ReportLock& lock) {
   }
   Print(run.console, Format("\nIch kann die Sperrdatei '%s' nicht sperren !?!\n", name.c_str()));
   Diagnose(run.console, name, reason);
-  WriteRunLog(run, name, RunLogFileError);
+  WriteRunLog(run, name, RunLogKind::FileError);
   FatalError(run);
   return false;
 }
@@ -251,7 +251,7 @@ int FinishRun(Run& run) {
   Print(run.console, "\n\n                            Thank's for using zelto/2\n\n");
   SetColor(run.console, 7, 0);
   std::fflush(run.console.out);
-  WriteRunLog(run, "", RunLogEnd);
+  WriteRunLog(run, "", RunLogKind::End);
   return run.exitCode;
 }
 
@@ -292,7 +292,7 @@ int RunProgram(Run& run, const std::vector<std::string>& arguments) {
     if (!run.finished) PostReport(run);
   } catch (const std::bad_alloc&) {
     Print(run.console, "\n\nSpeicherfehler !");
-    WriteRunLog(run, "Speicherfehler", RunLogError);
+    WriteRunLog(run, "Speicherfehler", RunLogKind::Error);
     Diagnose(run.console, "out of memory");
     FatalError(run);
   }

@@ -14,7 +14,7 @@
 
 namespace zelto {
 
-void WriteRunLog(const Run& run, std::string_view text, int kind) {
+void WriteRunLog(const Run& run, std::string_view text, RunLogKind kind) {
   WriteRunLog(run.settings, run.clock, text, kind);
 }
 
@@ -24,7 +24,7 @@ void ReadConfiguration(Run& run) {
     return;
   }
   PlaceReportFiles(run);
-  WriteRunLog(run, "", RunLogStart);
+  WriteRunLog(run, "", RunLogKind::Start);
 }
 
 std::time_t AnalysedDayInstant(const Run& run) {
@@ -44,7 +44,7 @@ void PlaceReportFiles(Run& run) {
       run.settings.REPORTDIR + fs::path(run.previousReportFileName).filename().string();
 }
 
-std::string AnalysedDayText(const Run& run, int kind) {
+std::string AnalysedDayText(const Run& run, DateLineKind kind) {
   if (run.analysedDay != 0) return DateLineAt(run.analysedDay, kind, true);
   return run.yesterday ? DateLineYesterday(run.clock, kind) : DateLineToday(run.clock, kind);
 }
@@ -56,8 +56,8 @@ int AnalysedYear(const Run& run) {
 }
 
 void AnalyseMailerLogs(Run& run) {
-  if (!AnalyseMailerLogs(run.settings, run.clock, AnalysedDayText(run, 1), AnalysedYear(run),
-                         run.console, run.statistics)) {
+  if (!AnalyseMailerLogs(run.settings, run.clock, AnalysedDayText(run, DateLineKind::DayFilter),
+                         AnalysedYear(run), run.console, run.statistics)) {
     FatalError(run);
   }
 }
@@ -100,8 +100,9 @@ void WriteReport(Run& run) {
     return;
   }
   // The closing line names the moment of the run, also on a yesterday run.
-  const std::vector<std::string> lines = ReportLines(
-      run.settings, run.statistics, AnalysedDayText(run, 2), DateLineToday(run.clock, 3));
+  const std::vector<std::string> lines =
+      ReportLines(run.settings, run.statistics, AnalysedDayText(run, DateLineKind::Period),
+                  DateLineToday(run.clock, DateLineKind::Closing));
   const ReportOutcome outcome =
       PutReportInPlace(run.reportFileName, run.previousReportFileName, JoinReportLines(lines));
   switch (outcome.step) {
@@ -111,7 +112,7 @@ void WriteReport(Run& run) {
     case ReportOutcome::kWrite:
       Print(run.console,
             Format("Ich kann die Datei '%s' nicht schreiben !?!\n", run.reportFileName.c_str()));
-      WriteRunLog(run, run.reportFileName, RunLogFileError);
+      WriteRunLog(run, run.reportFileName, RunLogKind::FileError);
       Diagnose(run.console, "cannot write report '" + run.reportFileName + "'",
                std::strerror(outcome.error));
       run.exitCode = 1;

@@ -2,6 +2,8 @@
 // from the row layout: name 1-15, grid 16-63, bar 64, then the numbers.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -25,6 +27,33 @@ inline std::vector<std::string> Rows(const StatTable& table) {
   std::vector<std::string> rows;
   for (const StatRow& row : table.rows) rows.push_back(RowText(row));
   return rows;
+}
+
+// Log lines no mailer writes and what reading them must give: no
+// out-of-range access, no wrapped or negative sum, no control byte in a name.
+struct BadInputCase {
+  const char* what;
+  std::vector<std::string> lines;
+  std::string nodeRow;  // "" when no node row is expected
+  RunTotals totals;
+};
+
+// Reads each case's lines on a fresh day with one line "X" through read
+// (one log line into the statistics) and checks the node rows and totals.
+template <typename Read>
+void ExpectDefinedResults(Read read, std::initializer_list<BadInputCase> cases) {
+  for (const BadInputCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Statistics s;
+    NewLineRows(s, 0, "X");
+    for (const std::string& line : c.lines) read(line, s);
+    EXPECT_EQ(Rows(s.NodeStati),
+              c.nodeRow.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.nodeRow});
+    EXPECT_EQ(s.totals.sessions, c.totals.sessions);
+    EXPECT_EQ(s.totals.bytesReceived, c.totals.bytesReceived);
+    EXPECT_EQ(s.totals.bytesSent, c.totals.bytesSent);
+    EXPECT_EQ(s.totals.onlineSeconds, c.totals.onlineSeconds);
+  }
 }
 
 }  // namespace zelto::test

@@ -177,57 +177,46 @@ TEST(CantaBink, ConnectWhileASessionIsOpenDropsTheOldOne) {
   EXPECT_EQ(log.statistics.totals.onlineSeconds, 120);
 }
 
-// Whatever a log line holds, reading it is defined: no out-of-range access,
-// no wrapped or negative sum, no control byte in a node name.
 TEST(CantaBink, BadInputGivesDefinedResults) {
   const std::string nines(40, '9');
   const std::string huge = "9223372036854775807";
-  struct Case {
-    const char* what;
-    std::vector<std::string> lines;
-    std::string nodeRow;  // "" when no node row is expected
-    RunTotals totals;
-  };
   // A line as BinkleyTerm writes it: mark, date, time, tag, message text.
   const auto S = [](const std::string& text) { return "  15 DEC 00:00:00.00 BINK " + text; };
-  const Case cases[] = {
-      {"short lines, a time stamp without digits",
-       {"", "X", "  15 DEC 1", S("CONNECT "), "X 15 DEC AB:\xFF\xFF BINK 'CONNECT 1",
-        "  15 DEC ",  S("SPAWNING BBS"), S("SECONDS: 5 TARIFF: FEE: SYSTEM: BBS")},
-       "User BBS       " + Grid({{16, '\xDE'}}) + "  1        0        0", {1, 0, 0, 5}},
-      {"keywords at the very end of the lines",
-       {S("CONNECT "), S("RECEIVED: SENT: TOTAL: CPS:"), S("SECONDS: TARIFF: FEE: SYSTEM:")},
-       "               " + Grid({{16, '\xDE'}}) + "  1        0        0", {1, 0, 0, 0}},
-      {"a system field with only a colon is booked without volumes",
-       {S("CONNECT "), S("RECEIVED: 1/2 SENT: 1/2 TOTAL: CPS:"), S("SECONDS: 1 TARIFF: FEE: SYSTEM: 1:2@X")},
-       "1:2            " + Grid({{16, '\xDE'}}) + "  1        0        0", {1, 0, 0, 1}},
-      {"40-digit numbers saturate",
-       {S("CONNECT "), S("RECEIVED: 1/" + nines + "K SENT: 1/" + nines + " TOTAL: CPS:"),
-        S("SECONDS: " + nines + " TARIFF: FEE: SYSTEM: 1:2/3"), S("CONNECT "),
-        S("RECEIVED: 1/" + nines + "K SENT: 1/" + nines + " TOTAL: CPS:"),
-        S("SECONDS: " + nines + " TARIFF: FEE: SYSTEM: 1:2/3")},
-       "1:2/3          " + Grid({{16, '\xDB'}}) + "  2" + huge + huge,
-       {2, kMax, kMax, kMax}},
-      {"negative numbers count as 0",
-       {S("CONNECT "), S("RECEIVED: 1/-5K SENT: 1/-7 TOTAL: CPS:"), S("SECONDS: -50 TARIFF: FEE: SYSTEM: 1:2/3")},
-       "1:2/3          " + Grid({{16, '\xDE'}}) + "  1        0        0", {1, 0, 0, 0}},
-      {"control bytes in the system field",
-       {S("CONNECT "), S("RECEIVED: SENT: TOTAL: CPS:"), S("SECONDS: TARIFF: FEE: SYSTEM: 1:2/3\x01\x1B[2J\r")},
-       "1:2/3??[2J?    " + Grid({{16, '\xDE'}}) + "  1        0        0", {1, 0, 0, 0}},
-  };
-  for (const Case& c : cases) {
-    Lines log;
-    NewLineRows(log.statistics, 0, "X");
-    for (const std::string& line : c.lines) HandleCantaBinkLine(line, 0, kBink, log.statistics);
-    const std::vector<std::string> rows = Rows(log.statistics.NodeStati);
-    EXPECT_EQ(rows, c.nodeRow.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.nodeRow})
-        << c.what;
-    const RunTotals& t = log.statistics.totals;
-    EXPECT_EQ(t.sessions, c.totals.sessions) << c.what;
-    EXPECT_EQ(t.bytesReceived, c.totals.bytesReceived) << c.what;
-    EXPECT_EQ(t.bytesSent, c.totals.bytesSent) << c.what;
-    EXPECT_EQ(t.onlineSeconds, c.totals.onlineSeconds) << c.what;
-  }
+  test::ExpectDefinedResults(
+      [](const std::string& line, Statistics& s) { HandleCantaBinkLine(line, 0, kBink, s); },
+      {
+          {"short lines, a time stamp without digits",
+           {"", "X", "  15 DEC 1", S("CONNECT "), "X 15 DEC AB:\xFF\xFF BINK 'CONNECT 1",
+            "  15 DEC ", S("SPAWNING BBS"), S("SECONDS: 5 TARIFF: FEE: SYSTEM: BBS")},
+           "User BBS       " + Grid({{16, '\xDE'}}) + "  1        0        0",
+           {1, 0, 0, 5}},
+          {"keywords at the very end of the lines",
+           {S("CONNECT "), S("RECEIVED: SENT: TOTAL: CPS:"), S("SECONDS: TARIFF: FEE: SYSTEM:")},
+           "               " + Grid({{16, '\xDE'}}) + "  1        0        0",
+           {1, 0, 0, 0}},
+          {"a system field with only a colon is booked without volumes",
+           {S("CONNECT "), S("RECEIVED: 1/2 SENT: 1/2 TOTAL: CPS:"),
+            S("SECONDS: 1 TARIFF: FEE: SYSTEM: 1:2@X")},
+           "1:2            " + Grid({{16, '\xDE'}}) + "  1        0        0",
+           {1, 0, 0, 1}},
+          {"40-digit numbers saturate",
+           {S("CONNECT "), S("RECEIVED: 1/" + nines + "K SENT: 1/" + nines + " TOTAL: CPS:"),
+            S("SECONDS: " + nines + " TARIFF: FEE: SYSTEM: 1:2/3"), S("CONNECT "),
+            S("RECEIVED: 1/" + nines + "K SENT: 1/" + nines + " TOTAL: CPS:"),
+            S("SECONDS: " + nines + " TARIFF: FEE: SYSTEM: 1:2/3")},
+           "1:2/3          " + Grid({{16, '\xDB'}}) + "  2" + huge + huge,
+           {2, kMax, kMax, kMax}},
+          {"negative numbers count as 0",
+           {S("CONNECT "), S("RECEIVED: 1/-5K SENT: 1/-7 TOTAL: CPS:"),
+            S("SECONDS: -50 TARIFF: FEE: SYSTEM: 1:2/3")},
+           "1:2/3          " + Grid({{16, '\xDE'}}) + "  1        0        0",
+           {1, 0, 0, 0}},
+          {"control bytes in the system field",
+           {S("CONNECT "), S("RECEIVED: SENT: TOTAL: CPS:"),
+            S("SECONDS: TARIFF: FEE: SYSTEM: 1:2/3\x01\x1B[2J\r")},
+           "1:2/3??[2J?    " + Grid({{16, '\xDE'}}) + "  1        0        0",
+           {1, 0, 0, 0}},
+      });
 }
 
 test::TestRun BinkRun(int month, int day, const std::string& log) {

@@ -23,6 +23,8 @@ Clock At(std::time_t t) {
   return clock;
 }
 
+using enum DateLineKind;
+
 const std::string k20 = std::string(20, ' ');
 
 TEST(DateLines, TodayAndYesterdayOfEveryKind) {
@@ -30,39 +32,39 @@ TEST(DateLines, TodayAndYesterdayOfEveryKind) {
   struct Case {
     int year, month, day, hour, minute, second;
     bool yesterday;
-    int kind;
+    DateLineKind kind;
     std::string want;
   };
   const Case cases[] = {
-      {2026, 12, 15, 14, 7, 33, false, 1, " 15 Dec "},
-      {2026, 12, 15, 14, 7, 33, true, 1, " 14 Dec "},
-      {2026, 12, 15, 14, 7, 33, false, 2, k20 + "Von 0:00 bis 14:07, 15 Dezember 2026, Dienstag"},
-      {2026, 12, 15, 14, 7, 33, true, 2, k20 + "Von 0:00 bis 24:00, 14 Dezember 2026, Montag"},
-      {2026, 12, 15, 14, 7, 33, false, 3,
+      {2026, 12, 15, 14, 7, 33, false, DayFilter, " 15 Dec "},
+      {2026, 12, 15, 14, 7, 33, true, DayFilter, " 14 Dec "},
+      {2026, 12, 15, 14, 7, 33, false, Period,
+       k20 + "Von 0:00 bis 14:07, 15 Dezember 2026, Dienstag"},
+      {2026, 12, 15, 14, 7, 33, true, Period, k20 + "Von 0:00 bis 24:00, 14 Dezember 2026, Montag"},
+      {2026, 12, 15, 14, 7, 33, false, Closing,
        "MailerSessions ermittelt am Dienstag, den 15 Dezember 2026, 14:07:33 von:"},
-      {2026, 12, 15, 14, 7, 33, false, 4, "MailerSession-Statistik vom 15.12.26 Uhr 14:07:33"},
-      {2026, 12, 15, 14, 7, 33, true, 3, ""},
-      {2026, 12, 15, 14, 7, 33, true, 4, ""},
-      {2026, 12, 15, 14, 7, 33, false, 0, ""},
-      {2026, 12, 15, 14, 7, 33, false, 5, ""},
-      {2026, 12, 15, 14, 7, 33, true, -1, ""},
+      {2026, 12, 15, 14, 7, 33, false, Subject,
+       "MailerSession-Statistik vom 15.12.26 Uhr 14:07:33"},
+      {2026, 12, 15, 14, 7, 33, true, Closing, ""},
+      {2026, 12, 15, 14, 7, 33, true, Subject, ""},
       // Across a month end in a leap year and across a year end.
-      {2024, 3, 1, 10, 0, 0, true, 1, " 29 Feb "},
-      {2024, 3, 1, 10, 0, 0, true, 2, k20 + "Von 0:00 bis 24:00, 29 Februar 2024, Donnerstag"},
-      {2026, 1, 1, 0, 5, 0, true, 1, " 31 Dec "},
-      {2026, 1, 1, 0, 5, 0, true, 2, k20 + "Von 0:00 bis 24:00, 31 Dezember 2025, Mittwoch"},
+      {2024, 3, 1, 10, 0, 0, true, DayFilter, " 29 Feb "},
+      {2024, 3, 1, 10, 0, 0, true, Period, k20 + "Von 0:00 bis 24:00, 29 Februar 2024, Donnerstag"},
+      {2026, 1, 1, 0, 5, 0, true, DayFilter, " 31 Dec "},
+      {2026, 1, 1, 0, 5, 0, true, Period, k20 + "Von 0:00 bis 24:00, 31 Dezember 2025, Mittwoch"},
       // The day filter keeps the English month; days below 10 keep their zero.
-      {2026, 5, 5, 9, 1, 2, false, 1, " 05 May "},
-      {2026, 5, 5, 9, 1, 2, false, 2, k20 + "Von 0:00 bis 09:01, 05 Mai 2026, Dienstag"},
+      {2026, 5, 5, 9, 1, 2, false, DayFilter, " 05 May "},
+      {2026, 5, 5, 9, 1, 2, false, Period, k20 + "Von 0:00 bis 09:01, 05 Mai 2026, Dienstag"},
       // The longest text: Donnerstag and September.
-      {2026, 9, 3, 23, 59, 59, false, 3,
+      {2026, 9, 3, 23, 59, 59, false, Closing,
        "MailerSessions ermittelt am Donnerstag, den 03 September 2026, 23:59:59 von:"},
-      {2026, 3, 2, 8, 0, 0, false, 3, "MailerSessions ermittelt am Montag, den 02 Maerz 2026, 08:00:00 von:"},
+      {2026, 3, 2, 8, 0, 0, false, Closing,
+       "MailerSessions ermittelt am Montag, den 02 Maerz 2026, 08:00:00 von:"},
   };
   for (const Case& c : cases) {
     const Clock clock = At(test::LocalInstant(c.year, c.month, c.day, c.hour, c.minute, c.second));
     const std::string got = c.yesterday ? DateLineYesterday(clock, c.kind) : DateLineToday(clock, c.kind);
-    EXPECT_EQ(got, c.want) << c.year << "-" << c.month << "-" << c.day << " kind " << c.kind;
+    EXPECT_EQ(got, c.want) << c.year << "-" << c.month << "-" << c.day << " " << c.want;
   }
 }
 
@@ -90,14 +92,14 @@ TEST(DateLines, YesterdayIsTheCalendarDayBeforeAroundSummerTimeChanges) {
       for (const auto& time : times) {
         const Clock clock =
             At(test::LocalInstant(2026, zone.month, zone.day + after, time[0], time[1], 0));
-        EXPECT_EQ(DateLineYesterday(clock, 1), zone.want[after])
-            << zone.tz << " 2026-" << zone.month << "-" << zone.day + after << " " << time[0]
-            << ":" << time[1];
+        EXPECT_EQ(DateLineYesterday(clock, DayFilter), zone.want[after])
+            << zone.tz << " 2026-" << zone.month << "-" << zone.day + after << " " << time[0] << ":"
+            << time[1];
       }
     }
   }
   UseBerlinTime();
-  EXPECT_EQ(DateLineYesterday(At(test::LocalInstant(2026, 3, 30, 0, 5, 0)), 2),
+  EXPECT_EQ(DateLineYesterday(At(test::LocalInstant(2026, 3, 30, 0, 5, 0)), Period),
             k20 + "Von 0:00 bis 24:00, 29 Maerz 2026, Sonntag");
 }
 
@@ -110,13 +112,13 @@ TEST(DateLines, GermanizeReplacesTheFirstOccurrenceOfEachName) {
 TEST(DateLines, AnalysedDayFollowsTheRun) {
   UseBerlinTime();
   test::TestRun t(test::LocalInstant(2026, 12, 15, 14, 7, 33));
-  EXPECT_EQ(AnalysedDayText(t.run, 1), " 15 Dec ");
+  EXPECT_EQ(AnalysedDayText(t.run, DayFilter), " 15 Dec ");
   t.run.yesterday = true;
-  EXPECT_EQ(AnalysedDayText(t.run, 1), " 14 Dec ");
-  EXPECT_EQ(AnalysedDayText(t.run, 2), k20 + "Von 0:00 bis 24:00, 14 Dezember 2026, Montag");
+  EXPECT_EQ(AnalysedDayText(t.run, DayFilter), " 14 Dec ");
+  EXPECT_EQ(AnalysedDayText(t.run, Period), k20 + "Von 0:00 bis 24:00, 14 Dezember 2026, Montag");
   t.run.analysedDay = test::LocalInstant(2026, 11, 3, 12, 0, 0);
-  EXPECT_EQ(AnalysedDayText(t.run, 1), " 03 Nov ");
-  EXPECT_EQ(AnalysedDayText(t.run, 2), k20 + "Von 0:00 bis 24:00, 03 November 2026, Dienstag");
+  EXPECT_EQ(AnalysedDayText(t.run, DayFilter), " 03 Nov ");
+  EXPECT_EQ(AnalysedDayText(t.run, Period), k20 + "Von 0:00 bis 24:00, 03 November 2026, Dienstag");
   EXPECT_EQ(AnalysedYear(t.run), 2026);
   t.run.analysedDay = test::LocalInstant(2024, 2, 29, 12, 0, 0);
   EXPECT_EQ(AnalysedYear(t.run), 2024);

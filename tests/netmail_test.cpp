@@ -11,45 +11,21 @@
 namespace zelto {
 namespace {
 
-const std::string kReportFixture = std::string(ZELTO_FIXTURES) + "/delivery/report.out";
 const std::string kSubject = "MailerSession-Statistik vom 15.12.26 Uhr 04:08:32";
-
-std::string FullBody() {
-  std::string body;
-  for (char c : test::ReadFile(kReportFixture)) {
-    if (c != '\n') body += c;
-  }
-  return body + "\r";
-}
-
-std::set<std::string> DirectoryNames(const std::string& path) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path)) names.insert(entry.path().filename());
-  return names;
-}
+using test::DirectoryNames;
 
 // text, its NUL and blanks up to the field width.
 std::string Field(const std::string& text, std::size_t width) {
   return text + std::string(1, '\0') + std::string(width - text.size() - 1, ' ');
 }
 
-// A run at 15 Dec 2026 04:08:32 local time with the netmail directory, the
-// report and the run log in a fresh directory.
-struct NetmailRun {
-  test::TempDir dir;
-  test::TestRun test{test::LocalInstant(2026, 12, 15, 4, 8, 32)};
-  Run& run = test.run;
-  bool posted = false;  // what the last write returned
+// A mail run with the netmail directory beside the report.
+struct NetmailRun : test::MailRun {
   std::string netmail = dir.File("net");
 
   NetmailRun() {
     std::filesystem::create_directory(netmail);
     run.settings.NETMAILDIR = netmail + "/";
-    run.settings.ABSENDERNAME = "Hans Muster";
-    run.settings.ZELTOLOGFILE = dir.File("run.log");
-    run.settings.runLogEnabled = true;
-    run.reportFileName = dir.File("zelto.out");
-    test::WriteFile(run.reportFileName, test::ReadFile(kReportFixture));
   }
   std::string Message(const std::string& name) { return test::ReadFile(netmail + "/" + name); }
 };
@@ -78,9 +54,11 @@ TEST(Netmail, MessageFromAPointIsWrittenByteForByte) {
                                "\x01INTL 2:2448/1 2:2448/9999\r"
                                "\x01MSGID: 2:2448/9999 5f415593\r"
                                "\x01PID: Zelto/2 V0.03i\r"
-                               "\x01" "CHRS: IBMPC 2\r"
-                               "\x01" "FMPT 1\r" +
-                               FullBody() + std::string(1, '\0');
+                               "\x01"
+                               "CHRS: IBMPC 2\r"
+                               "\x01"
+                               "FMPT 1\r" +
+                               test::MailReportAsBody() + std::string(1, '\0');
   EXPECT_EQ(n.Message("2.msg"), expected);
   EXPECT_EQ(DirectoryNames(n.netmail), std::set<std::string>{"2.msg"});
   EXPECT_TRUE(n.posted);
@@ -152,31 +130,6 @@ TEST(Netmail, MessagesTakeConsecutiveNumbersAndNeverReplaceAFile) {
   EXPECT_EQ(n.test.ConsoleText(), "MsgFile  " + n.netmail + "/8.msg\nMsgFile  " + n.netmail +
                                       "/9.msg\nMsgFile  " + n.netmail + "/10.msg\n");
   EXPECT_TRUE(n.posted);
-}
-
-TEST(Netmail, AMissingReportLeavesNoMessageAndDoesNotCount) {
-  NetmailRun n;
-  std::filesystem::remove(n.run.reportFileName);
-  n.posted = WriteNetmailMessage(PostingOf(n.run), "2:2448/9999", "Sysop", kSubject, "2:2448/1", "");
-  EXPECT_TRUE(DirectoryNames(n.netmail).empty());
-  EXPECT_FALSE(n.posted);
-  EXPECT_EQ(n.test.ConsoleText(),
-            "MsgFile  " + n.netmail + "/2.msg\n\nDatei " + n.run.reportFileName + " fehlt\n");
-  EXPECT_EQ(test::ReadFile(n.run.settings.ZELTOLOGFILE),
-            RunLogLine(n.run.reportFileName, RunLogFileError, n.run.clock.now()));
-}
-
-TEST(Netmail, AMissingDirectoryIsReported) {
-  NetmailRun n;
-  const std::string directory = n.dir.File("missing") + "/";
-  n.run.settings.NETMAILDIR = directory;
-  n.posted = WriteNetmailMessage(PostingOf(n.run), "2:2448/9999", "Sysop", kSubject, "2:2448/1", "");
-  EXPECT_FALSE(n.posted);
-  EXPECT_EQ(n.run.messageCounter, 2);
-  EXPECT_EQ(n.test.ConsoleText(), "MsgFile  " + directory + "2.msg\n\nIch kann die Datei " + directory +
-                                      "2.msg nicht oeffnen !?!\n");
-  EXPECT_EQ(test::ReadFile(n.run.settings.ZELTOLOGFILE),
-            RunLogLine(directory + "2.msg", RunLogFileError, n.run.clock.now()));
 }
 
 }  // namespace

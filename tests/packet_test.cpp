@@ -1,8 +1,6 @@
 #include "delivery/packet.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <set>
@@ -13,44 +11,18 @@
 namespace zelto {
 namespace {
 
-const std::string kReportFixture = std::string(ZELTO_FIXTURES) + "/delivery/report.out";
 const std::string kSubject = "MailerSession-Statistik vom 15.12.26 Uhr 04:08:32";
+using test::DirectoryNames;
 
-// The fixture report as message body: every CR LF a lone CR, and one CR
-// behind the tearline.
-std::string FullBody() {
-  std::string body;
-  for (char c : test::ReadFile(kReportFixture)) {
-    if (c != '\n') body += c;
-  }
-  return body + "\r";
-}
-
-std::set<std::string> DirectoryNames(const std::string& path) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path)) names.insert(entry.path().filename());
-  return names;
-}
-
-// A run at 15 Dec 2026 04:08:32 local time with the inbound directory, the
-// report and the run log in a fresh directory.
-struct PacketRun {
-  test::TempDir dir;
-  test::TestRun test{test::LocalInstant(2026, 12, 15, 4, 8, 32)};
-  Run& run = test.run;
-  bool posted = false;  // what the last write returned
+// A mail run with the inbound directory beside the report.
+struct PacketRun : test::MailRun {
   std::string inbound = dir.File("in");
 
   PacketRun() {
     std::filesystem::create_directory(inbound);
     run.settings.INBOUNDDIR = inbound + "/";
     run.settings.ORIGIN = "Testnode Berlin";
-    run.settings.ABSENDERNAME = "Hans Muster";
     run.settings.ANECHOEMPFAENGER = "All";
-    run.settings.ZELTOLOGFILE = dir.File("run.log");
-    run.settings.runLogEnabled = true;
-    run.reportFileName = dir.File("zelto.out");
-    test::WriteFile(run.reportFileName, test::ReadFile(kReportFixture));
   }
   std::string Packet(const std::string& msgId) { return test::ReadFile(inbound + "/" + msgId + ".pkt"); }
 };
@@ -88,8 +60,9 @@ TEST(Packet, PointAddressPacketIsWrittenByteForByte) {
                                std::string("\0", 1) +
                                "AREA:STATISTIK\r"
                                "\x01MSGID: 2:2448/9999.1 5f415593\r"
-                               "\x01" "CHRS: IBMPC 2\r" +
-                               FullBody() +
+                               "\x01"
+                               "CHRS: IBMPC 2\r" +
+                               test::MailReportAsBody() +
                                " * Origin: Testnode Berlin (2:2448/9999.1)\r"
                                "SEEN-BY: 2448/9999\r" +
                                std::string(3, '\0');
@@ -141,46 +114,18 @@ TEST(Packet, AnExistingPacketIsNeverOverwritten) {
   EXPECT_TRUE(p.posted);
 }
 
-TEST(Packet, AMissingReportLeavesNoPacketAndDoesNotCount) {
-  PacketRun p;
-  std::filesystem::remove(p.run.reportFileName);
-  p.posted = WriteEchomailPacket(PostingOf(p.run), "2:2448/9999", kSubject, "STATISTIK", "");
-  EXPECT_TRUE(DirectoryNames(p.inbound).empty());
-  EXPECT_FALSE(p.posted);
-  EXPECT_EQ(p.run.messageCounter, 2);
-  EXPECT_EQ(p.test.ConsoleText(),
-            "PktFile  " + p.inbound + "/5f415593.pkt\n\nDatei " + p.run.reportFileName + " fehlt\n");
-  EXPECT_EQ(test::ReadFile(p.run.settings.ZELTOLOGFILE),
-            RunLogLine(p.run.reportFileName, RunLogFileError, p.run.clock.now()));
-}
-
-TEST(Packet, AnInboundThatCannotBeWrittenIsReported) {
-  PacketRun p;
-  p.run.settings.INBOUNDDIR = p.dir.File("missing") + "/";
-  p.posted = WriteEchomailPacket(PostingOf(p.run), "2:2448/9999", kSubject, "STATISTIK", "");
-  const std::string name = p.dir.File("missing") + "/5f415593.pkt";
-  EXPECT_FALSE(p.posted);
-  EXPECT_EQ(p.test.ConsoleText(), "\nIch kann die Datei " + name + " nicht oeffnen !?!\n");
-  EXPECT_EQ(test::ReadFile(p.run.settings.ZELTOLOGFILE), RunLogLine(name, RunLogFileError, p.run.clock.now()));
-}
-
 TEST(Packet, AWriteErrorRemovesThePartialPacket) {
   PacketRun p;
-  // A file size limit makes writes beyond 500 bytes fail, as a full disk does.
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit limited = old;
-  limited.rlim_cur = 500;
-  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &limited);
-  p.posted = WriteEchomailPacket(PostingOf(p.run), "2:2448/9999", kSubject, "STATISTIK", "");
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
+  // Writes beyond 500 bytes fail, as on a full disk.
+  test::WithFileSizeLimit(500, [&] {
+    p.posted = WriteEchomailPacket(PostingOf(p.run), "2:2448/9999", kSubject, "STATISTIK", "");
+  });
   const std::string name = p.inbound + "/5f415593.pkt";
   EXPECT_TRUE(DirectoryNames(p.inbound).empty());
   EXPECT_FALSE(p.posted);
   EXPECT_EQ(p.test.ConsoleText(), "PktFile  " + name + "\n\nIch kann die Datei " + name + " nicht schreiben !?!\n");
-  EXPECT_EQ(test::ReadFile(p.run.settings.ZELTOLOGFILE), RunLogLine(name, RunLogFileError, p.run.clock.now()));
+  EXPECT_EQ(test::ReadFile(p.run.settings.ZELTOLOGFILE),
+            RunLogLine(name, RunLogKind::FileError, p.run.clock.now()));
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(PlantedFiles, RunLogFollowsNoLinkAndWritesNoFifo) {
   t.run.settings.runLogEnabled = true;
   for (const char* name : {"link.log", "dangling.log", "fifo.log"}) {
     t.run.settings.ZELTOLOGFILE = dir.File(name);
-    WriteRunLog(t.run.settings, t.run.clock, "x", RunLogError);
+    WriteRunLog(t.run.settings, t.run.clock, "x", RunLogKind::Error);
   }
   EXPECT_EQ(test::ReadFile(dir.File("target")), "untouched");
   EXPECT_FALSE(std::filesystem::exists(dir.File("absent")));
@@ -59,9 +59,10 @@ TEST(PlantedFiles, RunLogFollowsNoLinkAndWritesNoFifo) {
   EXPECT_EQ(read(reader, &byte, 1), -1) << "the run log was written into a FIFO";
   close(reader);
   t.run.settings.ZELTOLOGFILE = dir.File("run.log");
-  WriteRunLog(t.run.settings, t.run.clock, "x", RunLogError);
-  WriteRunLog(t.run.settings, t.run.clock, "y", RunLogError);
-  EXPECT_EQ(test::ReadFile(dir.File("run.log")).size(), 2 * RunLogLine("x", RunLogError, 0).size());
+  WriteRunLog(t.run.settings, t.run.clock, "x", RunLogKind::Error);
+  WriteRunLog(t.run.settings, t.run.clock, "y", RunLogKind::Error);
+  EXPECT_EQ(test::ReadFile(dir.File("run.log")).size(),
+            2 * RunLogLine("x", RunLogKind::Error, 0).size());
 }
 
 TEST(PlantedFiles, TemporariesOfDeadRunsGoThoseOfLiveRunsAndUserFilesStay) {

@@ -101,8 +101,10 @@ TEST(Posting, EchomailGoesBeforeNetmailWithConsecutiveIdentities) {
                                       p.netmail + "/3.msg\n");
   const std::time_t t = p.run.clock.now();
   EXPECT_EQ(test::ReadFile(p.run.settings.ZELTOLOGFILE),
-            RunLogLine("STATISTIK", RunLogStatsPosted, t) + RunLogLine("NODESTAT", RunLogStatsPosted, t) +
-                RunLogLine("Point Sysop", RunLogStatsPosted, t) + RunLogLine("Sysop", RunLogStatsPosted, t));
+            RunLogLine("STATISTIK", RunLogKind::StatsPosted, t) +
+                RunLogLine("NODESTAT", RunLogKind::StatsPosted, t) +
+                RunLogLine("Point Sysop", RunLogKind::StatsPosted, t) +
+                RunLogLine("Sysop", RunLogKind::StatsPosted, t));
 }
 
 // A report file left by an earlier run is never posted again.

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "run/run.h"
 #include "frame/runlog.h"
+#include "run/run.h"
 #include "test_support.h"
 
 namespace zelto {
@@ -204,31 +205,42 @@ TEST_F(ReportFixture, WithoutLineTablesTheSummaryFollowsTheNodeTable) {
   EXPECT_EQ(test::ReadFile(run.reportFileName), CrLf(Concat({Title(), NodeTable(), Summary()})));
 }
 
-TEST_F(ReportFixture, FixedLinesKeepTheirColumns) {
-  // Cross-checks the hand-written lines above against the column rules.
-  for (const auto& line : Concat({NodeTable(), LineTables()})) {
-    if (line.size() > 64 && line[0] != ' ') {
-      EXPECT_EQ(line.size(), 79u) << line;
-      EXPECT_EQ(line[63], '\xB3') << line;
+TEST_F(ReportFixture, RowsKeepTheirColumnsAtTheWidestValuesTheyHold) {
+  // Every half hour of the day taken, names that fill their column, and the
+  // widest sum each column holds: 999 sessions, 999 bytes, 999k, 999.9M.
+  Statistics& s = run.statistics;
+  NewLineRows(s, 0, "LEITUNG NUMMER1");
+  NewLineRows(s, 1, "X");
+  for (int i = 0; i < 48 + 999; ++i) {
+    const TimeCode start = 10000 + (i % 48) / 2 * 100 + (i % 2) * 30;
+    const std::int64_t received = i == 0 ? 999 : i == 48 ? 999900000 : 0;
+    BookSession(s, i % 2, NodeName(i < 48 ? "2:24740/40000.1" : "Z"), i % 3 == 0, start, received,
+                i == 0 ? 999999 : 0);
+  }
+  s.totals = {1047, 999900999, 999999, 86399};
+  run.settings.LINEAUSWERTUNG = true;
+  const std::vector<std::string> lines = WrittenLines();
+  // The rows of each table stand between its head and foot line.
+  int rows = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != kHead) continue;
+    for (++i; i < lines.size() && lines[i] != kFoot; ++i, ++rows) {
+      EXPECT_EQ(lines[i].size(), 79u) << lines[i];
+      for (std::size_t column = 15; column < 64 && lines[i].size() == 79; column += 4) {
+        EXPECT_NE(std::string(BAR HALF FULL "iIoOxX").find(lines[i][column]), std::string::npos)
+            << column << ": " << lines[i];
+      }
+      EXPECT_EQ(lines[i].substr(63, 1), BAR) << lines[i];
     }
   }
-  EXPECT_EQ(kHead.size(), 79u);
-  EXPECT_EQ(kHead[15], '\xC5');
-  EXPECT_EQ(kHead[17], '\xC1');
-  EXPECT_EQ(kHead[63], '\xB4');
-  EXPECT_EQ(kFoot.size(), 64u);
-  EXPECT_EQ(kFoot[15], '\xC0');
-  EXPECT_EQ(kFoot[59], '\xC1');
-  EXPECT_EQ(kScale.substr(62, 2), "24");
-  const std::vector<std::string> summary = Summary();
-  for (int i = 3; i <= 4; ++i) {
-    const std::string& box = summary[static_cast<std::size_t>(i)];
-    EXPECT_EQ(box.size(), 79u);
-    EXPECT_EQ(box[28], '\xB3');
-    EXPECT_EQ(box[54], '\xB3');
+  EXPECT_EQ(rows, 2 + 2 + 2);  // two nodes, two lines in each line table
+  const auto box = std::find(lines.begin(), lines.end(), Summary()[2]);
+  ASSERT_NE(box, lines.end());
+  for (const std::string& line : {box[1], box[2]}) {
+    EXPECT_EQ(line.size(), 79u) << line;
+    EXPECT_EQ(line.find(BAR, 1), 28u) << line;
+    EXPECT_EQ(line.find(BAR, 29), 54u) << line;
   }
-  EXPECT_EQ(Title()[1].size(), 74u);
-  EXPECT_EQ(Title()[0].size(), 74u);
 }
 
 TEST_F(ReportFixture, YesterdayRunNamesTheWholeDayBeforeButClosesWithNow) {
@@ -300,7 +312,7 @@ struct ReportWriteFailure : ReportFixture {
   void ExpectReported(const std::string& name) {
     EXPECT_EQ(test.ConsoleText(), "Ich kann die Datei '" + name + "' nicht schreiben !?!\n\n");
     EXPECT_EQ(test::ReadFile(dir.File("run.log")),
-              RunLogLine(name, RunLogFileError, run.clock.now()));
+              RunLogLine(name, RunLogKind::FileError, run.clock.now()));
   }
 };
 
@@ -313,17 +325,8 @@ TEST_F(ReportWriteFailure, AReportThatCannotBeCreatedIsShownAndLogged) {
 
 TEST_F(ReportWriteFailure, AFullDiskLeavesNoPartialReportAndTheOldOneInPlace) {
   test::WriteFile(run.reportFileName, "report of the last run");
-  // A file size limit below the report's size fails the writes like a full
-  // disk does, after part of the report has gone out.
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 1000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  WriteReport(run);
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
+  // Writes fail like on a full disk after part of the report has gone out.
+  test::WithFileSizeLimit(1000, [&] { WriteReport(run); });
   EXPECT_EQ(test::ReadFile(run.reportFileName), "report of the last run");
   EXPECT_EQ(OwnTemporaries(run.reportFileName), 0);
   EXPECT_FALSE(test::Exists(run.previousReportFileName));

@@ -128,8 +128,8 @@ TEST(ReadCommandLine, DateSelectsAWholePastDay) {
     test::TestRun t(now);
     ASSERT_EQ(ReadCommandLine(t.run, c.arguments).action, CommandLineResult::kRun);
     EXPECT_EQ(t.run.analysedDay, test::LocalInstant(2026, c.month, c.day, 12, 0, 0));
-    EXPECT_EQ(AnalysedDayText(t.run, 1), c.filter);
-    EXPECT_EQ(AnalysedDayText(t.run, 2), c.period);
+    EXPECT_EQ(AnalysedDayText(t.run, DateLineKind::DayFilter), c.filter);
+    EXPECT_EQ(AnalysedDayText(t.run, DateLineKind::Period), c.period);
   }
 }
 

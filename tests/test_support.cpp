@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +70,43 @@ std::string TestRun::Stderr() {
 std::string TestRun::ConsoleText() {
   std::fflush(run.console.out);
   return std::string(buffer_, size_);
+}
+
+void WithFileSizeLimit(rlim_t limit, const std::function<void()>& body) {
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit limited = old;
+  limited.rlim_cur = limit;
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limited);
+  body();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+}
+
+std::set<std::string> DirectoryNames(const std::string& path) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path))
+    names.insert(entry.path().filename());
+  return names;
+}
+
+std::string MailReportFixture() { return std::string(ZELTO_FIXTURES) + "/delivery/report.out"; }
+
+std::string MailReportAsBody() {
+  std::string body;
+  for (char c : ReadFile(MailReportFixture())) {
+    if (c != '\n') body += c;
+  }
+  return body + "\r";
+}
+
+MailRun::MailRun() {
+  run.settings.ABSENDERNAME = "Hans Muster";
+  run.settings.ZELTOLOGFILE = dir.File("run.log");
+  run.settings.runLogEnabled = true;
+  run.reportFileName = dir.File("zelto.out");
+  WriteFile(run.reportFileName, ReadFile(MailReportFixture()));
 }
 
 }  // namespace zelto::test

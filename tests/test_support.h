@@ -1,8 +1,12 @@
 // Helpers shared by the tests: a temporary directory per test, file I/O.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <set>
 #include <string>
 
 #include "run/run.h"
@@ -45,6 +49,28 @@ struct TestRun {
   std::FILE* err_ = nullptr;
   char* errBuffer_ = nullptr;
   std::size_t errSize_ = 0;
+};
+
+// Runs body with every write beyond limit bytes of a file failing, as on a
+// full disk (SIGXFSZ ignored meanwhile).
+void WithFileSizeLimit(rlim_t limit, const std::function<void()>& body);
+
+// The names in a directory.
+std::set<std::string> DirectoryNames(const std::string& path);
+
+// The report the mail writers post, and the same as message text: every
+// CR LF a lone CR, and one CR behind the tearline.
+std::string MailReportFixture();
+std::string MailReportAsBody();
+
+// A run at 15 Dec 2026 04:08:32 local time with the fixture report and the
+// run log in a fresh directory; the mail tests add their directory.
+struct MailRun {
+  MailRun();
+  TempDir dir;
+  TestRun test{LocalInstant(2026, 12, 15, 4, 8, 32)};
+  Run& run = test.run;
+  bool posted = false;  // what the last write returned
 };
 
 }  // namespace zelto::test

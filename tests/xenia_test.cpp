@@ -88,52 +88,44 @@ TEST(Xenia, AddressWithoutZoneOrNetIsBookedAsUnbekannt) {
   EXPECT_EQ(later.totals.sessions, 2);
 }
 
-// Whatever a log line holds, reading it is defined: no out-of-range access,
-// no wrapped or negative sum, no control byte in a node name.
 TEST(Xenia, BadInputGivesDefinedResults) {
   const std::string nines(40, '9');
   const std::string huge = "9223372036854775807";
-  struct Case {
-    const char* what;
-    std::vector<std::string> lines;
-    std::string nodeRow;  // "" when no node row is expected
-    RunTotals totals;
-  };
   // A line as Xenia writes it: mark, date, time, tag, message text.
   const auto S = [](const std::string& text) { return "+ 15 DEC 00:00:00 XEN  " + text; };
-  const Case cases[] = {
-      {"short lines; transfers before the address; an end line without a colon",
-       {"", "X", S("CONNECTED "), S("HRECV: A (5B)"), S("ADDRESS: 2:2474/4000.12345@X"), "Y", S("HRECV: B ("),
-        S("HSEND: C (7B) (8B)"), S("ZRECV/32 D (9 BYTES)"), S("ZSEND/32 (2B)"), S("CONNECTION FOR 5 MIN.")},
-       "2:2474/4000.12345" + Grid({{16, '\xDE'}}) + "  1        9       10", {1, 9, 10, 305}},
-      {"keywords at the very end of the lines",
-       {S("INCOMING CALL AT"), S("ADDRESS: "), S("HRECV: ("), S("INCOMING SESSION FOR ")},
-       "Unbekannt      " + Grid({{16, '\xDE'}}) + "  1        0        0", {1, 0, 0, 0}},
-      {"40-digit numbers saturate",
-       {S("CONNECTED "), S("ADDRESS: 1:2/3"), S("HRECV: A (" + nines + "B)"), S("HRECV: B (" + nines + "B)"),
-        S("HSEND: C (" + nines), S("CONNECTION FOR " + nines + ":99")},
-       "1:2/3          " + Grid({{16, '\xDE'}}) + "  1" + huge + huge, {1, kMax, kMax, kMax}},
-      {"negative numbers count as 0",
-       {S("CONNECTED "), S("ADDRESS: 1:2/3"), S("HRECV: A (-5B)"), S("CONNECTION FOR -3:-7")},
-       "1:2/3          " + Grid({{16, '\xDE'}}) + "  1        0        0", {1, 0, 0, 0}},
-      {"control bytes in the address",
-       {S("CONNECTED "), S("ADDRESS: 1:2/3\x07\x1B[2J"), S("CONNECTION FOR 0:01")},
-       "1:2/3??[2J     " + Grid({{16, '\xDE'}}) + "  1        0        0", {1, 0, 0, 1}},
-      {"a transfer and an end line outside a session change nothing",
-       {S("HRECV: A (5B)"), S("ADDRESS: 1:2/3"), S("CONNECTION FOR 1:00"), S("CONNECTED "), S("CONNECTION FOR 1:00")},
-       "", {0, 0, 0, 0}},
-  };
-  for (const Case& c : cases) {
-    Statistics s;
-    NewLineRows(s, 0, "X");
-    for (const std::string& line : c.lines) HandleXeniaLine(line, 0, s);
-    EXPECT_EQ(Rows(s.NodeStati), c.nodeRow.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.nodeRow})
-        << c.what;
-    EXPECT_EQ(s.totals.sessions, c.totals.sessions) << c.what;
-    EXPECT_EQ(s.totals.bytesReceived, c.totals.bytesReceived) << c.what;
-    EXPECT_EQ(s.totals.bytesSent, c.totals.bytesSent) << c.what;
-    EXPECT_EQ(s.totals.onlineSeconds, c.totals.onlineSeconds) << c.what;
-  }
+  test::ExpectDefinedResults(
+      [](const std::string& line, Statistics& s) { HandleXeniaLine(line, 0, s); },
+      {
+          {"short lines; transfers before the address; an end line without a colon",
+           {"", "X", S("CONNECTED "), S("HRECV: A (5B)"), S("ADDRESS: 2:2474/4000.12345@X"), "Y",
+            S("HRECV: B ("), S("HSEND: C (7B) (8B)"), S("ZRECV/32 D (9 BYTES)"), S("ZSEND/32 (2B)"),
+            S("CONNECTION FOR 5 MIN.")},
+           "2:2474/4000.12345" + Grid({{16, '\xDE'}}) + "  1        9       10",
+           {1, 9, 10, 305}},
+          {"keywords at the very end of the lines",
+           {S("INCOMING CALL AT"), S("ADDRESS: "), S("HRECV: ("), S("INCOMING SESSION FOR ")},
+           "Unbekannt      " + Grid({{16, '\xDE'}}) + "  1        0        0",
+           {1, 0, 0, 0}},
+          {"40-digit numbers saturate",
+           {S("CONNECTED "), S("ADDRESS: 1:2/3"), S("HRECV: A (" + nines + "B)"),
+            S("HRECV: B (" + nines + "B)"), S("HSEND: C (" + nines),
+            S("CONNECTION FOR " + nines + ":99")},
+           "1:2/3          " + Grid({{16, '\xDE'}}) + "  1" + huge + huge,
+           {1, kMax, kMax, kMax}},
+          {"negative numbers count as 0",
+           {S("CONNECTED "), S("ADDRESS: 1:2/3"), S("HRECV: A (-5B)"), S("CONNECTION FOR -3:-7")},
+           "1:2/3          " + Grid({{16, '\xDE'}}) + "  1        0        0",
+           {1, 0, 0, 0}},
+          {"control bytes in the address",
+           {S("CONNECTED "), S("ADDRESS: 1:2/3\x07\x1B[2J"), S("CONNECTION FOR 0:01")},
+           "1:2/3??[2J     " + Grid({{16, '\xDE'}}) + "  1        0        0",
+           {1, 0, 0, 1}},
+          {"a transfer and an end line outside a session change nothing",
+           {S("HRECV: A (5B)"), S("ADDRESS: 1:2/3"), S("CONNECTION FOR 1:00"), S("CONNECTED "),
+            S("CONNECTION FOR 1:00")},
+           "",
+           {0, 0, 0, 0}},
+      });
 }
 
 test::TestRun XeniaRun(int day, std::vector<MailerLogEntry> entries) {
