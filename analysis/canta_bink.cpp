@@ -80,7 +80,7 @@ void EndSession(std::string_view text, int entryIndex, Statistics& statistics) {
 
 }  // namespace
 
-void HandleCantaBinkLine(std::string_view line, int entryIndex, int dialect,
+void HandleCantaBinkLine(std::string_view line, int entryIndex, Dialect dialect,
                          Statistics& statistics) {
   SessionState& session = statistics.session;
   const std::string_view text = MessageText(line);

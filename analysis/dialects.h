@@ -13,12 +13,13 @@
 #include <string_view>
 
 #include "analysis/statistics.h"
+#include "frame/settings.h"
 
 namespace zelto {
 
 // Reads one prepared line of a BinkleyTerm-style log (dialect kCanta or
 // kBink; they differ only in what counts as a begin line).
-void HandleCantaBinkLine(std::string_view line, int entryIndex, int dialect,
+void HandleCantaBinkLine(std::string_view line, int entryIndex, Dialect dialect,
                          Statistics& statistics);
 
 // Reads one prepared line of a Xenia log.

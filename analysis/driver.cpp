@@ -48,7 +48,7 @@ std::size_t ReadObserved(std::FILE* file, char* into, std::size_t wanted, const 
   return got;
 }
 
-void HandleLine(int dialect, std::string_view line, int entryIndex, Statistics& statistics,
+void HandleLine(Dialect dialect, std::string_view line, int entryIndex, Statistics& statistics,
                 BinkdSessions& binkdSessions) {
   switch (dialect) {
     case kCanta:
@@ -61,7 +61,7 @@ void HandleLine(int dialect, std::string_view line, int entryIndex, Statistics& 
     case kBinkd:
       HandleBinkdLine(line, entryIndex, statistics, binkdSessions);
       break;
-    default:
+    case kNoDialect:
       break;  // no dialect configured: the logs are read, nothing is recognised
   }
 }

@@ -1,8 +1,9 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <algorithm>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "frame/console.h"
 #include "frame/files.h"
@@ -22,10 +23,11 @@ std::string Capped(std::string value, std::size_t capacity) {
 // The MAILER value selects the first dialect whose name it abbreviates;
 // BINKD comes last, so that "B" to "BINK" keep selecting BINK.
 bool SetMailer(Settings& settings, const std::string& value) {
-  static constexpr std::string_view kNames[] = {"CANTA", "BINK", "XENIA", "BINKD"};
-  for (int i = 0; i < 4; ++i) {
-    if (value.size() <= kNames[i].size() && kNames[i].substr(0, value.size()) == value) {
-      settings.MAILER = i + 1;
+  static constexpr std::pair<std::string_view, Dialect> kNames[] = {
+      {"CANTA", kCanta}, {"BINK", kBink}, {"XENIA", kXenia}, {"BINKD", kBinkd}};
+  for (const auto& [name, dialect] : kNames) {
+    if (value.size() <= name.size() && name.substr(0, value.size()) == value) {
+      settings.MAILER = dialect;
       return true;
     }
   }

@@ -10,7 +10,9 @@ namespace zelto {
 
 struct Console;
 
-enum Dialect { kNoDialect = 0, kCanta = 1, kBink = 2, kXenia = 3, kBinkd = 4 };
+// The mailer whose log lines are read (MAILER); CANTA and BINK share a reader.
+enum class Dialect { kNoDialect, kCanta, kBink, kXenia, kBinkd };
+using enum Dialect;
 
 struct MailerLogEntry {
   std::string path;      // case as written
@@ -25,7 +27,7 @@ inline constexpr std::size_t kSysopCapacity = 60;
 inline constexpr std::size_t kLineNameLength = 15;
 
 struct Settings {
-  int MAILER = kNoDialect;
+  Dialect MAILER = kNoDialect;
   std::string ZELTOLOGFILE;
   bool runLogEnabled = false;
   bool LINEAUSWERTUNG = false;

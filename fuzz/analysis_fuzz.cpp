@@ -162,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& dir = node.dir;
   const unsigned flags = data[0];
   static constexpr const char* kMailers[4] = {"CANTA", "BINK", "XENIA", "BINKD"};
+  static constexpr Dialect kMailerDialects[4] = {kCanta, kBink, kXenia, kBinkd};
   std::string options = "-";
   for (int digit = 0; digit < 4; ++digit) {
     if (flags & (16u << digit)) options += static_cast<char>('1' + digit);
@@ -202,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> heads;
   AddLineHeads(logs.substr(0, cut), heads);
   if (cut != std::string_view::npos) AddLineHeads(logs.substr(cut + 8), heads);
-  ExpectNoProblem(fuzz::ForgedSession(run.statistics, heads, static_cast<int>(flags & 3) + kCanta));
+  ExpectNoProblem(fuzz::ForgedSession(run.statistics, heads, kMailerDialects[flags & 3]));
   const bool nodeTableLeftOut = (flags & 16) != 0;
   const std::set<std::string> nodeRows = nodeTableLeftOut ? NodeRowLines(report, run.statistics) : std::set<std::string>();
 

@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zelto;
   if (size == 0) return 0;
-  const int dialect = (data[0] & 1) ? kBink : kCanta;
+  const Dialect dialect = (data[0] & 1) ? kBink : kCanta;
   const int entries = 1 + (data[0] >> 1) % 3;
   const auto analyse = [&](const std::vector<std::string>& lines) {
     Statistics statistics;

@@ -66,7 +66,7 @@ inline std::string_view BinkdMessage(std::string_view line) {
 // "M DD Mon HH:MM:SS [pid] text"); the same words anywhere else are a
 // remote's name, location or free text. Written out here on its own, apart
 // from the readers it checks.
-inline bool NamesSessionNode(std::string_view line, int dialect) {
+inline bool NamesSessionNode(std::string_view line, Dialect dialect) {
   if (dialect == kBinkd) return BinkdMessage(line).starts_with("DONE (");
   // Three fields from position 9 on: the time, the blanks, the tag.
   std::size_t at = 9;
@@ -85,8 +85,8 @@ inline bool NamesSessionNode(std::string_view line, int dialect) {
 // lines (only in a remote's text, or in the rest of an over-long log line).
 // Names: "?" stands for a replaced byte; "Unbekannt" and "User BBS" are the
 // readers' own names for callers without an address.
-inline std::string ForgedSession(const Statistics& statistics, const std::vector<std::string>& lines,
-                                 int dialect) {
+inline std::string ForgedSession(const Statistics& statistics,
+                                 const std::vector<std::string>& lines, Dialect dialect) {
   std::vector<const std::string*> naming;
   for (const std::string& line : lines) {
     if (NamesSessionNode(line, dialect)) naming.push_back(&line);

@@ -169,7 +169,7 @@ bool CheckRun(Run& run) {
   static constexpr const char* kDialects[] = {"(keiner)", "CANTA", "BINK", "XENIA", "BINKD"};
   const std::tm day = LocalTime(AnalysedDayInstant(run));
   line("Ausgewerteter Tag", Format("%04d-%02d-%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday));
-  line("MAILER", s.MAILER >= 0 && s.MAILER <= 4 ? kDialects[s.MAILER] : "?");
+  line("MAILER", kDialects[static_cast<std::size_t>(s.MAILER)]);
   line("ZELTOLOGFILE", runLogEnabled ? s.ZELTOLOGFILE : "(kein Lauf-Log)");
   line("LINEAUSWERTUNG", s.LINEAUSWERTUNG ? "ja" : "nein");
   line("INBOUNDDIR", s.INBOUNDDIR.empty() ? "(aktuelles Verzeichnis)" : s.INBOUNDDIR);

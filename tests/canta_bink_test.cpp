@@ -24,7 +24,7 @@ constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
 struct Lines {
   Statistics statistics;
-  int dialect = kBink;
+  Dialect dialect = kBink;
   int entry = 0;
   void operator()(std::initializer_list<std::string> lines) {
     for (const std::string& line : lines) HandleCantaBinkLine(line, entry, dialect, statistics);
@@ -104,13 +104,19 @@ TEST(CantaBink, CostLineOfSystemZeroLeavesTheSessionOpen) {
 
 TEST(CantaBink, CantaloupRemotePollLineEndsASessionOnlyInBink) {
   const std::string helper = "+ 15 DEC 14:03:30.00 CANT BEGIN, CANTALOUP RP 1.0";
-  struct Case { int dialect; int phaseAfter; int outgoingAfter; };
+  struct Case {
+    Dialect dialect;
+    int phaseAfter;
+    int outgoingAfter;
+  };
   for (const Case c : {Case{kCanta, 1, 1}, Case{kBink, 0, 0}}) {
     Lines log;
     log.dialect = c.dialect;
     log({": 15 DEC 14:02:50.31 BINK DIALING 1", kConnect, helper});
-    EXPECT_EQ(log.statistics.session.phase, c.phaseAfter) << c.dialect;
-    EXPECT_EQ(log.statistics.session.outgoing, c.outgoingAfter) << c.dialect;
+    EXPECT_EQ(log.statistics.session.phase, c.phaseAfter)
+        << (c.dialect == kCanta ? "CANTA" : "BINK");
+    EXPECT_EQ(log.statistics.session.outgoing, c.outgoingAfter)
+        << (c.dialect == kCanta ? "CANTA" : "BINK");
   }
   Lines canta;
   canta.dialect = kCanta;

@@ -30,7 +30,10 @@ TEST(Configuration, OnlyCommentsAndBlankLinesGiveTheDefaults) {
 }
 
 TEST(Configuration, MailerTakesAbbreviationsInTableOrder) {
-  struct Case { const char* line; int want; };
+  struct Case {
+    const char* line;
+    Dialect want;
+  };
   const Case cases[] = {
       {"MAILER BINK", kBink},   {"mailer\tbink", kBink},  {"MAILER B", kBink},
       {"MAILER C", kCanta},     {"MAILER XEN", kXenia},   {"MAILER canta", kCanta},

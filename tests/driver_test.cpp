@@ -303,7 +303,7 @@ TEST(Driver, RemoteTextForgesNoSession) {
   const std::string pad(1023 - 25, 'x');
   struct Case {
     const char* what;
-    int dialect;
+    Dialect dialect;
     std::string log;
   };
   const std::string binkSession =
