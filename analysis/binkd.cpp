@@ -67,7 +67,7 @@ void AddPeriod(BinkdSessions& sessions, int entryIndex, BinkdPeriod period) {
 
 // "ADDRESS, OK, S/R: 2/1 (12359/54321 BYTES))": the address up to the first
 // ",", without its domain behind "@", and the bytes sent and received.
-void BookDoneLine(std::string_view line, std::string_view rest, int outgoing,
+void BookDoneLine(std::string_view line, std::string_view rest, Direction direction,
                   const BinkdOpenSession& open, int entryIndex, Statistics& statistics,
                   BinkdSessions& sessions) {
   std::string_view address = rest.substr(0, rest.find(','));
@@ -95,7 +95,7 @@ void BookDoneLine(std::string_view line, std::string_view rest, int outgoing,
   totals.bytesSent = SaturatingAdd(totals.bytesSent, sent);
   AddPeriod(sessions, entryIndex,
             {open.startSecond, open.startSecond + OnlineSeconds(open.startSecond, LineSecond(line))});
-  BookSession(statistics, entryIndex, nodeName, outgoing, open.startCode, received, sent);
+  BookSession(statistics, entryIndex, nodeName, direction, open.startCode, received, sent);
 }
 
 bool ReadNumberField(std::string_view& text, std::int64_t& value) {
@@ -262,9 +262,9 @@ void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statisti
   // "DONE (TO addr, ..." or "DONE (FROM addr, ...". A caller that never said
   // who it is gets neither: "DONE (?, FAILED, ...".
   std::string_view rest = text.substr(6);
-  int outgoing = 0;
+  Direction direction = Direction::kIncoming;
   if (StartsWithKeyword(rest, "TO ")) {
-    outgoing = 1;
+    direction = Direction::kOutgoing;
     rest.remove_prefix(3);
   } else if (StartsWithKeyword(rest, "FROM ")) {
     rest.remove_prefix(5);
@@ -274,7 +274,7 @@ void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statisti
   if (found == sessions.open.end()) return;
   const BinkdOpenSession open = found->second;
   sessions.open.erase(found);
-  BookDoneLine(line, rest, outgoing, open, entryIndex, statistics, sessions);
+  BookDoneLine(line, rest, direction, open, entryIndex, statistics, sessions);
 }
 
 }  // namespace zelto

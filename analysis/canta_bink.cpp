@@ -59,7 +59,7 @@ void EndSession(std::string_view text, int entryIndex, Statistics& statistics) {
   if (Contains(system, "BBS")) system = "User BBS";
   system = Left(system, PosOf(system, "@") - 1);
 
-  if (session.phase == 2) {
+  if (session.phase == SessionPhase::kIdentified) {
     system = Left(system, static_cast<int>(kNodeNameLimit));
     session.nodeName = NodeName(system);
     session.received = 0;
@@ -71,11 +71,11 @@ void EndSession(std::string_view text, int entryIndex, Statistics& statistics) {
       totals.bytesReceived = SaturatingAdd(totals.bytesReceived, session.received);
       totals.bytesSent = SaturatingAdd(totals.bytesSent, session.sent);
     }
-    BookSession(statistics, entryIndex, session.nodeName, session.outgoing, session.startCode,
+    BookSession(statistics, entryIndex, session.nodeName, session.direction, session.startCode,
                 session.received, session.sent);
   }
-  session.outgoing = 0;
-  session.phase = 0;
+  session.direction = Direction::kIncoming;
+  session.phase = SessionPhase::kIdle;
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ void HandleCantaBinkLine(std::string_view line, int entryIndex, Dialect dialect,
   // The modem's reply is quoted; at 300 bps, or with result codes X0, it is
   // a bare 'CONNECT' without a rate, and that call is a session all the same.
   if (StartsWithKeyword(text, "CONNECT ") || StartsWithKeyword(text, "'CONNECT ") || StartsWithKeyword(text, "'CONNECT'")) {
-    session.phase = 1;
+    session.phase = SessionPhase::kConnected;
     session.startCode = LineTime(line);
     // The volumes of a session come from its own summary line only; one left
     // behind by an earlier session must not be booked a second time.
@@ -98,17 +98,17 @@ void HandleCantaBinkLine(std::string_view line, int entryIndex, Dialect dialect,
   const bool begin = StartsWithKeyword(text, "BEGIN, ") &&
                      !(dialect == kCanta && StartsWithKeyword(text, "BEGIN, CANTALOUP RP"));
   if (begin) {
-    session.phase = 0;
-    session.outgoing = 0;
+    session.phase = SessionPhase::kIdle;
+    session.direction = Direction::kIncoming;
   }
-  if (StartsWithKeyword(text, "DIALING ")) session.outgoing = 1;
-  if (session.phase == 0) return;
+  if (StartsWithKeyword(text, "DIALING ")) session.direction = Direction::kOutgoing;
+  if (session.phase == SessionPhase::kIdle) return;
 
   if (IsSummaryLine(text)) {
     session.summaryLine = UpperCased(text);  // kept: read later as upper case
-    session.phase = 2;
+    session.phase = SessionPhase::kIdentified;
   }
-  if (StartsWithKeyword(text, "SPAWNING BBS")) session.phase = 2;
+  if (StartsWithKeyword(text, "SPAWNING BBS")) session.phase = SessionPhase::kIdentified;
   if (IsCostLine(text)) EndSession(text, entryIndex, statistics);
 }
 

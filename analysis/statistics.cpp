@@ -63,7 +63,8 @@ void MarkActivity(StatRow& row, int position) {
   else if (cell != kFullBlock) cell = kHalfBlock;
 }
 
-void MarkDirection(StatRow& row, int position, int outgoing) {
+void MarkDirection(StatRow& row, int position, Direction direction) {
+  const bool outgoing = direction == Direction::kOutgoing;
   char& cell = GridCell(row, position);
   switch (cell) {
     case 'X': break;
@@ -90,8 +91,9 @@ void BookNodeSession(Statistics& statistics, const std::string& nodeName, std::i
   MarkActivity(row, position);
 }
 
-void BookSession(Statistics& statistics, int entryIndex, const std::string& nodeName, int outgoing,
-                 TimeCode startCode, std::int64_t received, std::int64_t sent) {
+void BookSession(Statistics& statistics, int entryIndex, const std::string& nodeName,
+                 Direction direction, TimeCode startCode, std::int64_t received,
+                 std::int64_t sent) {
   const int position = GridColumn(startCode);
   const auto entry = static_cast<std::size_t>(entryIndex);
   if (entry < statistics.LineStati.rows.size()) {
@@ -100,7 +102,7 @@ void BookSession(Statistics& statistics, int entryIndex, const std::string& node
   }
   if (entry < statistics.InOutStati.rows.size()) {
     AddSessionToRow(statistics.InOutStati.rows[entry], received, sent);
-    MarkDirection(statistics.InOutStati.rows[entry], position, outgoing);
+    MarkDirection(statistics.InOutStati.rows[entry], position, direction);
   }
   BookNodeSession(statistics, nodeName, received, sent, position);
 }

@@ -59,11 +59,18 @@ struct RunTotals {
   std::int64_t onlineSeconds = 0;
 };
 
+// How far the session being followed has come: a connect line opens it, the
+// remote's address (or a BBS caller) identifies it.
+enum class SessionPhase { kIdle, kConnected, kIdentified };
+
+// Who placed the call of a session.
+enum class Direction { kIncoming, kOutgoing };
+
 // The session being followed, shared by the dialect readers and carried over
 // from one log file to the next.
 struct SessionState {
-  int phase = 0;     // 0 idle, 1 connected, 2 identified
-  int outgoing = 0;  // 1 when a dialling line was seen
+  SessionPhase phase = SessionPhase::kIdle;
+  Direction direction = Direction::kIncoming;  // outgoing once a dialling line was seen
   TimeCode startCode = 0;
   std::string nodeName;  // 15 characters once set
   std::int64_t received = 0;
@@ -126,7 +133,7 @@ void AddSessionToRow(StatRow& row, std::int64_t received, std::int64_t sent);
 void MarkActivity(StatRow& row, int position);
 
 // i, I, o, O, x, X by the old mark and the direction of the call.
-void MarkDirection(StatRow& row, int position, int outgoing);
+void MarkDirection(StatRow& row, int position, Direction direction);
 
 // Finds or creates the node's row (by its whole name) and books into it.
 void BookNodeSession(Statistics& statistics, const std::string& nodeName, std::int64_t received,
@@ -134,7 +141,7 @@ void BookNodeSession(Statistics& statistics, const std::string& nodeName, std::i
 
 // Books a finished session into the entry's line rows and the node's row;
 // does not touch the run totals.
-void BookSession(Statistics& statistics, int entryIndex, const std::string& nodeName, int outgoing,
-                 TimeCode startCode, std::int64_t received, std::int64_t sent);
+void BookSession(Statistics& statistics, int entryIndex, const std::string& nodeName,
+                 Direction direction, TimeCode startCode, std::int64_t received, std::int64_t sent);
 
 }  // namespace zelto

@@ -44,7 +44,7 @@ void Identify(std::string_view text, Statistics& statistics) {
   if (!(Contains(address, ":") && Contains(address, "/"))) address = "Unbekannt";
   session.nodeName = NodeName(address);
   statistics.totals.sessions = SaturatingAdd(statistics.totals.sessions, 1);
-  session.phase = 2;
+  session.phase = SessionPhase::kIdentified;
 }
 
 void EndSession(std::string_view text, int entryIndex, Statistics& statistics) {
@@ -58,10 +58,10 @@ void EndSession(std::string_view text, int entryIndex, Statistics& statistics) {
       SaturatingAdd(totals.onlineSeconds, SaturatingAdd(SaturatingMultiply(minutes, 60), seconds));
   totals.bytesReceived = SaturatingAdd(totals.bytesReceived, session.received);
   totals.bytesSent = SaturatingAdd(totals.bytesSent, session.sent);
-  BookSession(statistics, entryIndex, session.nodeName, session.outgoing, session.startCode,
+  BookSession(statistics, entryIndex, session.nodeName, session.direction, session.startCode,
               session.received, session.sent);
-  session.phase = 0;
-  session.outgoing = 0;
+  session.phase = SessionPhase::kIdle;
+  session.direction = Direction::kIncoming;
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ void HandleXeniaLine(std::string_view line, int entryIndex, Statistics& statisti
   // remote's text.
   const std::string_view text = MessageText(line);
   if (StartsWithKeyword(text, "CONNECTED ") || StartsWithKeyword(text, "INCOMING CALL AT")) {
-    session.phase = 1;
+    session.phase = SessionPhase::kConnected;
     session.startCode = LineTime(line);
     session.received = 0;
     session.sent = 0;
@@ -81,14 +81,14 @@ void HandleXeniaLine(std::string_view line, int entryIndex, Statistics& statisti
   // Xenia writes " : begin (task=N)", or " : begin" alone when it runs
   // without a task number.
   if (IsBeginLine(line, text)) {
-    session.phase = 0;
-    session.outgoing = 0;
+    session.phase = SessionPhase::kIdle;
+    session.direction = Direction::kIncoming;
   }
-  if (StartsWithKeyword(text, "DIALLING ")) session.outgoing = 1;
-  if (session.phase == 0) return;
+  if (StartsWithKeyword(text, "DIALLING ")) session.direction = Direction::kOutgoing;
+  if (session.phase == SessionPhase::kIdle) return;
 
   if (StartsWithKeyword(text, "ADDRESS: ")) Identify(text, statistics);
-  if (session.phase != 2) return;
+  if (session.phase != SessionPhase::kIdentified) return;
 
   if (StartsWithKeyword(text, "CONNECTION FOR ") || StartsWithKeyword(text, "INCOMING SESSION FOR ")) {
     EndSession(text, entryIndex, statistics);

@@ -17,6 +17,9 @@
 namespace zelto {
 namespace {
 
+using enum SessionPhase;
+using enum Direction;
+
 using test::Grid;
 using test::Rows;
 
@@ -56,8 +59,8 @@ TEST(CantaBink, OutgoingMailSessionIsBookedWithItsSummaryVolumes) {
   EXPECT_EQ(t.onlineSeconds, 95);
   EXPECT_EQ(t.bytesReceived, 34000);
   EXPECT_EQ(t.bytesSent, 1200);
-  EXPECT_EQ(log.statistics.session.phase, 0);
-  EXPECT_EQ(log.statistics.session.outgoing, 0);
+  EXPECT_EQ(log.statistics.session.phase, kIdle);
+  EXPECT_EQ(log.statistics.session.direction, kIncoming);
 }
 
 TEST(CantaBink, BbsCallerIsBookedAsUserBbsWithoutVolumes) {
@@ -83,8 +86,8 @@ TEST(CantaBink, CostLineBeforeIdentificationCountsOnlyItsSeconds) {
   EXPECT_EQ(log.statistics.LineStati.rows[0].sessions, 0);
   EXPECT_EQ(log.statistics.totals.sessions, 0);
   EXPECT_EQ(log.statistics.totals.onlineSeconds, 95);
-  EXPECT_EQ(log.statistics.session.phase, 0);
-  EXPECT_EQ(log.statistics.session.outgoing, 0);
+  EXPECT_EQ(log.statistics.session.phase, kIdle);
+  EXPECT_EQ(log.statistics.session.direction, kIncoming);
 }
 
 TEST(CantaBink, CostLineOfSystemZeroLeavesTheSessionOpen) {
@@ -93,7 +96,7 @@ TEST(CantaBink, CostLineOfSystemZeroLeavesTheSessionOpen) {
   log({kConnect, "  15 DEC 15:40:21.93 BINK RECEIVED: 0/0K SENT: 0/0K TOTAL: 0/0K CPS: 0",
        "* 15 DEC 15:40:21.93 BINK SECONDS: 17  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 0/0"});
   EXPECT_EQ(log.statistics.totals.onlineSeconds, 0);
-  EXPECT_EQ(log.statistics.session.phase, 2);
+  EXPECT_EQ(log.statistics.session.phase, kIdentified);
   // The next cost line ends it, in the cell of the first connect.
   log({"  15 DEC 16:05:52.70 BINK RECEIVED: 1/3K SENT: 2/12K TOTAL: 3/15K CPS: 312",
        "* 15 DEC 16:05:52.70 BINK SECONDS: 49  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 2:2474/88@FIDONET"});
@@ -106,30 +109,30 @@ TEST(CantaBink, CantaloupRemotePollLineEndsASessionOnlyInBink) {
   const std::string helper = "+ 15 DEC 14:03:30.00 CANT BEGIN, CANTALOUP RP 1.0";
   struct Case {
     Dialect dialect;
-    int phaseAfter;
-    int outgoingAfter;
+    SessionPhase phaseAfter;
+    Direction directionAfter;
   };
-  for (const Case c : {Case{kCanta, 1, 1}, Case{kBink, 0, 0}}) {
+  for (const Case c : {Case{kCanta, kConnected, kOutgoing}, Case{kBink, kIdle, kIncoming}}) {
     Lines log;
     log.dialect = c.dialect;
     log({": 15 DEC 14:02:50.31 BINK DIALING 1", kConnect, helper});
     EXPECT_EQ(log.statistics.session.phase, c.phaseAfter)
         << (c.dialect == kCanta ? "CANTA" : "BINK");
-    EXPECT_EQ(log.statistics.session.outgoing, c.outgoingAfter)
+    EXPECT_EQ(log.statistics.session.direction, c.directionAfter)
         << (c.dialect == kCanta ? "CANTA" : "BINK");
   }
   Lines canta;
   canta.dialect = kCanta;
   canta({kConnect, "+ 15 DEC 14:03:30.00 CANT BEGIN, CANTALOUP 2.0"});
-  EXPECT_EQ(canta.statistics.session.phase, 0);
+  EXPECT_EQ(canta.statistics.session.phase, kIdle);
 }
 
 TEST(CantaBink, OnlyDialingWithOneLMarksAnOutgoingCall) {
   Lines log;
   log({"  15 DEC 14:02:50.31 BINK DIALLING 1"});
-  EXPECT_EQ(log.statistics.session.outgoing, 0);
+  EXPECT_EQ(log.statistics.session.direction, kIncoming);
   log({"  15 DEC 14:02:50.31 BINK DIALING 1"});  // in any phase
-  EXPECT_EQ(log.statistics.session.outgoing, 1);
+  EXPECT_EQ(log.statistics.session.direction, kOutgoing);
 }
 
 TEST(CantaBink, NodeNamesAreToldApartByTwentyThreeCharacters) {
@@ -264,7 +267,7 @@ TEST(CantaBink, DocumentedEmsiLinesBookNothing) {
     EXPECT_TRUE(t.run.statistics.NodeStati.rows.empty());
     EXPECT_EQ(t.run.statistics.LineStati.rows[0].sessions, 0);
     EXPECT_EQ(t.run.statistics.totals.onlineSeconds, 0);
-    EXPECT_EQ(t.run.statistics.session.phase, 0);
+    EXPECT_EQ(t.run.statistics.session.phase, kIdle);
   }
 }
 

@@ -380,7 +380,7 @@ TEST(Driver, ReadersBookALineAsItsUpperCasedForm) {
       "\x84\x94\x81\x8E\x99\x9A", "::", "''", "(", ")",
   };
   const char* tags[] = {"BINK ", "BINK ", "XEN ", "[123] ", "[77] "};
-  for (const int dialect : {kBink, kCanta, kXenia, kBinkd}) {
+  for (const Dialect dialect : {kBink, kCanta, kXenia, kBinkd}) {
     Statistics raw, upper;
     BinkdSessions rawSessions, upperSessions;
     NewLineRows(raw, 0, "X");
@@ -411,13 +411,13 @@ TEST(Driver, ReadersBookALineAsItsUpperCasedForm) {
     }
     AddBinkdOnlineTime(rawSessions, raw.totals);
     AddBinkdOnlineTime(upperSessions, upper.totals);
-    EXPECT_GT(upper.totals.sessions, 50) << dialect;
-    EXPECT_EQ(Rows(raw.NodeStati), Rows(upper.NodeStati)) << dialect;
-    EXPECT_EQ(Rows(raw.InOutStati), Rows(upper.InOutStati)) << dialect;
-    EXPECT_EQ(raw.totals.sessions, upper.totals.sessions) << dialect;
-    EXPECT_EQ(raw.totals.onlineSeconds, upper.totals.onlineSeconds) << dialect;
-    EXPECT_EQ(raw.totals.bytesReceived, upper.totals.bytesReceived) << dialect;
-    EXPECT_EQ(raw.totals.bytesSent, upper.totals.bytesSent) << dialect;
+    EXPECT_GT(upper.totals.sessions, 50) << static_cast<int>(dialect);
+    EXPECT_EQ(Rows(raw.NodeStati), Rows(upper.NodeStati)) << static_cast<int>(dialect);
+    EXPECT_EQ(Rows(raw.InOutStati), Rows(upper.InOutStati)) << static_cast<int>(dialect);
+    EXPECT_EQ(raw.totals.sessions, upper.totals.sessions) << static_cast<int>(dialect);
+    EXPECT_EQ(raw.totals.onlineSeconds, upper.totals.onlineSeconds) << static_cast<int>(dialect);
+    EXPECT_EQ(raw.totals.bytesReceived, upper.totals.bytesReceived) << static_cast<int>(dialect);
+    EXPECT_EQ(raw.totals.bytesSent, upper.totals.bytesSent) << static_cast<int>(dialect);
     const auto counts = [](const Statistics& st) {
       std::vector<std::string> out;
       for (const auto& [address, c] : st.binkdNodes) {
@@ -430,7 +430,7 @@ TEST(Driver, ReadersBookALineAsItsUpperCasedForm) {
       }
       return out;
     };
-    EXPECT_EQ(counts(raw), counts(upper)) << dialect;
+    EXPECT_EQ(counts(raw), counts(upper)) << static_cast<int>(dialect);
   }
 }
 

@@ -165,10 +165,10 @@ struct ReportFixture : ::testing::Test {
     NewLineRows(s, 0, "LEITUNG 1");
     NewLineRows(s, 1, "X");
     // Booked in log order; the report sorts the nodes by name.
-    BookSession(s, 0, NodeName("2:2474/400"), 1, 11403, 34000, 1200);
-    BookSession(s, 0, NodeName("User BBS"), 0, 11431, 0, 0);
-    BookSession(s, 1, NodeName("2:2474/77"), 0, 10007, 342, 0);
-    BookSession(s, 1, NodeName("2:2474/77"), 0, 10010, 1050000, 12345);
+    BookSession(s, 0, NodeName("2:2474/400"), Direction::kOutgoing, 11403, 34000, 1200);
+    BookSession(s, 0, NodeName("User BBS"), Direction::kIncoming, 11431, 0, 0);
+    BookSession(s, 1, NodeName("2:2474/77"), Direction::kIncoming, 10007, 342, 0);
+    BookSession(s, 1, NodeName("2:2474/77"), Direction::kIncoming, 10010, 1050000, 12345);
     s.totals = {4, 1084342, 13545, 1424};
   }
 
@@ -214,7 +214,8 @@ TEST_F(ReportFixture, RowsKeepTheirColumnsAtTheWidestValuesTheyHold) {
   for (int i = 0; i < 48 + 999; ++i) {
     const TimeCode start = 10000 + (i % 48) / 2 * 100 + (i % 2) * 30;
     const std::int64_t received = i == 0 ? 999 : i == 48 ? 999900000 : 0;
-    BookSession(s, i % 2, NodeName(i < 48 ? "2:24740/40000.1" : "Z"), i % 3 == 0, start, received,
+    BookSession(s, i % 2, NodeName(i < 48 ? "2:24740/40000.1" : "Z"),
+                i % 3 == 0 ? Direction::kOutgoing : Direction::kIncoming, start, received,
                 i == 0 ? 999999 : 0);
   }
   s.totals = {1047, 999900999, 999999, 86399};

@@ -12,6 +12,8 @@
 namespace zelto {
 namespace {
 
+using enum Direction;
+
 using test::Grid;
 using test::Rows;
 
@@ -72,7 +74,7 @@ TEST(Statistics, DirectionMarksFollowTheOrderOfCalls) {
       StatRow row = EmptyRow("N              ");
       std::string marks;
       for (int outgoing : c.outgoing) {
-        MarkDirection(row, position, outgoing);
+        MarkDirection(row, position, outgoing ? kOutgoing : kIncoming);
         marks += row.grid[static_cast<std::size_t>(position - 16)];
       }
       EXPECT_EQ(marks, c.marks) << position;
@@ -84,12 +86,12 @@ TEST(Statistics, BookSessionBooksLineDirectionAndNodeRows) {
   Statistics s;
   NewLineRows(s, 0, "A");
   NewLineRows(s, 1, "B");
-  BookSession(s, 0, "1:2/3", 0, 10007, 1200, 0);
-  BookSession(s, 1, "1:2/3          ", 1, 10844, 300, 50);
+  BookSession(s, 0, "1:2/3", kIncoming, 10007, 1200, 0);
+  BookSession(s, 1, "1:2/3          ", kOutgoing, 10844, 300, 50);
   // Two points whose addresses agree in their first 15 characters stay two
   // rows; their names widen the rows past the 15-character column.
-  BookSession(s, 1, "2:5020/12000.12345", 1, 10845, 7, 8);
-  BookSession(s, 1, "2:5020/12000.12346", 0, 10845, 1, 1);
+  BookSession(s, 1, "2:5020/12000.12345", kOutgoing, 10845, 7, 8);
+  BookSession(s, 1, "2:5020/12000.12346", kIncoming, 10845, 1, 1);
   EXPECT_EQ(Rows(s.NodeStati),
             (std::vector<std::string>{"1:2/3          " + Grid({{16, kOne}, {33, kOne}}) + "  2     1500       50",
                                       "2:5020/12000.12345" + Grid({{34, kOne}}) + "  1        7        8",

@@ -17,6 +17,8 @@
 namespace zelto {
 namespace {
 
+using enum SessionPhase;
+
 using test::Grid;
 using test::Rows;
 
@@ -50,7 +52,7 @@ TEST(Xenia, IncomingSessionIsBookedWithItsFileSizes) {
   EXPECT_EQ(s.totals.onlineSeconds, 125);
   EXPECT_EQ(s.totals.bytesReceived, 12345);
   EXPECT_EQ(s.totals.bytesSent, 678);
-  EXPECT_EQ(s.session.phase, 0);
+  EXPECT_EQ(s.session.phase, kIdle);
 }
 
 TEST(Xenia, DiallingWithTwoLsMarksTheCallOutgoingUntilItEnds) {
@@ -159,7 +161,7 @@ TEST(Xenia, TwoLogsOfADay) {
   EXPECT_EQ(s.totals.onlineSeconds, 97 + 52 + 30);
   EXPECT_EQ(s.totals.bytesReceived, 210342);
   EXPECT_EQ(s.totals.bytesSent, 2345);
-  EXPECT_EQ(s.session.phase, 2);  // the call of 14:00 is still open
+  EXPECT_EQ(s.session.phase, kIdentified);  // the call of 14:00 is still open
 }
 
 // The reconstructed Xenia log: eight calls of 16 December. Read as the
