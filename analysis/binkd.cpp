@@ -91,11 +91,9 @@ void BookDoneLine(std::string_view line, std::string_view rest, Direction direct
 
   RunTotals& totals = statistics.totals;
   totals.sessions = SaturatingAdd(totals.sessions, 1);
-  totals.bytesReceived = SaturatingAdd(totals.bytesReceived, received);
-  totals.bytesSent = SaturatingAdd(totals.bytesSent, sent);
   AddPeriod(sessions, entryIndex,
             {open.startSecond, open.startSecond + OnlineSeconds(open.startSecond, LineSecond(line))});
-  BookSession(statistics, entryIndex, nodeName, direction, open.startCode, received, sent);
+  BookEndedSession(statistics, entryIndex, nodeName, direction, open.startCode, received, sent);
 }
 
 bool ReadNumberField(std::string_view& text, std::int64_t& value) {

@@ -68,10 +68,8 @@ void EndSession(std::string_view text, int entryIndex, Statistics& statistics) {
     if (Contains(system, ":") && Contains(system, "/")) {
       session.received = SummaryVolume(session.summaryLine, "RECEIVED:");
       session.sent = SummaryVolume(session.summaryLine, "SENT:");
-      totals.bytesReceived = SaturatingAdd(totals.bytesReceived, session.received);
-      totals.bytesSent = SaturatingAdd(totals.bytesSent, session.sent);
     }
-    BookSession(statistics, entryIndex, session.nodeName, session.direction, session.startCode,
+    BookEndedSession(statistics, entryIndex, session.nodeName, session.direction, session.startCode,
                 session.received, session.sent);
   }
   session.direction = Direction::kIncoming;

@@ -107,6 +107,15 @@ void BookSession(Statistics& statistics, int entryIndex, const std::string& node
   BookNodeSession(statistics, nodeName, received, sent, position);
 }
 
+void BookEndedSession(Statistics& statistics, int entryIndex, const std::string& nodeName,
+                      Direction direction, TimeCode startCode, std::int64_t received,
+                      std::int64_t sent) {
+  RunTotals& totals = statistics.totals;
+  totals.bytesReceived = SaturatingAdd(totals.bytesReceived, received);
+  totals.bytesSent = SaturatingAdd(totals.bytesSent, sent);
+  BookSession(statistics, entryIndex, nodeName, direction, startCode, received, sent);
+}
+
 std::string NodeAddressText(const NodeAddress& address) {
   std::string text = std::to_string(address.zone) + ":" + std::to_string(address.net) + "/" +
                      std::to_string(address.node);

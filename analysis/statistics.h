@@ -144,4 +144,12 @@ void BookNodeSession(Statistics& statistics, const std::string& nodeName, std::i
 void BookSession(Statistics& statistics, int entryIndex, const std::string& nodeName,
                  Direction direction, TimeCode startCode, std::int64_t received, std::int64_t sent);
 
+// The step every dialect reader takes when a session ends: its bytes go into
+// the run totals, and it is booked as BookSession does. Counting the session
+// itself is left to the reader, since the dialects count it at different
+// lines.
+void BookEndedSession(Statistics& statistics, int entryIndex, const std::string& nodeName,
+                      Direction direction, TimeCode startCode, std::int64_t received,
+                      std::int64_t sent);
+
 }  // namespace zelto

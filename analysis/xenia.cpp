@@ -56,9 +56,7 @@ void EndSession(std::string_view text, int entryIndex, Statistics& statistics) {
   const std::int64_t seconds = LogNumber(Mid(duration, colon + 1, 2));
   totals.onlineSeconds =
       SaturatingAdd(totals.onlineSeconds, SaturatingAdd(SaturatingMultiply(minutes, 60), seconds));
-  totals.bytesReceived = SaturatingAdd(totals.bytesReceived, session.received);
-  totals.bytesSent = SaturatingAdd(totals.bytesSent, session.sent);
-  BookSession(statistics, entryIndex, session.nodeName, session.direction, session.startCode,
+  BookEndedSession(statistics, entryIndex, session.nodeName, session.direction, session.startCode,
               session.received, session.sent);
   session.phase = SessionPhase::kIdle;
   session.direction = Direction::kIncoming;
