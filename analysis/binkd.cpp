@@ -91,8 +91,9 @@ void BookDoneLine(std::string_view line, std::string_view rest, Direction direct
 
   RunTotals& totals = statistics.totals;
   totals.sessions = SaturatingAdd(totals.sessions, 1);
-  AddPeriod(sessions, entryIndex,
-            {open.startSecond, open.startSecond + OnlineSeconds(open.startSecond, LineSecond(line))});
+  AddPeriod(
+      sessions, entryIndex,
+      {open.startSecond, open.startSecond + OnlineSeconds(open.startSecond, LineSecond(line))});
   BookEndedSession(statistics, entryIndex, nodeName, direction, open.startCode, received, sent);
 }
 
@@ -113,8 +114,8 @@ bool ReadTransfer(std::string_view text, std::int64_t& size, double& cps) {
   text.remove_prefix(2);
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), cps);
   if (error != std::errc() || end == text.data() || !(cps >= 0)) return false;
-  return StartsWithKeyword(std::string_view(end, static_cast<std::size_t>(text.data() + text.size() - end)),
-                           " CPS,");
+  return StartsWithKeyword(
+      std::string_view(end, static_cast<std::size_t>(text.data() + text.size() - end)), " CPS,");
 }
 
 // The address at the start of text, up to its "@domain" (which must follow).
@@ -137,7 +138,8 @@ void CountBinkdLine(std::string_view pid, std::string_view text, Statistics& sta
     return;
   }
   if (StartsWithKeyword(text, "ADDR: ")) {
-    if (!sessions.peers.contains(std::string(pid)) && AddressBeforeDomain(text.substr(6), address)) {
+    if (!sessions.peers.contains(std::string(pid)) &&
+        AddressBeforeDomain(text.substr(6), address)) {
       sessions.peers[std::string(pid)] = BinkdPeer{address, false};
     }
     return;
@@ -183,8 +185,8 @@ void CountBinkdLine(std::string_view pid, std::string_view text, Statistics& sta
     const std::string_view result = rest.substr(comma + 2);
     const bool ok = StartsWithKeyword(result, "OK,");
     if (!ok && !StartsWithKeyword(result, "FAILED,")) return;
-    std::int64_t& count = from ? (ok ? counts.inOk : counts.inFailed)
-                               : (ok ? counts.outOk : counts.outFailed);
+    std::int64_t& count =
+        from ? (ok ? counts.inOk : counts.inFailed) : (ok ? counts.outOk : counts.outFailed);
     count = SaturatingAdd(count, 1);
     sessions.peers.erase(found);
   }
@@ -252,7 +254,8 @@ void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statisti
   // The keywords count only at the start of the text: lines such as "SYS",
   // "ZYZ", "LOC" or "rerror:" carry free text of the remote side, which must
   // not open or end a session.
-  if (StartsWithKeyword(text, "OUTGOING SESSION WITH ") || StartsWithKeyword(text, "INCOMING SESSION WITH ")) {
+  if (StartsWithKeyword(text, "OUTGOING SESSION WITH ") ||
+      StartsWithKeyword(text, "INCOMING SESSION WITH ")) {
     sessions.open[std::string(pid)] = BinkdOpenSession{LineTime(line), LineSecond(line)};
     return;
   }

@@ -2,7 +2,8 @@
 // CONNECT to the cost line that BinkleyTerm writes after every call:
 //   "  16 Dec 14:03:21.55 BINK 'CONNECT 33600/ARQ/V34'"
 //   "  16 Dec 14:04:51.31 BINK Received: 2/34K Sent: 1/1K Total: 3/35K CPS: 372"
-//   "* 16 Dec 14:04:51.31 BINK Seconds: 95  Tariff: 1  Fee: 48  RFee: 0  System: 2:2474/400@fidonet"
+//   "* 16 Dec 14:04:51.31 BINK Seconds: 95  Tariff: 1  Fee: 48  RFee: 0  System:
+//   2:2474/400@fidonet"
 // The summary line says that mail was exchanged and carries the volumes
 // (files/kilobytes); the cost line names the remote system, or "BBS" for a
 // caller of the BBS.
@@ -20,16 +21,17 @@ namespace {
 // text only: the EMSI lines that show a remote system's name, sysop or
 // location carry the remote's free text, which may hold any of them.
 bool IsSummaryLine(std::string_view text) {
-  return StartsWithKeyword(text, "RECEIVED:") && HasKeyword(text, "SENT:") && HasKeyword(text, "TOTAL:") &&
-         HasKeyword(text, "CPS:");
+  return StartsWithKeyword(text, "RECEIVED:") && HasKeyword(text, "SENT:") &&
+         HasKeyword(text, "TOTAL:") && HasKeyword(text, "CPS:");
 }
 
 // "Seconds: N  Tariff: N  Fee: N  RFee: N  System: address" is the mailer's
 // own text up to the address. A cost line with "System: 0/0" comes from a
 // call in which no remote address was learnt; it does not end the session.
 bool IsCostLine(std::string_view text) {
-  return StartsWithKeyword(text, "SECONDS:") && HasKeyword(text, "TARIFF:") && HasKeyword(text, "FEE:") &&
-         HasKeyword(text, "SYSTEM:") && !HasKeyword(text, "SYSTEM: 0/0");
+  return StartsWithKeyword(text, "SECONDS:") && HasKeyword(text, "TARIFF:") &&
+         HasKeyword(text, "FEE:") && HasKeyword(text, "SYSTEM:") &&
+         !HasKeyword(text, "SYSTEM: 0/0");
 }
 
 // The text from `skip` characters behind the keyword up to the first blank.
@@ -40,7 +42,8 @@ std::string FieldBehind(std::string_view line, std::string_view keyword, int ski
 
 // A summary volume such as "2/34K": files, "/", size; a "K" counts 1000 bytes.
 std::int64_t SummaryVolume(std::string_view summaryLine, std::string_view keyword) {
-  std::string field = Mid(summaryLine, PosOf(summaryLine, keyword) + static_cast<int>(keyword.size()), 0);
+  std::string field =
+      Mid(summaryLine, PosOf(summaryLine, keyword) + static_cast<int>(keyword.size()), 0);
   field = Mid(field, PosOf(field, "/") + 1, 0);
   field = Left(field, PosOf(field, " ") - 1);
   const std::int64_t n = LogNumber(field);
@@ -53,7 +56,8 @@ void EndSession(std::string_view text, int entryIndex, Statistics& statistics) {
   const std::string line = UpperCased(text);
   SessionState& session = statistics.session;
   RunTotals& totals = statistics.totals;
-  totals.onlineSeconds = SaturatingAdd(totals.onlineSeconds, LogNumber(FieldBehind(line, "SECONDS:", 9)));
+  totals.onlineSeconds =
+      SaturatingAdd(totals.onlineSeconds, LogNumber(FieldBehind(line, "SECONDS:", 9)));
 
   std::string system = Mid(line, PosOf(line, "SYSTEM:") + 8, 0);
   if (Contains(system, "BBS")) system = "User BBS";
@@ -70,7 +74,7 @@ void EndSession(std::string_view text, int entryIndex, Statistics& statistics) {
       session.sent = SummaryVolume(session.summaryLine, "SENT:");
     }
     BookEndedSession(statistics, entryIndex, session.nodeName, session.direction, session.startCode,
-                session.received, session.sent);
+                     session.received, session.sent);
   }
   session.direction = Direction::kIncoming;
   session.phase = SessionPhase::kIdle;
@@ -84,7 +88,8 @@ void HandleCantaBinkLine(std::string_view line, int entryIndex, Dialect dialect,
   const std::string_view text = MessageText(line);
   // The modem's reply is quoted; at 300 bps, or with result codes X0, it is
   // a bare 'CONNECT' without a rate, and that call is a session all the same.
-  if (StartsWithKeyword(text, "CONNECT ") || StartsWithKeyword(text, "'CONNECT ") || StartsWithKeyword(text, "'CONNECT'")) {
+  if (StartsWithKeyword(text, "CONNECT ") || StartsWithKeyword(text, "'CONNECT ") ||
+      StartsWithKeyword(text, "'CONNECT'")) {
     session.phase = SessionPhase::kConnected;
     session.startCode = LineTime(line);
     // The volumes of a session come from its own summary line only; one left

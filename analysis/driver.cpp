@@ -10,16 +10,16 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "analysis/binkd.h"
 #include "analysis/day_search.h"
 #include "analysis/dialects.h"
 #include "analysis/log_years.h"
-#include "frame/files.h"
 #include "frame/console.h"
+#include "frame/files.h"
 #include "frame/log_files.h"
 #include "frame/runlog.h"
 #include "frame/text.h"
@@ -35,7 +35,8 @@ constexpr std::uint64_t kPiece = kLinePieceLength;
 constexpr std::size_t kObservedRun = std::size_t{128} << 10;
 
 // fread of `wanted` bytes, each run shown to observe as soon as it is read.
-std::size_t ReadObserved(std::FILE* file, char* into, std::size_t wanted, const BytesObserver& observe) {
+std::size_t ReadObserved(std::FILE* file, char* into, std::size_t wanted,
+                         const BytesObserver& observe) {
   if (!observe) return std::fread(into, 1, wanted, file);
   std::size_t got = 0;
   while (got < wanted) {
@@ -78,7 +79,8 @@ struct FreeBuffer {
 
 std::string_view CutPiece(std::string_view piece) {
   piece = piece.substr(0, piece.find('\0'));
-  while (!piece.empty() && IsWhite(static_cast<unsigned char>(piece.back()))) piece.remove_suffix(1);
+  while (!piece.empty() && IsWhite(static_cast<unsigned char>(piece.back())))
+    piece.remove_suffix(1);
   return piece;
 }
 
@@ -118,7 +120,8 @@ void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandle
   // by malloc at an address that the kernel copies into more slowly.
   const std::size_t readSize = std::max<std::size_t>(blockSize, 2 * kPiece + 1);
   const std::size_t storageSize = (kHeadroom + readSize + 4095) / 4096 * 4096;
-  std::unique_ptr<char, FreeBuffer> storage(static_cast<char*>(std::aligned_alloc(4096, storageSize)));
+  std::unique_ptr<char, FreeBuffer> storage(
+      static_cast<char*>(std::aligned_alloc(4096, storageSize)));
   if (dayFilter.empty() || dayFilter.size() > kPiece || storage == nullptr) {
     ReadLogPiecesByLine(file, dayFilter, handle);
     return;
@@ -180,8 +183,8 @@ void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandle
       const auto span = static_cast<std::size_t>(std::min(kPiece, end - pieceStart));
       const void* newline = std::memchr(at(pieceStart), '\n', span);
       const std::uint64_t pieceEnd = newline ? offsetOf(newline) + 1 : pieceStart + span;
-      const std::string_view line =
-          CutPiece(std::string_view(at(pieceStart), static_cast<std::size_t>(pieceEnd - pieceStart)));
+      const std::string_view line = CutPiece(
+          std::string_view(at(pieceStart), static_cast<std::size_t>(pieceEnd - pieceStart)));
       if (pieceStart == lineStart && matchAt - pieceStart + dayFilter.size() <= line.size()) {
         handle(line, pieceStart);
       }
@@ -346,7 +349,8 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
     }
     anyRead = true;
     if (!reached) {
-      Print(console, Format("Die Datei '%s' reicht nicht bis ins Jahr %d zurueck.\n", path.c_str(), year));
+      Print(console,
+            Format("Die Datei '%s' reicht nicht bis ins Jahr %d zurueck.\n", path.c_str(), year));
       Diagnose(console, path, Format("the log does not reach back to the year %d", year));
     }
   }

@@ -91,8 +91,8 @@ const auto kFindOtherMonth = FindOtherMonthPlain;
 }  // namespace
 
 int TimeStampMonth(const char* line) {
-  if (line[0] == '\n' || line[1] != ' ' || !IsDigit(line[2]) || !IsDigit(line[3]) || line[4] != ' ' ||
-      line[8] != ' ') {
+  if (line[0] == '\n' || line[1] != ' ' || !IsDigit(line[2]) || !IsDigit(line[3]) ||
+      line[4] != ' ' || line[8] != ' ') {
     return 0;
   }
   for (int month = 0; month < 12; ++month) {
@@ -122,7 +122,7 @@ void ScanYearStretches(YearStretches& years, std::string_view bytes) {
       years.inHead = false;
     }
     if (line == size) return;  // the line goes on in the next bytes
-    from = line;  // its newline: the next line starts behind it
+    from = line;               // its newline: the next line starts behind it
   }
 
   std::size_t at = from;

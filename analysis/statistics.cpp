@@ -45,8 +45,8 @@ StatRow EmptyRow(std::string_view name15) {
 }
 
 void NewLineRows(Statistics& statistics, int entryIndex, const std::string& lineName) {
-  const std::string name = lineName == "X" ? Format("Line-Nr %4i   ", entryIndex + 1)
-                                           : NodeName(lineName);
+  const std::string name =
+      lineName == "X" ? Format("Line-Nr %4i   ", entryIndex + 1) : NodeName(lineName);
   statistics.LineStati.rows.push_back(EmptyRow(name));
   statistics.InOutStati.rows.push_back(EmptyRow(name));
 }
@@ -59,21 +59,36 @@ void AddSessionToRow(StatRow& row, std::int64_t received, std::int64_t sent) {
 
 void MarkActivity(StatRow& row, int position) {
   char& cell = GridCell(row, position);
-  if (cell == kHalfBlock) cell = kFullBlock;
-  else if (cell != kFullBlock) cell = kHalfBlock;
+  if (cell == kHalfBlock)
+    cell = kFullBlock;
+  else if (cell != kFullBlock)
+    cell = kHalfBlock;
 }
 
 void MarkDirection(StatRow& row, int position, Direction direction) {
   const bool outgoing = direction == Direction::kOutgoing;
   char& cell = GridCell(row, position);
   switch (cell) {
-    case 'X': break;
-    case 'x': cell = 'X'; break;
-    case 'i': cell = outgoing ? 'x' : 'I'; break;
-    case 'I': cell = outgoing ? 'X' : 'I'; break;
-    case 'o': cell = outgoing ? 'O' : 'x'; break;
-    case 'O': cell = outgoing ? 'O' : 'X'; break;
-    default: cell = outgoing ? 'o' : 'i'; break;
+    case 'X':
+      break;
+    case 'x':
+      cell = 'X';
+      break;
+    case 'i':
+      cell = outgoing ? 'x' : 'I';
+      break;
+    case 'I':
+      cell = outgoing ? 'X' : 'I';
+      break;
+    case 'o':
+      cell = outgoing ? 'O' : 'x';
+      break;
+    case 'O':
+      cell = outgoing ? 'O' : 'X';
+      break;
+    default:
+      cell = outgoing ? 'o' : 'i';
+      break;
   }
 }
 

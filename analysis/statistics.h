@@ -13,9 +13,9 @@
 
 namespace zelto {
 
-inline constexpr char kBar = '\xB3';        // "│"
-inline constexpr char kHalfBlock = '\xDE';  // one session began in the cell
-inline constexpr char kFullBlock = '\xDB';  // two or more began there
+inline constexpr char kBar = '\xB3';                // "│"
+inline constexpr char kHalfBlock = '\xDE';          // one session began in the cell
+inline constexpr char kFullBlock = '\xDB';          // two or more began there
 inline constexpr std::size_t kNodeNameLength = 15;  // the name column of a row
 // The longest FidoNet address, 32767:32767/32767.32767: node rows are told
 // apart by this many characters of their name, and a longer name than the
@@ -45,10 +45,12 @@ struct StatRow {
 std::string RowText(const StatRow& row);
 
 // The character at a 1-based row position 16-64.
-inline char& GridCell(StatRow& row, int position) { return row.grid[static_cast<std::size_t>(position - 16)]; }
+inline char& GridCell(StatRow& row, int position) {
+  return row.grid[static_cast<std::size_t>(position - 16)];
+}
 
 struct StatTable {
-  std::vector<StatRow> rows;  // append order
+  std::vector<StatRow> rows;                           // append order
   std::unordered_map<std::string, std::size_t> index;  // name -> row (NodeStati only)
 };
 
@@ -80,9 +82,9 @@ struct SessionState {
 
 // What reading one MAILERLOG entry found.
 struct LogSummary {
-  bool opened = false;     // the file could be opened for reading
-  int error = 0;           // errno of the failed open or read; 0 when none
-  std::int64_t size = 0;   // bytes of the file when it was opened
+  bool opened = false;        // the file could be opened for reading
+  int error = 0;              // errno of the failed open or read; 0 when none
+  std::int64_t size = 0;      // bytes of the file when it was opened
   std::int64_t dayLines = 0;  // lines (pieces) of the analysed day handed on
 };
 

@@ -37,7 +37,7 @@ bool IsBeginLine(std::string_view line, std::string_view text) {
 void Identify(std::string_view text, Statistics& statistics) {
   SessionState& session = statistics.session;
   std::string address(text.substr(9));  // behind "ADDRESS: "
-  UpperCase(address);  // as the keywords are read
+  UpperCase(address);                   // as the keywords are read
   address = Left(address, PosOf(address, "@") - 1);
   // A session whose address is no FidoNet address is booked as "Unbekannt",
   // never under the name that an earlier session left behind.
@@ -57,7 +57,7 @@ void EndSession(std::string_view text, int entryIndex, Statistics& statistics) {
   totals.onlineSeconds =
       SaturatingAdd(totals.onlineSeconds, SaturatingAdd(SaturatingMultiply(minutes, 60), seconds));
   BookEndedSession(statistics, entryIndex, session.nodeName, session.direction, session.startCode,
-              session.received, session.sent);
+                   session.received, session.sent);
   session.phase = SessionPhase::kIdle;
   session.direction = Direction::kIncoming;
 }
@@ -88,7 +88,8 @@ void HandleXeniaLine(std::string_view line, int entryIndex, Statistics& statisti
   if (StartsWithKeyword(text, "ADDRESS: ")) Identify(text, statistics);
   if (session.phase != SessionPhase::kIdentified) return;
 
-  if (StartsWithKeyword(text, "CONNECTION FOR ") || StartsWithKeyword(text, "INCOMING SESSION FOR ")) {
+  if (StartsWithKeyword(text, "CONNECTION FOR ") ||
+      StartsWithKeyword(text, "INCOMING SESSION FOR ")) {
     EndSession(text, entryIndex, statistics);
   }
   // Files are counted between the address line and the end of the session.

@@ -38,7 +38,8 @@ const std::string& TableFoot() {
 // The foot of the summary box: "└" 27 "─" "┴" 25 "─" "┴" 23 "─" "┘".
 const std::string& SummaryFoot() {
   static const std::string foot = "\xC0" + std::string(27, '\xC4') + "\xC1" +
-                                  std::string(25, '\xC4') + "\xC1" + std::string(23, '\xC4') + "\xD9";
+                                  std::string(25, '\xC4') + "\xC1" + std::string(23, '\xC4') +
+                                  "\xD9";
   return foot;
 }
 
@@ -57,13 +58,15 @@ const std::string& BinkdFoot() {
 }
 
 // The last legend line below the in/out table, whose own foot does not end it.
-constexpr std::string_view kLegendEnd = "               X = (i/o) Mehr als drei ein- und ausgehende Rufe";
+constexpr std::string_view kLegendEnd =
+    "               X = (i/o) Mehr als drei ein- und ausgehende Rufe";
 
 }  // namespace
 
 bool FilterReportLine(BodyFilter& filter, std::string_view line, std::string_view sectionOptions) {
   for (int i = 0; i < 5; ++i) {
-    if (Contains(sectionOptions, std::string(1, static_cast<char>('1' + i))) && line == kHeadings[i]) {
+    if (Contains(sectionOptions, std::string(1, static_cast<char>('1' + i))) &&
+        line == kHeadings[i]) {
       filter.copying = false;
     }
   }
@@ -76,8 +79,9 @@ bool FilterReportLine(BodyFilter& filter, std::string_view line, std::string_vie
   if (filter.section == ReportSection::kInOut) {
     if (line == kLegendEnd) filter.copying = true;
   } else if (filter.section == ReportSection::kSummary ? line == SummaryFoot()
-             : filter.section == ReportSection::kBinkd ? line == BinkdFoot()
-                                                       : filter.section != ReportSection::kNone && line == TableFoot()) {
+             : filter.section == ReportSection::kBinkd
+                 ? line == BinkdFoot()
+                 : filter.section != ReportSection::kNone && line == TableFoot()) {
     filter.copying = true;
   }
   return copy;

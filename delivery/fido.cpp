@@ -31,7 +31,8 @@ struct CrcTable {
   constexpr CrcTable() : entry() {
     for (std::uint32_t i = 0; i < 256; ++i) {
       std::uint32_t value = i;
-      for (int bit = 0; bit < 8; ++bit) value = (value & 1) ? (value >> 1) ^ 0xEDB88320u : value >> 1;
+      for (int bit = 0; bit < 8; ++bit)
+        value = (value & 1) ? (value >> 1) ^ 0xEDB88320u : value >> 1;
       entry[i] = value;
     }
   }
@@ -39,7 +40,9 @@ struct CrcTable {
 constexpr CrcTable kCrcTable;
 static_assert(kCrcTable.entry[1] == 0x77073096u && kCrcTable.entry[255] == 0x2D02EF8Du);
 
-void PutZeros(std::string& bytes, int count) { bytes.append(static_cast<std::size_t>(count), '\0'); }
+void PutZeros(std::string& bytes, int count) {
+  bytes.append(static_cast<std::size_t>(count), '\0');
+}
 
 // A blank-filled fixed field holding text, its NUL, and blanks to the end.
 void PutTextField(std::string& bytes, const std::string& text, std::size_t width) {
@@ -90,9 +93,10 @@ std::string NextMsgIdSerial(std::time_t t, int& messageCounter) {
 
 std::string FidoDateText(const std::tm& tm) {
   // The English abbreviation, whatever the locale says.
-  const std::string month = tm.tm_mon >= 0 && tm.tm_mon < 12
-                                ? " " + std::string(kMonthNames[tm.tm_mon].english.substr(0, 3)) + " "
-                                : " ??? ";
+  const std::string month =
+      tm.tm_mon >= 0 && tm.tm_mon < 12
+          ? " " + std::string(kMonthNames[tm.tm_mon].english.substr(0, 3)) + " "
+          : " ??? ";
   const auto twoDigits = [](int value) { return ((value % 100) + 100) % 100; };
   return Format("%02d", twoDigits(tm.tm_mday)) + month +
          Format("%02d  %02d:%02d:%02d", twoDigits(tm.tm_year + 1900), twoDigits(tm.tm_hour),

@@ -57,17 +57,17 @@ inline void PutWord(std::string& bytes, int value) {
 
 // Type 2+ packet header, 58 bytes.
 struct PacketHeader {
-  FidoAddress origin;       // zone, net, node and point fields
+  FidoAddress origin;  // zone, net, node and point fields
   FidoAddress destination;
-  int year = 0;             // four digits
-  int month = 0;            // 0 = January
+  int year = 0;   // four digits
+  int month = 0;  // 0 = January
   int day = 1;
   int hour = 0;
   int minute = 0;
   int second = 0;
   int baud = 0;
   int packetType = 2;
-  int productCode = 0x1A;   // low byte at 24, high byte at 42
+  int productCode = 0x1A;  // low byte at 24, high byte at 42
   int revisionMajor = 2;
   int revisionMinor = 0x5D;
   int auxNet = 0;
@@ -95,7 +95,7 @@ struct StoredMessageHeader {
   std::string subject;       // at most 71 characters
   std::string dateTime;      // 19 characters
   int timesRead = 0;
-  FidoAddress origin;       // zone, net, node and point fields
+  FidoAddress origin;  // zone, net, node and point fields
   FidoAddress destination;
   int cost = 0;
   int replyTo = 0;

@@ -39,11 +39,12 @@ void ShowMailFileLine(Console& console, std::string_view label, const std::strin
   SetColor(console, 7, 0);
 }
 
-void ReportCannotCreate(const PostingContext& posting, std::string_view kind, const std::string& name,
-                        int error) {
+void ReportCannotCreate(const PostingContext& posting, std::string_view kind,
+                        const std::string& name, int error) {
   Print(posting.console, "\nIch kann die Datei " + name + " nicht oeffnen !?!\n");
   WriteRunLog(posting.settings, posting.clock, name, RunLogKind::FileError);
-  Diagnose(posting.console, "cannot create " + std::string(kind) + " '" + name + "'", Reason(error));
+  Diagnose(posting.console, "cannot create " + std::string(kind) + " '" + name + "'",
+           Reason(error));
 }
 
 bool AppendReportBody(const PostingContext& posting, PendingFile& pending,
@@ -62,8 +63,8 @@ bool AppendReportBody(const PostingContext& posting, PendingFile& pending,
   return true;
 }
 
-void ReportWriteFailed(const PostingContext& posting, std::string_view kind, const std::string& name,
-                       int error) {
+void ReportWriteFailed(const PostingContext& posting, std::string_view kind,
+                       const std::string& name, int error) {
   Print(posting.console, "\nIch kann die Datei " + name + " nicht schreiben !?!\n");
   WriteRunLog(posting.settings, posting.clock, name, RunLogKind::FileError);
   Diagnose(posting.console, "cannot write " + std::string(kind) + " '" + name + "'", Reason(error));

@@ -41,12 +41,12 @@ bool AppendReportBody(const PostingContext& posting, PendingFile& pending,
 // A mail file (kind: "packet", "netmail message") that cannot be created:
 // shown and logged with its name, and on standard error with the reason
 // (error: errno, 0 for an unknown one).
-void ReportCannotCreate(const PostingContext& posting, std::string_view kind, const std::string& name,
-                        int error);
+void ReportCannotCreate(const PostingContext& posting, std::string_view kind,
+                        const std::string& name, int error);
 
 // A mail file that could not be written completely: shown and logged, and on
 // standard error with the reason.
-void ReportWriteFailed(const PostingContext& posting, std::string_view kind, const std::string& name,
-                       int error);
+void ReportWriteFailed(const PostingContext& posting, std::string_view kind,
+                       const std::string& name, int error);
 
 }  // namespace zelto

@@ -49,9 +49,10 @@ std::string MessageFileName(const std::string& directory, std::int64_t number) {
 }
 
 // The header and the control lines that open the message text.
-std::string NetmailHead(const Settings& settings, const std::string& ownAddress, const std::string& recipientName,
-                        const std::string& subject, const std::string& recipientAddress,
-                        const std::string& msgId, const std::tm& tm) {
+std::string NetmailHead(const Settings& settings, const std::string& ownAddress,
+                        const std::string& recipientName, const std::string& subject,
+                        const std::string& recipientAddress, const std::string& msgId,
+                        const std::tm& tm) {
   StoredMessageHeader header;
   header.fromUserName = settings.ABSENDERNAME;
   header.toUserName = recipientName;
@@ -64,9 +65,15 @@ std::string NetmailHead(const Settings& settings, const std::string& ownAddress,
   bytes += "\x01INTL " + AddressWithoutPoint(recipientAddress) + " " + own + "\r";
   bytes += "\x01MSGID: " + own + " " + msgId + "\r";
   bytes += "\x01PID: " + std::string(kVersion) + "\r";
-  bytes += "\x01" "CHRS: IBMPC 2\r";
+  bytes +=
+      "\x01"
+      "CHRS: IBMPC 2\r";
   if (header.destination.point > 0) bytes += Format("\x01TOPT %d\r", header.destination.point);
-  if (header.origin.point > 0) bytes += Format("\x01" "FMPT %d\r", header.origin.point);
+  if (header.origin.point > 0)
+    bytes += Format(
+        "\x01"
+        "FMPT %d\r",
+        header.origin.point);
   return bytes;
 }
 
@@ -76,9 +83,9 @@ std::string NextMessageFileName(const std::string& directory) {
   return MessageFileName(directory, FirstFreeMessageNumber(directory));
 }
 
-bool WriteNetmailMessage(const PostingContext& posting, const std::string& ownAddress, const std::string& recipientName,
-                         const std::string& subject, const std::string& recipientAddress,
-                         const std::string& sectionOptions) {
+bool WriteNetmailMessage(const PostingContext& posting, const std::string& ownAddress,
+                         const std::string& recipientName, const std::string& subject,
+                         const std::string& recipientAddress, const std::string& sectionOptions) {
   const std::time_t now = posting.clock.now();
   const std::tm tm = LocalTime(now);
   const std::string& directory = posting.settings.NETMAILDIR;
@@ -92,8 +99,8 @@ bool WriteNetmailMessage(const PostingContext& posting, const std::string& ownAd
     ReportCannotCreate(posting, "netmail message", name, errno);
     return false;
   }
-  bool written = WritePendingFile(
-      pending, NetmailHead(posting.settings, ownAddress, recipientName, subject, recipientAddress, msgId, tm));
+  bool written = WritePendingFile(pending, NetmailHead(posting.settings, ownAddress, recipientName,
+                                                       subject, recipientAddress, msgId, tm));
   if (!AppendReportBody(posting, pending, sectionOptions, written)) return false;
   written = WritePendingFile(pending, std::string(1, '\0')) && written;
   if (!written) {
@@ -104,8 +111,11 @@ bool WriteNetmailMessage(const PostingContext& posting, const std::string& ownAd
   // moves the finished file on to the next one.
   for (int attempt = 0; attempt < kNumberTries; ++attempt) {
     switch (PublishPendingFile(pending, name, PublishMode::kNoReplace)) {
-      case PublishResult::kPublished: return true;
-      case PublishResult::kFailed: ReportWriteFailed(posting, "netmail message", name, errno); return false;
+      case PublishResult::kPublished:
+        return true;
+      case PublishResult::kFailed:
+        ReportWriteFailed(posting, "netmail message", name, errno);
+        return false;
       case PublishResult::kNameTaken:
         number = SaturatingAdd(number, 1);
         name = MessageFileName(directory, number);

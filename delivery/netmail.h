@@ -21,7 +21,7 @@ std::string NextMessageFileName(const std::string& directory);
 // when complete and never replaces a file; a taken number moves on to the
 // next. True when the message is in place; failures are shown and logged.
 bool WriteNetmailMessage(const PostingContext& posting, const std::string& ownAddress,
-                         const std::string& recipientName, const std::string& subject, const std::string& recipientAddress,
-                         const std::string& sectionOptions);
+                         const std::string& recipientName, const std::string& subject,
+                         const std::string& recipientAddress, const std::string& sectionOptions);
 
 }  // namespace zelto

@@ -1,7 +1,8 @@
 #include "delivery/packet.h"
 
-#include <cerrno>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include "delivery/fido.h"
 #include "delivery/mail_file.h"
@@ -33,8 +34,9 @@ PacketHeader MakePacketHeader(const FidoAddress& address, const std::tm& tm) {
 
 // Names and subject as NUL-terminated texts, then the message text up to
 // where the report body begins.
-std::string EchomailHead(const Settings& settings, const std::string& nodeAddress, const std::string& subject,
-                         const std::string& areaTag, const std::string& msgId) {
+std::string EchomailHead(const Settings& settings, const std::string& nodeAddress,
+                         const std::string& subject, const std::string& areaTag,
+                         const std::string& msgId) {
   std::string bytes = Left(settings.ANECHOEMPFAENGER, kFidoNameLength);
   bytes += '\0';
   bytes += Left(settings.ABSENDERNAME, kFidoNameLength);
@@ -43,13 +45,16 @@ std::string EchomailHead(const Settings& settings, const std::string& nodeAddres
   bytes += '\0';
   bytes += "AREA:" + areaTag + "\r";
   bytes += "\x01MSGID: " + nodeAddress + " " + msgId + "\r";
-  bytes += "\x01" "CHRS: IBMPC 2\r";
+  bytes +=
+      "\x01"
+      "CHRS: IBMPC 2\r";
   return bytes;
 }
 
 // Origin and SEEN-BY behind the body, the NUL that ends the message text and
 // the zero word that ends the packet. SEEN-BY lists net/node pairs only.
-std::string EchomailTail(const Settings& settings, const std::string& nodeAddress, const FidoAddress& address) {
+std::string EchomailTail(const Settings& settings, const std::string& nodeAddress,
+                         const FidoAddress& address) {
   std::string bytes = " * Origin: " + settings.ORIGIN + " (" + nodeAddress + ")\r";
   bytes += Format("SEEN-BY: %d/%d\r", address.net, address.node);
   bytes.append(3, '\0');
@@ -62,7 +67,8 @@ bool NameTaken(const std::string& name) {
 }
 
 // One try at the packet under name; shows and logs its own failures.
-PublishResult WritePacketAs(const PostingContext& posting, const std::string& name, const std::string& msgId, const std::tm& tm,
+PublishResult WritePacketAs(const PostingContext& posting, const std::string& name,
+                            const std::string& msgId, const std::tm& tm,
                             const std::string& nodeAddress, const std::string& subject,
                             const std::string& areaTag, const std::string& sectionOptions) {
   PendingFile pending;
@@ -77,20 +83,24 @@ PublishResult WritePacketAs(const PostingContext& posting, const std::string& na
   message.origin = address;
   message.destination = address;
   message.dateTime = FidoDateText(tm);
-  bool written = WritePendingFile(pending, PacketHeaderBytes(MakePacketHeader(address, tm)) +
-                                             PackedMessageHeaderBytes(message) +
-                                             EchomailHead(posting.settings, nodeAddress, subject, areaTag, msgId));
+  bool written = WritePendingFile(
+      pending, PacketHeaderBytes(MakePacketHeader(address, tm)) +
+                   PackedMessageHeaderBytes(message) +
+                   EchomailHead(posting.settings, nodeAddress, subject, areaTag, msgId));
   if (!AppendReportBody(posting, pending, sectionOptions, written)) return PublishResult::kFailed;
-  written = WritePendingFile(pending, EchomailTail(posting.settings, nodeAddress, address)) && written;
-  const PublishResult result = written ? PublishPendingFile(pending, name, PublishMode::kNoReplace) : PublishResult::kFailed;
+  written =
+      WritePendingFile(pending, EchomailTail(posting.settings, nodeAddress, address)) && written;
+  const PublishResult result =
+      written ? PublishPendingFile(pending, name, PublishMode::kNoReplace) : PublishResult::kFailed;
   if (result == PublishResult::kFailed) ReportWriteFailed(posting, "packet", name, errno);
   return result;
 }
 
 }  // namespace
 
-bool WriteEchomailPacket(const PostingContext& posting, const std::string& nodeAddress, const std::string& subject,
-                         const std::string& areaTag, const std::string& sectionOptions) {
+bool WriteEchomailPacket(const PostingContext& posting, const std::string& nodeAddress,
+                         const std::string& subject, const std::string& areaTag,
+                         const std::string& sectionOptions) {
   // One instant fills every date field and the stamp of all tries.
   const std::time_t now = posting.clock.now();
   const std::tm tm = LocalTime(now);
@@ -99,10 +109,14 @@ bool WriteEchomailPacket(const PostingContext& posting, const std::string& nodeA
     const std::string msgId = NextMsgIdSerial(now, posting.messageCounter);
     name = posting.settings.INBOUNDDIR + msgId + ".pkt";
     if (NameTaken(name)) continue;
-    switch (WritePacketAs(posting, name, msgId, tm, nodeAddress, subject, areaTag, sectionOptions)) {
-      case PublishResult::kPublished: return true;
-      case PublishResult::kFailed: return false;
-      case PublishResult::kNameTaken: continue;  // appeared meanwhile: a new MSGID
+    switch (
+        WritePacketAs(posting, name, msgId, tm, nodeAddress, subject, areaTag, sectionOptions)) {
+      case PublishResult::kPublished:
+        return true;
+      case PublishResult::kFailed:
+        return false;
+      case PublishResult::kNameTaken:
+        continue;  // appeared meanwhile: a new MSGID
     }
   }
   ReportCannotCreate(posting, "packet", name, EEXIST);

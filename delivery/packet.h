@@ -14,7 +14,8 @@ namespace zelto {
 // sectionOptions drops. The packet appears under its name only when complete
 // and never replaces a file; a taken name draws the next MSGID. True when the
 // packet is in place; failures are shown and logged.
-bool WriteEchomailPacket(const PostingContext& posting, const std::string& nodeAddress, const std::string& subject,
-                         const std::string& areaTag, const std::string& sectionOptions);
+bool WriteEchomailPacket(const PostingContext& posting, const std::string& nodeAddress,
+                         const std::string& subject, const std::string& areaTag,
+                         const std::string& sectionOptions);
 
 }  // namespace zelto

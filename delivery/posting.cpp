@@ -38,7 +38,8 @@ std::string AddressProblem(const std::string& address) {
 }
 
 bool PostEchomail(const PostingContext& posting, const std::string& entry) {
-  if (!EchoAreaProblem(entry).empty()) return false;  // warned about after reading the configuration
+  if (!EchoAreaProblem(entry).empty())
+    return false;  // warned about after reading the configuration
   const EntryParts parts = SplitSectionOptions(entry);
   const int at = PosOf(parts.rest, "@");
   const std::string nodeAddress = Trimmed(Mid(parts.rest, at + 1, 0));
@@ -59,7 +60,8 @@ bool PostNetmail(const PostingContext& posting, const std::string& entry) {
   const std::string recipientName = Trimmed(Left(recipient, at - 1));
   const std::string subject = Subject(posting.clock);
   WriteRunLog(posting.settings, posting.clock, recipientName, RunLogKind::StatsPosted);
-  return WriteNetmailMessage(posting, ownAddress, recipientName, subject, recipientAddress, parts.sectionOptions);
+  return WriteNetmailMessage(posting, ownAddress, recipientName, subject, recipientAddress,
+                             parts.sectionOptions);
 }
 
 }  // namespace
@@ -89,11 +91,14 @@ bool IsFidoAddress(std::string_view text) {
     text = text.substr(0, at);
   }
   const std::size_t colon = text.find(':'), slash = text.find('/');
-  if (colon == std::string_view::npos || slash == std::string_view::npos || slash < colon) return false;
+  if (colon == std::string_view::npos || slash == std::string_view::npos || slash < colon)
+    return false;
   const std::size_t dot = text.find('.', slash);
-  const std::string_view node = text.substr(slash + 1, dot == std::string_view::npos ? dot : dot - slash - 1);
-  return AddressNumber(text.substr(0, colon)) && AddressNumber(text.substr(colon + 1, slash - colon - 1)) &&
-         AddressNumber(node) && (dot == std::string_view::npos || AddressNumber(text.substr(dot + 1)));
+  const std::string_view node =
+      text.substr(slash + 1, dot == std::string_view::npos ? dot : dot - slash - 1);
+  return AddressNumber(text.substr(0, colon)) &&
+         AddressNumber(text.substr(colon + 1, slash - colon - 1)) && AddressNumber(node) &&
+         (dot == std::string_view::npos || AddressNumber(text.substr(dot + 1)));
 }
 
 std::string EchoAreaProblem(const std::string& entry) {

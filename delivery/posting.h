@@ -33,10 +33,10 @@ std::string NetmailProblem(const std::string& entry);
 void WarnAboutPostingTargets(const Settings& settings, Console& console);
 
 // Posts the report file unless there is none: first every ECHOAREA entry
-// "areaTag @ nodeAddress [!-options]", then, behind one empty console line, every ANNAME entry "ownAddress # recipientName @
-// recipientAddress [!-options]", each logged as posted before it is written.
-// Entries that cannot be posted are passed over. True when at least one
-// packet or message is in place.
+// "areaTag @ nodeAddress [!-options]", then, behind one empty console line, every ANNAME entry
+// "ownAddress # recipientName @ recipientAddress [!-options]", each logged as posted before it is
+// written. Entries that cannot be posted are passed over. True when at least one packet or message
+// is in place.
 bool PostReport(const PostingContext& posting);
 
 }  // namespace zelto

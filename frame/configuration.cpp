@@ -37,8 +37,8 @@ bool SetMailer(Settings& settings, const std::string& value) {
 // The keywords a line can begin with, without their separating blank: a line
 // that holds one of them alone has lost its value.
 constexpr std::string_view kKeywords[] = {
-    "MAILERLOG", "MAILER", "ZELTOLOGFILE", "LINEAUSWERTUNG", "INBOUNDDIR", "ORIGIN",
-    "ABSENDERNAME", "ANECHOEMPFAENGER", "NETMAILDIR", "SYSOP", "ECHOAREA", "ANNAME"};
+    "MAILERLOG",    "MAILER",           "ZELTOLOGFILE", "LINEAUSWERTUNG", "INBOUNDDIR", "ORIGIN",
+    "ABSENDERNAME", "ANECHOEMPFAENGER", "NETMAILDIR",   "SYSOP",          "ECHOAREA",   "ANNAME"};
 
 // "path ! line name": the path keeps its case, the line name is upper case.
 void AddMailerLog(Settings& settings, const std::string& upper, const std::string& preserved) {
@@ -73,11 +73,12 @@ std::string ApplyConfigurationLine(Settings& settings, std::string line) {
   // own: a keyword line holding one is refused as a whole. (A file with CR-only
   // line ends arrives as one such line.)
   static constexpr std::string_view kKeywordLines[] = {
-      "MAILER ", "ZELTOLOGFILE", "LINEAUSWERTUNG", "INBOUNDDIR ", "ORIGIN ", "ABSENDERNAME ",
-      "ANECHOEMPFAENGER ", "NETMAILDIR ", "SYSOP ", "MAILERLOG ", "ECHOAREA ", "ANNAME "};
-  const bool keyword = std::any_of(std::begin(kKeywordLines), std::end(kKeywordLines), [&](std::string_view k) {
-    return line.compare(0, k.size(), k) == 0;
-  });
+      "MAILER ", "ZELTOLOGFILE",  "LINEAUSWERTUNG",    "INBOUNDDIR ",
+      "ORIGIN ", "ABSENDERNAME ", "ANECHOEMPFAENGER ", "NETMAILDIR ",
+      "SYSOP ",  "MAILERLOG ",    "ECHOAREA ",         "ANNAME "};
+  const bool keyword =
+      std::any_of(std::begin(kKeywordLines), std::end(kKeywordLines),
+                  [&](std::string_view k) { return line.compare(0, k.size(), k) == 0; });
   const bool control = std::any_of(line.begin(), line.end(), [](char c) {
     return static_cast<unsigned char>(c) < 32 || c == '\x7F';
   });
@@ -95,7 +96,9 @@ std::string ApplyConfigurationLine(Settings& settings, std::string line) {
     TrimLeft(v);
     return v;
   };
-  auto starts = [&](std::string_view keyword) { return line.compare(0, keyword.size(), keyword) == 0; };
+  auto starts = [&](std::string_view keyword) {
+    return line.compare(0, keyword.size(), keyword) == 0;
+  };
 
   if (starts("MAILER ")) {
     const std::string value = upperValue(8);

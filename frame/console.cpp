@@ -89,8 +89,8 @@ Console DetectConsole() {
   Console console;
   const char* noColor = std::getenv("NO_COLOR");
   const char* term = std::getenv("TERM");
-  console.escapes = isatty(fileno(stdout)) && !(noColor && *noColor) &&
-                    !(term && std::strcmp(term, "dumb") == 0);
+  console.escapes =
+      isatty(fileno(stdout)) && !(noColor && *noColor) && !(term && std::strcmp(term, "dumb") == 0);
   std::setlocale(LC_CTYPE, "");
   console.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   std::setlocale(LC_CTYPE, "C");
@@ -143,8 +143,8 @@ void MoveCursor(Console& console, int row, int column) {
     if (column == 1 && row > 1) std::fputc('\n', console.out);
     return;
   }
-  WriteEscape(console, Format("\033[%u;%uH", static_cast<unsigned>(row),
-                              static_cast<unsigned>(column)));
+  WriteEscape(console,
+              Format("\033[%u;%uH", static_cast<unsigned>(row), static_cast<unsigned>(column)));
 }
 
 void ClearScreen(Console& console) { WriteEscape(console, "\033[2J"); }

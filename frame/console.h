@@ -12,8 +12,8 @@ namespace zelto {
 struct Console {
   std::FILE* out = stdout;
   std::FILE* err = stderr;  // messages that end the run before it starts
-  bool escapes = true;  // colour, cursor and clearing sequences are written
-  bool utf8 = false;    // code page 437 bytes are shown as UTF-8, else as ASCII
+  bool escapes = true;      // colour, cursor and clearing sequences are written
+  bool utf8 = false;        // code page 437 bytes are shown as UTF-8, else as ASCII
 };
 
 // The console for this process: escapes only on a terminal without NO_COLOR

@@ -20,13 +20,13 @@ struct CalendarName {
   std::string_view german;
 };
 inline constexpr CalendarName kWeekdayNames[7] = {
-    {"Sunday", "Sonntag"},     {"Monday", "Montag"},     {"Tuesday", "Dienstag"},
+    {"Sunday", "Sonntag"},     {"Monday", "Montag"},       {"Tuesday", "Dienstag"},
     {"Wednesday", "Mittwoch"}, {"Thursday", "Donnerstag"}, {"Friday", "Freitag"},
     {"Saturday", "Samstag"}};
 inline constexpr CalendarName kMonthNames[12] = {
-    {"January", "Januar"}, {"February", "Februar"}, {"March", "Maerz"},
-    {"April", "April"},    {"May", "Mai"},          {"June", "Juni"},
-    {"July", "Juli"},      {"August", "August"},    {"September", "September"},
+    {"January", "Januar"},  {"February", "Februar"},  {"March", "Maerz"},
+    {"April", "April"},     {"May", "Mai"},           {"June", "Juni"},
+    {"July", "Juli"},       {"August", "August"},     {"September", "September"},
     {"October", "Oktober"}, {"November", "November"}, {"December", "Dezember"}};
 
 enum class DateLineKind {

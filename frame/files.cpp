@@ -1,15 +1,14 @@
 #include "frame/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <dirent.h>
-
 #include <cerrno>
 #include <cstdlib>
-#include <string>
 #include <cstring>
+#include <string>
 
 namespace zelto {
 
@@ -76,7 +75,9 @@ const std::string& LastOpenError() { return lastOpenError; }
 void OwnLikeDirectory(int fd, const std::string& path) {
   if (geteuid() != 0) return;
   const std::string::size_type slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string directory = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                                           : path.substr(0, slash);
   struct stat info {};
   if (stat(directory.c_str(), &info) == 0) (void)!fchown(fd, info.st_uid, info.st_gid);
 }
@@ -151,13 +152,15 @@ PublishResult RenameWithoutReplacing(const std::string& tempName, const std::str
     return PublishResult::kPublished;
   }
   if (errno == EEXIST) return PublishResult::kNameTaken;
-  if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) return LinkIntoPlace(tempName, finalName);
+  if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)
+    return LinkIntoPlace(tempName, finalName);
   return PublishResult::kFailed;
 }
 
 }  // namespace
 
-PublishResult PublishPendingFile(PendingFile& pending, const std::string& finalName, PublishMode mode) {
+PublishResult PublishPendingFile(PendingFile& pending, const std::string& finalName,
+                                 PublishMode mode) {
   if (pending.tempName.empty()) return PublishResult::kFailed;
   if (pending.file) {
     std::FILE* f = pending.file.get();
@@ -167,8 +170,9 @@ PublishResult PublishPendingFile(PendingFile& pending, const std::string& finalN
   }
   PublishResult result;
   if (mode == PublishMode::kReplace) {
-    result = std::rename(pending.tempName.c_str(), finalName.c_str()) == 0 ? PublishResult::kPublished
-                                                                           : PublishResult::kFailed;
+    result = std::rename(pending.tempName.c_str(), finalName.c_str()) == 0
+                 ? PublishResult::kPublished
+                 : PublishResult::kFailed;
   } else {
     result = RenameWithoutReplacing(pending.tempName, finalName);
   }

@@ -77,7 +77,8 @@ enum class PublishResult { kPublished, kNameTaken, kFailed };
 // finalName. On kFailed the data did not reach the disk or the name could not
 // be given; on kNameTaken the pending file stays for another try. Only
 // kPublished takes the file out of the pending state.
-PublishResult PublishPendingFile(PendingFile& pending, const std::string& finalName, PublishMode mode);
+PublishResult PublishPendingFile(PendingFile& pending, const std::string& finalName,
+                                 PublishMode mode);
 
 // Writes bytes as the file path, replacing it only once every byte is on the
 // disk: under a TemporaryName beside it (stale ones of killed runs are

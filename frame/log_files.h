@@ -22,7 +22,7 @@ struct LogFile {
 
 struct RefusedLogFile {
   std::string path;
-  int error = 0;  // errno of the failed open, EISDIR or EINVAL for no regular file
+  int error = 0;       // errno of the failed open, EISDIR or EINVAL for no regular file
   std::string reason;  // the system's error text, or "not a regular file"
 };
 

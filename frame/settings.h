@@ -32,9 +32,9 @@ struct Settings {
   bool runLogEnabled = false;
   bool LINEAUSWERTUNG = false;
   bool BINKDSTATISTIK = false;  // the per-node section of a binkd log
-  std::string INBOUNDDIR;  // ends in "/" once set
-  std::string NETMAILDIR;  // ends in "/" once set
-  std::string REPORTDIR;   // ends in "/" once set; empty: beside the configuration
+  std::string INBOUNDDIR;       // ends in "/" once set
+  std::string NETMAILDIR;       // ends in "/" once set
+  std::string REPORTDIR;        // ends in "/" once set; empty: beside the configuration
   std::string ORIGIN;
   std::string ABSENDERNAME;
   std::string ANECHOEMPFAENGER;

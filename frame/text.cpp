@@ -53,7 +53,8 @@ namespace {
 
 inline bool KeywordByteMatches(char lineByte, char keywordByte) {
   const auto c = static_cast<unsigned char>(lineByte);
-  return lineByte == keywordByte || (c >= 'a' && c <= 'z' && c - 32 == static_cast<unsigned char>(keywordByte));
+  return lineByte == keywordByte ||
+         (c >= 'a' && c <= 'z' && c - 32 == static_cast<unsigned char>(keywordByte));
 }
 
 inline bool KeywordAt(const char* p, std::string_view keyword) {
@@ -118,7 +119,8 @@ bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
 }
 
 bool EndsWithKeyword(std::string_view text, std::string_view keyword) {
-  return text.size() >= keyword.size() && KeywordAt(text.data() + text.size() - keyword.size(), keyword);
+  return text.size() >= keyword.size() &&
+         KeywordAt(text.data() + text.size() - keyword.size(), keyword);
 }
 
 std::size_t RFindKeyword(std::string_view text, std::string_view keyword) {
@@ -135,7 +137,8 @@ std::string Mid(std::string_view source, int start, int count) {
   if (from > length) return {};
   std::int64_t n = count;
   if (from + n - 1 > length || n <= 0) n = length - from + 1;
-  return std::string(source.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(n)));
+  return std::string(
+      source.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(n)));
 }
 
 std::string Left(std::string_view source, int count) {
@@ -148,10 +151,14 @@ std::string Left(std::string_view source, int count) {
 void UpperCase(std::string& text) {
   for (char& ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c >= 'a' && c <= 'z') ch = static_cast<char>(c - 32);
-    else if (c == 132) ch = static_cast<char>(142);
-    else if (c == 148) ch = static_cast<char>(153);
-    else if (c == 129) ch = static_cast<char>(154);
+    if (c >= 'a' && c <= 'z')
+      ch = static_cast<char>(c - 32);
+    else if (c == 132)
+      ch = static_cast<char>(142);
+    else if (c == 148)
+      ch = static_cast<char>(153);
+    else if (c == 129)
+      ch = static_cast<char>(154);
   }
 }
 
@@ -164,10 +171,14 @@ std::string UpperCased(std::string_view text) {
 void LowerCase(std::string& text) {
   for (char& ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c >= 'A' && c <= 'Z') ch = static_cast<char>(c + 32);
-    else if (c == 142) ch = static_cast<char>(132);
-    else if (c == 153) ch = static_cast<char>(148);
-    else if (c == 154) ch = static_cast<char>(129);
+    if (c >= 'A' && c <= 'Z')
+      ch = static_cast<char>(c + 32);
+    else if (c == 142)
+      ch = static_cast<char>(132);
+    else if (c == 153)
+      ch = static_cast<char>(148);
+    else if (c == 154)
+      ch = static_cast<char>(129);
   }
 }
 

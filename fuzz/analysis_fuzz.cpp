@@ -25,10 +25,10 @@
 #include <string>
 #include <vector>
 
-#include "run/run.h"
 #include "frame/text.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/mail_check.h"
+#include "run/run.h"
 
 namespace {
 
@@ -60,7 +60,8 @@ const Node& TheNode() {
 }
 
 void Write(const std::string& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string Read(const std::string& path) {
@@ -110,7 +111,8 @@ void AddLineHeads(std::string_view log, std::vector<std::string>& heads) {
   for (std::size_t from = 0; from < log.size();) {
     std::size_t end = log.find('\n', from);
     end = end == std::string_view::npos ? log.size() : end + 1;
-    const std::string_view head = log.substr(from, std::min<std::size_t>(end - from, zelto::kLinePieceLength));
+    const std::string_view head =
+        log.substr(from, std::min<std::size_t>(end - from, zelto::kLinePieceLength));
     if (zelto::PreparePiece(head, "", line)) heads.push_back(zelto::UpperCased(line));
     from = end;
   }
@@ -149,7 +151,8 @@ std::set<std::string> NodeRowLines(const std::string& report, const zelto::Stati
 
 void ExpectNoNodeRows(std::string_view text, const std::set<std::string>& nodeRows) {
   for (const std::string& line : Lines(text, "\r")) {
-    if (nodeRows.count(line) != 0) zelto::fuzz::Fail("section leak: a node row in a message that leaves the node table out");
+    if (nodeRows.count(line) != 0)
+      zelto::fuzz::Fail("section leak: a node row in a message that leaves the node table out");
   }
 }
 
@@ -198,14 +201,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string report = Read(dir + "/zelto.out");
   const bool reported = !report.empty();
   if (reported) ExpectNoProblem(check::CheckReport(report));
-  Expect(reported == !run.statistics.NodeStati.rows.empty(), "a report exactly when sessions were found");
+  Expect(reported == !run.statistics.NodeStati.rows.empty(),
+         "a report exactly when sessions were found");
   ExpectNoProblem(check::CheckStatistics(run.statistics, (flags & 3) != 2));
   std::vector<std::string> heads;
   AddLineHeads(logs.substr(0, cut), heads);
   if (cut != std::string_view::npos) AddLineHeads(logs.substr(cut + 8), heads);
   ExpectNoProblem(fuzz::ForgedSession(run.statistics, heads, kMailerDialects[flags & 3]));
   const bool nodeTableLeftOut = (flags & 16) != 0;
-  const std::set<std::string> nodeRows = nodeTableLeftOut ? NodeRowLines(report, run.statistics) : std::set<std::string>();
+  const std::set<std::string> nodeRows =
+      nodeTableLeftOut ? NodeRowLines(report, run.statistics) : std::set<std::string>();
 
   const std::vector<std::string> packets = Names(dir + "/in");
   const std::vector<std::string> messages = Names(dir + "/net");
@@ -220,9 +225,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The unfiltered copy: behind AREA, MSGID and CHRS, before Origin.
     const std::string text = check::PacketText(bytes);
     if (text.starts_with("AREA:STATISTIK\r")) {
-      const std::size_t body = text.find("\x01" "CHRS: IBMPC 2\r") + 15;
+      const std::size_t body = text.find(
+                                   "\x01"
+                                   "CHRS: IBMPC 2\r") +
+                               15;
       const std::size_t origin = text.rfind(" * Origin: ");
-      Expect(text.substr(body, origin - body) == ExpectedBody(report), "echomail body is not the report");
+      Expect(text.substr(body, origin - body) == ExpectedBody(report),
+             "echomail body is not the report");
       wholeReportSeen = true;
     } else {
       ExpectNoNodeRows(text, nodeRows);
@@ -233,17 +242,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Expect(name == "2.msg", "netmail holds a file other than 2.msg");
     const std::string bytes = Read(dir + "/net/" + name);
     ExpectNoProblem(check::CheckStoredMessage(bytes));
-    if (bytes.size() > 190) ExpectNoNodeRows(std::string_view(bytes).substr(190, bytes.find('\0', 190) - 190), nodeRows);
+    if (bytes.size() > 190)
+      ExpectNoNodeRows(std::string_view(bytes).substr(190, bytes.find('\0', 190) - 190), nodeRows);
   }
 
   // For a look at what the seeds reach: ZELTO_FUZZ_VERBOSE=1.
   if (std::getenv("ZELTO_FUZZ_VERBOSE") != nullptr) {
-    std::fprintf(stderr, "exit %d, %zu node rows, report %zu bytes, %zu packets, %zu messages\n", exitCode,
-                 run.statistics.NodeStati.rows.size(), report.size(), packets.size(), messages.size());
+    std::fprintf(stderr, "exit %d, %zu node rows, report %zu bytes, %zu packets, %zu messages\n",
+                 exitCode, run.statistics.NodeStati.rows.size(), report.size(), packets.size(),
+                 messages.size());
   }
   Empty(dir + "/in");
   Empty(dir + "/net");
-  for (const char* name : {"/a.log", "/b.log", "/zelto.out", "/zelto.old", "/zelto.log", "/zelto.cfg"}) {
+  for (const char* name :
+       {"/a.log", "/b.log", "/zelto.out", "/zelto.old", "/zelto.log", "/zelto.cfg"}) {
     unlink((dir + name).c_str());
   }
   return 0;

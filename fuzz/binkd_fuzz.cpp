@@ -1,8 +1,7 @@
 // binkd dialect reader: any sequence of log lines (parallel sessions tied by
-// pid) leaves consistent statistics, the same as the lines upper-cased give, and only open sessions stay in the
-// table. First byte: the number of mailer lines (1-3) whose logs the lines
-// take turns to come from. No session is booked that the mailer's own
-// opening and done lines do not show.
+// pid) leaves consistent statistics, the same as the lines upper-cased give, and only open sessions
+// stay in the table. First byte: the number of mailer lines (1-3) whose logs the lines take turns
+// to come from. No session is booked that the mailer's own opening and done lines do not show.
 #include "analysis/binkd.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/mail_check.h"
@@ -13,9 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int entries = 1 + data[0] % 3;
   const auto analyse = [&](const std::vector<std::string>& lines, BinkdSessions& sessions) {
     Statistics statistics;
-    for (int i = 0; i < entries; ++i) NewLineRows(statistics, i, i == 0 ? "X" : "LINE " + std::to_string(i));
+    for (int i = 0; i < entries; ++i)
+      NewLineRows(statistics, i, i == 0 ? "X" : "LINE " + std::to_string(i));
     int lineNumber = 0;
-    for (const std::string& line : lines) HandleBinkdLine(line, lineNumber++ % entries, statistics, sessions);
+    for (const std::string& line : lines)
+      HandleBinkdLine(line, lineNumber++ % entries, statistics, sessions);
     return statistics;
   };
   const std::vector<std::string> lines =
@@ -26,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Only the mailer's own opening message opens a session, never the same
     // words in a remote's text.
     const std::string_view text = fuzz::BinkdMessage(line);
-    if (text.starts_with("INCOMING SESSION WITH ") || text.starts_with("OUTGOING SESSION WITH ")) ++openingLines;
+    if (text.starts_with("INCOMING SESSION WITH ") || text.starts_with("OUTGOING SESSION WITH "))
+      ++openingLines;
   }
   BinkdSessions sessions, upperSessions;
   const Statistics statistics = analyse(lines, sessions);

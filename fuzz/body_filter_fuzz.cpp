@@ -26,15 +26,18 @@ bool IsFixedLine(std::string_view line) {
   // "└───┴───┴ ... ───┘" below a grid of twelve cells, indented by 15.
   static const std::string tableFoot = [] {
     std::string foot = std::string(15, ' ') + "\xC0";
-    for (int cell = 1; cell <= 12; ++cell) foot += cell < 12 ? "\xC4\xC4\xC4\xC1" : "\xC4\xC4\xC4\xD9";
+    for (int cell = 1; cell <= 12; ++cell)
+      foot += cell < 12 ? "\xC4\xC4\xC4\xC1" : "\xC4\xC4\xC4\xD9";
     return foot;
   }();
-  static const std::string summaryFoot = "\xC0" + std::string(27, '\xC4') + "\xC1" + std::string(25, '\xC4') +
-                                         "\xC1" + std::string(23, '\xC4') + "\xD9";
+  static const std::string summaryFoot = "\xC0" + std::string(27, '\xC4') + "\xC1" +
+                                         std::string(25, '\xC4') + "\xC1" +
+                                         std::string(23, '\xC4') + "\xD9";
   // "└" and seven columns of "─" joined by "┴", "┘": the binkd box.
   static const std::string binkdFoot = [] {
     std::string foot = "\xC0";
-    for (const int width : {17, 9, 9, 8, 9, 12, 7}) foot += std::string(static_cast<std::size_t>(width), '\xC4') + "\xC1";
+    for (const int width : {17, 9, 9, 8, 9, 12, 7})
+      foot += std::string(static_cast<std::size_t>(width), '\xC4') + "\xC1";
     foot.back() = '\xD9';
     return foot;
   }();

@@ -15,9 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int entries = 1 + (data[0] >> 1) % 3;
   const auto analyse = [&](const std::vector<std::string>& lines) {
     Statistics statistics;
-    for (int i = 0; i < entries; ++i) NewLineRows(statistics, i, i == 0 ? "X" : "LINE " + std::to_string(i));
+    for (int i = 0; i < entries; ++i)
+      NewLineRows(statistics, i, i == 0 ? "X" : "LINE " + std::to_string(i));
     int lineNumber = 0;
-    for (const std::string& line : lines) HandleCantaBinkLine(line, lineNumber++ % entries, dialect, statistics);
+    for (const std::string& line : lines)
+      HandleCantaBinkLine(line, lineNumber++ % entries, dialect, statistics);
     return statistics;
   };
   const std::vector<std::string> lines =
@@ -25,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> upper = fuzz::UpperCasedLines(lines);
   const Statistics statistics = analyse(lines);
   fuzz::ExpectNoProblem(check::CheckStatistics(statistics, true));
-  fuzz::ExpectSameStatistics(statistics, analyse(upper), "the lines read otherwise than upper-cased");
+  fuzz::ExpectSameStatistics(statistics, analyse(upper),
+                             "the lines read otherwise than upper-cased");
   fuzz::ExpectNoProblem(fuzz::ForgedSession(statistics, upper, dialect));
   return 0;
 }

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ApplyConfigurationDefaults(settings);
 
   Expect(settings.MAILER >= kNoDialect && settings.MAILER <= kBinkd, "MAILER out of range");
-  Expect(settings.runLogEnabled || settings.ZELTOLOGFILE.empty(), "a run log name without the run log");
+  Expect(settings.runLogEnabled || settings.ZELTOLOGFILE.empty(),
+         "a run log name without the run log");
   for (const std::string* dir : {&settings.INBOUNDDIR, &settings.NETMAILDIR}) {
     Expect(dir->empty() || dir->back() == '/', "directory without its separator");
   }
@@ -54,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const std::string& entry : settings.ANNAME) {
     const EntryParts parts = SplitSectionOptions(entry);
-    Expect(parts.sectionOptions.empty() || parts.sectionOptions[0] == '-', "options without their dash");
+    Expect(parts.sectionOptions.empty() || parts.sectionOptions[0] == '-',
+           "options without their dash");
     ParseFidoAddress(parts.rest);
   }
   return 0;

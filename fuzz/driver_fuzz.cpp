@@ -18,13 +18,18 @@
 
 namespace {
 
-std::vector<std::string> Lines(std::string& log, std::string_view filter, std::size_t blockSize, bool byLine) {
+std::vector<std::string> Lines(std::string& log, std::string_view filter, std::size_t blockSize,
+                               bool byLine) {
   std::vector<std::string> lines;
   zelto::FilePtr file(fmemopen(log.data(), log.size(), "rb"));
   zelto::fuzz::Expect(file != nullptr, "fmemopen");
-  const zelto::LineHandler keep = [&](std::string_view line, std::uint64_t) { lines.emplace_back(line); };
-  if (byLine) zelto::ReadLogPiecesByLine(file.get(), filter, keep);
-  else zelto::ReadLogPieces(file.get(), filter, keep, blockSize);
+  const zelto::LineHandler keep = [&](std::string_view line, std::uint64_t) {
+    lines.emplace_back(line);
+  };
+  if (byLine)
+    zelto::ReadLogPiecesByLine(file.get(), filter, keep);
+  else
+    zelto::ReadLogPieces(file.get(), filter, keep, blockSize);
   return lines;
 }
 
@@ -35,7 +40,8 @@ std::vector<std::string> LineHeads(std::string_view log, std::string_view filter
   for (std::size_t from = 0; from < log.size();) {
     std::size_t end = log.find('\n', from);
     end = end == std::string_view::npos ? log.size() : end + 1;
-    const std::string_view head = log.substr(from, std::min<std::size_t>(end - from, zelto::kLinePieceLength));
+    const std::string_view head =
+        log.substr(from, std::min<std::size_t>(end - from, zelto::kLinePieceLength));
     if (zelto::PreparePiece(head, filter, line)) heads.emplace_back(line);
     from = end;
   }
@@ -60,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zelto::fuzz::Expect(Lines(log, filter, blockSize, false) == byLine,
                         "block-wise reading differs from reading piece by piece");
   }
-  zelto::fuzz::Expect(byLine == LineHeads(log, filter),
-                      "a line handed on is no head of a log line (a piece of a long line forges lines)");
+  zelto::fuzz::Expect(
+      byLine == LineHeads(log, filter),
+      "a line handed on is no head of a log line (a piece of a long line forges lines)");
   return 0;
 }

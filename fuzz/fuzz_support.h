@@ -108,7 +108,8 @@ inline std::string ForgedSession(const Statistics& statistics,
     };
     bool named = false;
     for (const std::string* line : naming) named = named || standsIn(*line);
-    if (!named) return "forged session: node row '" + std::string(name) + "' named by no session line";
+    if (!named)
+      return "forged session: node row '" + std::string(name) + "' named by no session line";
   }
   return "";
 }

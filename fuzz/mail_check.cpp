@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "run/run.h"
 #include "frame/text.h"
+#include "run/run.h"
 
 namespace zelto::check {
 
 namespace {
 
-constexpr char kTableCross = '\xC5';       // "┼" of a table head
-constexpr char kBottomLeft = '\xC0';       // "└" of a table foot
+constexpr char kTableCross = '\xC5';  // "┼" of a table head
+constexpr char kBottomLeft = '\xC0';  // "└" of a table foot
 constexpr char kHalfBlockMark = '\xDE';
 constexpr char kFullBlockMark = '\xDB';
 
@@ -66,7 +66,8 @@ std::string CheckRowWithName(std::string_view row, std::size_t width) {
     const bool plain = barPlace ? c == kBar : c == ' ';
     const bool marked = c == kHalfBlockMark || c == kFullBlockMark || c == 'i' || c == 'I' ||
                         c == 'o' || c == 'O' || c == 'x' || c == 'X';
-    if (!plain && !marked) return "grid cell " + std::to_string(cell + 16) + " holds a stray character";
+    if (!plain && !marked)
+      return "grid cell " + std::to_string(cell + 16) + " holds a stray character";
   }
   if (row[width + 48] != kBar) return "table row without its closing bar";
   // Unpadded fields run into each other ("1231000.0M"): the row is sound
@@ -85,7 +86,8 @@ std::string CheckRowWithName(std::string_view row, std::size_t width) {
 // The name column is 15 characters wide; a node name of up to 23 widens its row.
 std::string CheckRow(std::string_view row) {
   std::string problem = CheckRowWithName(row, kNodeNameLength);
-  for (std::size_t width = kNodeNameLength + 1; width <= kNodeNameLimit && !problem.empty(); ++width) {
+  for (std::size_t width = kNodeNameLength + 1; width <= kNodeNameLimit && !problem.empty();
+       ++width) {
     if (CheckRowWithName(row, width).empty()) problem.clear();
   }
   return problem;
@@ -97,7 +99,8 @@ std::string CheckTextBytes(std::string_view text, std::string_view what) {
     if (c == '\r') continue;
     // A kludge line starts with ^A; nowhere else may one stand.
     if (c == 1 && (i == 0 || text[i - 1] == '\r')) continue;
-    if (c < 32) return std::string(what) + " holds byte " + std::to_string(c) + " at " + std::to_string(i);
+    if (c < 32)
+      return std::string(what) + " holds byte " + std::to_string(c) + " at " + std::to_string(i);
   }
   return {};
 }
@@ -167,7 +170,8 @@ std::string CheckReport(std::string_view bytes) {
   }
   if (inTable) return "a table without its foot";
   if (rows == 0) return "a report without a statistics row";
-  if (lines.back() != "--- " + std::string(kVersion)) return "the report does not end with its tearline";
+  if (lines.back() != "--- " + std::string(kVersion))
+    return "the report does not end with its tearline";
   return {};
 }
 
@@ -176,7 +180,8 @@ std::string PacketText(std::string_view bytes) {
   const std::size_t start = PacketTextStart(bytes, problem);
   if (start == std::string_view::npos) return {};
   const std::size_t end = bytes.find('\0', start);
-  return std::string(bytes.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+  return std::string(
+      bytes.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
 }
 
 std::string CheckPacket(std::string_view bytes) {
@@ -184,7 +189,8 @@ std::string CheckPacket(std::string_view bytes) {
   const std::size_t start = PacketTextStart(bytes, problem);
   if (start == std::string_view::npos) return problem;
   if (Word(bytes, 18) != 2) return "packet type is not 2";
-  if (Word(bytes, 44) != 1 || Word(bytes, 40) != 0x0100) return "capability word of a type 2+ packet missing";
+  if (Word(bytes, 44) != 1 || Word(bytes, 40) != 0x0100)
+    return "capability word of a type 2+ packet missing";
   if (Word(bytes, 58) != 2) return "packed message type is not 2";
   // The text's NUL and the zero word are the last three bytes; a NUL before
   // them would end the message (and the packet) early.
@@ -197,16 +203,21 @@ std::string CheckPacket(std::string_view bytes) {
   if (!problem.empty()) return problem;
   const std::vector<std::string_view> lines = Split(text, "\r");
   // The text ends with CR, so the last part is empty.
-  if (lines.size() < 6 || !lines.back().empty()) return "echomail text too short or not ended by CR";
+  if (lines.size() < 6 || !lines.back().empty())
+    return "echomail text too short or not ended by CR";
   if (lines[0].substr(0, 5) != "AREA:") return "echomail text does not open with AREA:";
   if (lines[1].substr(0, 8) != "\x01MSGID: ") return "echomail lacks its MSGID";
-  if (lines[2] != "\x01" "CHRS: IBMPC 2") return "echomail lacks its CHRS line";
+  if (lines[2] !=
+      "\x01"
+      "CHRS: IBMPC 2")
+    return "echomail lacks its CHRS line";
   const std::string_view origin = lines[lines.size() - 3];
   const std::string_view seenBy = lines[lines.size() - 2];
   if (origin.substr(0, 11) != " * Origin: ") return "echomail lacks its Origin line";
   if (seenBy.substr(0, 9) != "SEEN-BY: ") return "echomail does not end with SEEN-BY";
   for (std::size_t i = 3; i + 3 < lines.size(); ++i) {
-    if (lines[i].find('\x01') != std::string_view::npos) return "a kludge line inside the report body";
+    if (lines[i].find('\x01') != std::string_view::npos)
+      return "a kludge line inside the report body";
     // A tosser would take it for a seen-by line.
     if (lines[i].starts_with("SEEN-BY:")) return "a SEEN-BY line inside the report body";
   }
@@ -217,11 +228,13 @@ std::string CheckStoredMessage(std::string_view bytes) {
   constexpr std::size_t kHeader = 190;
   if (bytes.size() < kHeader + 1) return "message of " + std::to_string(bytes.size()) + " bytes";
   std::string_view text;
-  if (!FieldText(bytes, 0, 36, text) || !FieldText(bytes, 36, 36, text) || !FieldText(bytes, 72, 72, text)) {
+  if (!FieldText(bytes, 0, 36, text) || !FieldText(bytes, 36, 36, text) ||
+      !FieldText(bytes, 72, 72, text)) {
     return "message name or subject overruns its field";
   }
   const std::string_view body = bytes.substr(kHeader);
-  if (body.find('\0') != body.size() - 1) return "message text holds a NUL byte or lacks its final one";
+  if (body.find('\0') != body.size() - 1)
+    return "message text holds a NUL byte or lacks its final one";
   const std::string problem = CheckTextBytes(body.substr(0, body.size() - 1), "netmail text");
   if (!problem.empty()) return problem;
   if (body.substr(0, 6) != "\x01INTL ") return "netmail does not open with INTL";
@@ -244,7 +257,8 @@ std::string CheckStatistics(const Statistics& statistics, bool sessionsExact) {
   };
   const auto sum = [](const StatTable& table, bool directions, Sums& sums) -> std::string {
     for (const StatRow& row : table.rows) {
-      if (row.name.size() < kNodeNameLength || row.name.size() > kNodeNameLimit || row.grid.size() != 49) {
+      if (row.name.size() < kNodeNameLength || row.name.size() > kNodeNameLimit ||
+          row.grid.size() != 49) {
         return "row of the wrong shape";
       }
       for (char c : row.name) {
@@ -253,8 +267,9 @@ std::string CheckStatistics(const Statistics& statistics, bool sessionsExact) {
       for (int position = 16; position <= 63; ++position) {
         const char c = row.grid[static_cast<std::size_t>(position - 16)];
         const bool plain = position % 4 == 0 ? c == kBar : c == ' ';
-        const bool marked = directions ? (c == 'i' || c == 'I' || c == 'o' || c == 'O' || c == 'x' || c == 'X')
-                                       : (c == kHalfBlockMark || c == kFullBlockMark);
+        const bool marked =
+            directions ? (c == 'i' || c == 'I' || c == 'o' || c == 'O' || c == 'x' || c == 'X')
+                       : (c == kHalfBlockMark || c == kFullBlockMark);
         if (!plain && !marked) return "stray grid mark";
       }
       if (row.grid.back() != kBar) return "row without its closing bar";
@@ -270,9 +285,11 @@ std::string CheckStatistics(const Statistics& statistics, bool sessionsExact) {
   if (problem.empty()) problem = sum(statistics.LineStati, false, lines);
   if (problem.empty()) problem = sum(statistics.InOutStati, true, directions);
   if (!problem.empty()) return problem;
-  if (statistics.NodeStati.index.size() != statistics.NodeStati.rows.size()) return "node index out of step";
+  if (statistics.NodeStati.index.size() != statistics.NodeStati.rows.size())
+    return "node index out of step";
   const RunTotals& totals = statistics.totals;
-  if (totals.sessions < 0 || totals.bytesReceived < 0 || totals.bytesSent < 0 || totals.onlineSeconds < 0) {
+  if (totals.sessions < 0 || totals.bytesReceived < 0 || totals.bytesSent < 0 ||
+      totals.onlineSeconds < 0) {
     return "negative run total";
   }
   const auto same = [](const Sums& a, const Sums& b) {

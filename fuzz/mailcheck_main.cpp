@@ -24,9 +24,12 @@ int main(int argc, char** argv) {
     std::string lower = path;
     zelto::LowerCase(lower);
     std::string problem;
-    if (lower.ends_with(".pkt")) problem = zelto::check::CheckPacket(bytes.str());
-    else if (lower.ends_with(".msg")) problem = zelto::check::CheckStoredMessage(bytes.str());
-    else problem = zelto::check::CheckReport(bytes.str());
+    if (lower.ends_with(".pkt"))
+      problem = zelto::check::CheckPacket(bytes.str());
+    else if (lower.ends_with(".msg"))
+      problem = zelto::check::CheckStoredMessage(bytes.str());
+    else
+      problem = zelto::check::CheckReport(bytes.str());
     if (!problem.empty()) {
       std::printf("%s: %s\n", path.c_str(), problem.c_str());
       status = 1;

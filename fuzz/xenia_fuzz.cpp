@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int entries = 1 + data[0] % 3;
   const auto analyse = [&](const std::vector<std::string>& lines) {
     Statistics statistics;
-    for (int i = 0; i < entries; ++i) NewLineRows(statistics, i, i == 0 ? "X" : "LINE " + std::to_string(i));
+    for (int i = 0; i < entries; ++i)
+      NewLineRows(statistics, i, i == 0 ? "X" : "LINE " + std::to_string(i));
     int lineNumber = 0;
     for (const std::string& line : lines) HandleXeniaLine(line, lineNumber++ % entries, statistics);
     return statistics;
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::PreparedLines(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
   const std::vector<std::string> upper = fuzz::UpperCasedLines(lines);
   const Statistics statistics = analyse(lines);
-  fuzz::ExpectSameStatistics(statistics, analyse(upper), "the lines read otherwise than upper-cased");
+  fuzz::ExpectSameStatistics(statistics, analyse(upper),
+                             "the lines read otherwise than upper-cased");
   // A session is counted at its address line and booked at its end line, so
   // the count may run ahead of the bookings.
   fuzz::ExpectNoProblem(check::CheckStatistics(statistics, false));

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdint>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 
 #include "frame/console.h"
@@ -23,17 +23,17 @@ namespace zelto {
 namespace {
 
 // Box drawing in code page 437, the character set the posted messages declare.
-constexpr std::string_view kRule = "\xC4";          // ─
-constexpr std::string_view kVertical = "\xB3";      // │
-constexpr std::string_view kTopLeft = "\xDA";       // ┌
-constexpr std::string_view kTopRight = "\xBF";      // ┐
-constexpr std::string_view kBottomLeft = "\xC0";    // └
-constexpr std::string_view kBottomRight = "\xD9";   // ┘
-constexpr std::string_view kTeeDown = "\xC2";       // ┬
-constexpr std::string_view kTeeUp = "\xC1";         // ┴
-constexpr std::string_view kCross = "\xC5";         // ┼
-constexpr std::string_view kTeeLeft = "\xB4";       // ┤
-constexpr std::string_view kShade = "\xB2";         // ▓
+constexpr std::string_view kRule = "\xC4";         // ─
+constexpr std::string_view kVertical = "\xB3";     // │
+constexpr std::string_view kTopLeft = "\xDA";      // ┌
+constexpr std::string_view kTopRight = "\xBF";     // ┐
+constexpr std::string_view kBottomLeft = "\xC0";   // └
+constexpr std::string_view kBottomRight = "\xD9";  // ┘
+constexpr std::string_view kTeeDown = "\xC2";      // ┬
+constexpr std::string_view kTeeUp = "\xC1";        // ┴
+constexpr std::string_view kCross = "\xC5";        // ┼
+constexpr std::string_view kTeeLeft = "\xB4";      // ┤
+constexpr std::string_view kShade = "\xB2";        // ▓
 constexpr std::string_view kTeeRight = "\xC3";     // ├
 
 std::string Text(std::string_view a) { return std::string(a); }
@@ -111,8 +111,8 @@ std::string BinkdRow(std::string_view name, const BinkdNodeCounts& c) {
   const std::string bar = Text(kVertical);
   std::string label(name);
   if (label.size() < kNodeNameLength) label.resize(kNodeNameLength, ' ');
-  return bar + " " + label + " " + bar + Format("%4" PRId64 "%5" PRId64, c.inOk, c.inFailed) +
-         bar + Format("%4" PRId64 "%5" PRId64, c.outOk, c.outFailed) + bar +
+  return bar + " " + label + " " + bar + Format("%4" PRId64 "%5" PRId64, c.inOk, c.inFailed) + bar +
+         Format("%4" PRId64 "%5" PRId64, c.outOk, c.outFailed) + bar +
          Format("%8" PRId64, c.unreached) + bar +
          Format("%4" PRId64 "%5" PRId64, c.filesReceived, c.filesSent) + bar +
          VolumeText(c.bytesReceived, 5) + VolumeText(c.bytesSent, 5) + bar +
@@ -167,12 +167,11 @@ void AppendSummary(std::vector<std::string>& lines, const RunTotals& totals,
                   Format(" Zeit online: %02" PRId64 ":%02" PRId64 ":%02" PRId64 " ", online.hours,
                          online.minutes, online.seconds) +
                   bar);
-  lines.push_back(bar + " Gesamt gesendet:" + VolumeText(totals.bytesSent, 8) + " " + bar +
-                  Blanks(25) + bar +
-                  Format(" Auslastung :%9s ",
-                         UtilisationText(totals.onlineSeconds,
-                                         static_cast<std::int64_t>(lineCount)).c_str()) +
-                  bar);
+  lines.push_back(
+      bar + " Gesamt gesendet:" + VolumeText(totals.bytesSent, 8) + " " + bar + Blanks(25) + bar +
+      Format(" Auslastung :%9s ",
+             UtilisationText(totals.onlineSeconds, static_cast<std::int64_t>(lineCount)).c_str()) +
+      bar);
   lines.push_back(Text(kBottomLeft) + Repeat(kRule, 27) + Text(kTeeUp) + Repeat(kRule, 25) +
                   Text(kTeeUp) + Repeat(kRule, 23) + Text(kBottomRight));
   lines.push_back("");
@@ -184,7 +183,8 @@ void AppendSummary(std::vector<std::string>& lines, const RunTotals& totals,
 // A full disk or a crash never leaves a truncated report for the posting to
 // send.
 int WriteTemporaryWhole(const std::string& temporary, const std::string& bytes) {
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int fd =
+      open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   OwnLikeDirectory(fd, temporary);
   FilePtr file(fdopen(fd, "wb"));
@@ -205,14 +205,17 @@ int WriteTemporaryWhole(const std::string& temporary, const std::string& bytes) 
 }
 
 ReportOutcome PutReportInPlace(const std::string& reportFileName,
-                               const std::string& previousReportFileName, const std::string& bytes) {
+                               const std::string& previousReportFileName,
+                               const std::string& bytes) {
   // A name of this run's own beside the report: a user file never has it,
   // and the left-overs of killed runs go first.
   const std::string::size_type slash = reportFileName.rfind('/');
-  const std::string directory = slash == std::string::npos ? "" : reportFileName.substr(0, slash + 1);
+  const std::string directory =
+      slash == std::string::npos ? "" : reportFileName.substr(0, slash + 1);
   RemoveStaleTemporaries(directory);
   const std::string temporary = TemporaryName(directory, 0);
-  if (const int error = WriteTemporaryWhole(temporary, bytes)) return {ReportOutcome::kWrite, error};
+  if (const int error = WriteTemporaryWhole(temporary, bytes))
+    return {ReportOutcome::kWrite, error};
   if (const int error = RotateReportFiles(reportFileName, previousReportFileName)) {
     std::remove(temporary.c_str());
     return {ReportOutcome::kRotate, error};
@@ -238,21 +241,24 @@ void SortNodeRows(StatTable& nodeStati) {
   }
 }
 
-int RotateReportFiles(const std::string& reportFileName, const std::string& previousReportFileName) {
+int RotateReportFiles(const std::string& reportFileName,
+                      const std::string& previousReportFileName) {
   // rename() replaces the previous report in one step, so it is not removed
   // first: a failure leaves both files as they were.
   struct stat info {};
   if (stat(reportFileName.c_str(), &info) == 0) {
     return std::rename(reportFileName.c_str(), previousReportFileName.c_str()) == 0 ? 0 : errno;
   }
-  if (stat(previousReportFileName.c_str(), &info) == 0 && std::remove(previousReportFileName.c_str()) != 0) {
+  if (stat(previousReportFileName.c_str(), &info) == 0 &&
+      std::remove(previousReportFileName.c_str()) != 0) {
     return errno;
   }
   return 0;
 }
 
 std::vector<std::string> ReportLines(const Settings& settings, const Statistics& statistics,
-                                     const std::string& periodLine, const std::string& closingLine) {
+                                     const std::string& periodLine,
+                                     const std::string& closingLine) {
   const std::size_t lineCount = settings.MAILERLOG.size();
   std::vector<std::string> lines;
   AppendTitle(lines, lineCount, periodLine);

@@ -69,8 +69,8 @@ std::string AnalysedDayFromDate(Run& run, const std::string& text) {
 }
 
 // The value of a long option: behind its "=", or the next argument.
-bool OptionValue(const std::vector<std::string>& arguments, std::size_t& i,
-                 std::string_view name, std::string& value) {
+bool OptionValue(const std::vector<std::string>& arguments, std::size_t& i, std::string_view name,
+                 std::string& value) {
   const std::string& argument = arguments[i];
   if (argument.size() > name.size() && argument[name.size()] == '=') {
     value = argument.substr(name.size() + 1);
@@ -122,8 +122,8 @@ CommandLineResult ReadCommandLine(Run& run, const std::vector<std::string>& argu
       if (!OptionValue(arguments, i, name, value) || value.empty()) {
         error = Format("Die Option %s braucht einen Wert !?!", std::string(name).c_str());
       } else {
-        error = name == "--config" ? NamesFromConfigFile(run, value)
-                                   : AnalysedDayFromDate(run, value);
+        error =
+            name == "--config" ? NamesFromConfigFile(run, value) : AnalysedDayFromDate(run, value);
       }
       if (!error.empty()) return {CommandLineResult::kError, error};
     }

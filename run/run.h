@@ -23,14 +23,14 @@ struct Run {
   std::string configFileName = "zelto.cfg";
   std::string reportFileName = "zelto.out";
   std::string previousReportFileName = "zelto.old";
-  bool reportOnly = false;  // -OUT
-  bool yesterday = false;   // -Y
+  bool reportOnly = false;      // -OUT
+  bool yesterday = false;       // -Y
   std::time_t analysedDay = 0;  // an instant of a past day to analyse whole; 0: none
-  int exitCode = 0;         // 13 once a packet or netmail message is written
-  bool finished = false;    // a fatal error ended the run; later stages are skipped
-  bool checkOnly = false;   // --check: read and tell, write and post nothing
-  bool reportWritten = false;  // this run wrote the report file: only it is posted
-  int lockWaitSeconds = 60; // how long a run waits for another to finish
+  int exitCode = 0;             // 13 once a packet or netmail message is written
+  bool finished = false;        // a fatal error ended the run; later stages are skipped
+  bool checkOnly = false;       // --check: read and tell, write and post nothing
+  bool reportWritten = false;   // this run wrote the report file: only it is posted
+  int lockWaitSeconds = 60;     // how long a run waits for another to finish
 
   Settings settings;
   Console console;

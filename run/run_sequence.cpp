@@ -6,9 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cinttypes>
 #include <chrono>
-#include <cstring>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -65,7 +64,8 @@ struct ReportLock {
 
 bool LockReport(Run& run, ReportLock& lock) {
   const std::filesystem::path directory = std::filesystem::path(run.reportFileName).parent_path();
-  const std::string name = (directory.empty() ? std::string(".") : directory.string()) + "/.zelto.lock";
+  const std::string name =
+      (directory.empty() ? std::string(".") : directory.string()) + "/.zelto.lock";
   const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   lock.fd = open(name.c_str(), flags | O_CREAT | O_EXCL, 0600);
   if (lock.fd >= 0) {
@@ -80,7 +80,8 @@ bool LockReport(Run& run, ReportLock& lock) {
   } else if (fstat(lock.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     reason = "not a regular file";
   } else {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(run.lockWaitSeconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(run.lockWaitSeconds);
     while (flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
       if (errno != EWOULDBLOCK && errno != EINTR) {
         reason = std::strerror(errno);
@@ -122,7 +123,8 @@ bool DirectoryUsable(const std::string& directory, std::string& shown) {
                    user ? user->pw_name : std::to_string(info.st_uid).c_str(),
                    group ? group->gr_name : std::to_string(info.st_gid).c_str(),
                    static_cast<unsigned>(info.st_mode & 07777));
-    return access(path.c_str(), W_OK) == 0 || (shown += Format(", %s", std::strerror(errno)), false);
+    return access(path.c_str(), W_OK) == 0 ||
+           (shown += Format(", %s", std::strerror(errno)), false);
   }
   if (access(path.c_str(), W_OK | X_OK) != 0) {
     shown = Format("nicht beschreibbar: %s", std::strerror(errno));
@@ -168,7 +170,8 @@ bool CheckRun(Run& run) {
   }
   static constexpr const char* kDialects[] = {"(keiner)", "CANTA", "BINK", "XENIA", "BINKD"};
   const std::tm day = LocalTime(AnalysedDayInstant(run));
-  line("Ausgewerteter Tag", Format("%04d-%02d-%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday));
+  line("Ausgewerteter Tag",
+       Format("%04d-%02d-%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday));
   line("MAILER", kDialects[static_cast<std::size_t>(s.MAILER)]);
   line("ZELTOLOGFILE", runLogEnabled ? s.ZELTOLOGFILE : "(kein Lauf-Log)");
   line("LINEAUSWERTUNG", s.LINEAUSWERTUNG ? "ja" : "nein");
@@ -197,8 +200,9 @@ bool CheckRun(Run& run) {
   const std::string reportDirectory =
       std::filesystem::path(run.reportFileName).parent_path().string();
   works = DirectoryUsable(reportDirectory, shownDirectory) && works;
-  line("Report", run.reportFileName + " (vorheriger: " + run.previousReportFileName + "), Verzeichnis " +
-                     (reportDirectory.empty() ? "." : reportDirectory) + " " + shownDirectory);
+  line("Report", run.reportFileName + " (vorheriger: " + run.previousReportFileName +
+                     "), Verzeichnis " + (reportDirectory.empty() ? "." : reportDirectory) + " " +
+                     shownDirectory);
   int usableTargets = 0;
   for (const std::string& entry : s.ECHOAREA) {
     const std::string problem = EchoAreaProblem(entry);
@@ -208,7 +212,8 @@ bool CheckRun(Run& run) {
     }
     ++usableTargets;
     works = DirectoryUsable(s.INBOUNDDIR, shownDirectory) && works;
-    line("ECHOAREA " + entry, "Paket nach " + (s.INBOUNDDIR.empty() ? "." : s.INBOUNDDIR) + " " + shownDirectory);
+    line("ECHOAREA " + entry,
+         "Paket nach " + (s.INBOUNDDIR.empty() ? "." : s.INBOUNDDIR) + " " + shownDirectory);
   }
   for (const std::string& entry : s.ANNAME) {
     const std::string problem = NetmailProblem(entry);
@@ -218,7 +223,8 @@ bool CheckRun(Run& run) {
     }
     ++usableTargets;
     works = DirectoryUsable(s.NETMAILDIR, shownDirectory) && works;
-    line("ANNAME " + entry, "Netmail nach " + (s.NETMAILDIR.empty() ? "." : s.NETMAILDIR) + " " + shownDirectory);
+    line("ANNAME " + entry,
+         "Netmail nach " + (s.NETMAILDIR.empty() ? "." : s.NETMAILDIR) + " " + shownDirectory);
   }
   if (usableTargets == 0 && !(s.ECHOAREA.empty() && s.ANNAME.empty())) works = false;
   out += works ? "Ein Lauf wuerde funktionieren.\n" : "Ein Lauf wuerde scheitern.\n";

@@ -81,9 +81,10 @@ void DiagnoseQuietDay(Run& run) {
 }
 
 void DiagnoseRotation(Run& run, int error) {
-  Diagnose(run.console,
-           "cannot rename report '" + run.reportFileName + "' to '" + run.previousReportFileName + "'",
-           std::strerror(error));
+  Diagnose(
+      run.console,
+      "cannot rename report '" + run.reportFileName + "' to '" + run.previousReportFileName + "'",
+      std::strerror(error));
 }
 
 }  // namespace
@@ -122,7 +123,8 @@ void WriteReport(Run& run) {
       run.exitCode = 1;
       break;
     case ReportOutcome::kPublish:
-      Diagnose(run.console, "cannot rename '" + run.reportFileName + ".tmp' to '" + run.reportFileName + "'",
+      Diagnose(run.console,
+               "cannot rename '" + run.reportFileName + ".tmp' to '" + run.reportFileName + "'",
                std::strerror(outcome.error));
       run.exitCode = 1;
       break;

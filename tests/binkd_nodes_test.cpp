@@ -40,8 +40,9 @@ Statistics ReadDay(const std::string& fixture, std::string_view dayFilter) {
   FilePtr file = OpenFile(std::string(ZELTO_FIXTURES) + "/binkd/" + fixture, "r");
   EXPECT_TRUE(file);
   if (file) {
-    ReadLogPieces(file.get(), dayFilter,
-                  [&](std::string_view line, std::uint64_t) { HandleBinkdLine(line, 0, statistics, sessions); });
+    ReadLogPieces(file.get(), dayFilter, [&](std::string_view line, std::uint64_t) {
+      HandleBinkdLine(line, 0, statistics, sessions);
+    });
   }
   return statistics;
 }
@@ -151,14 +152,22 @@ TEST(BinkdNodes, ReportSectionLayout) {
       "                                Binkd-Statistik",
       "",
       Rule("\xDA", "\xC2", "\xBF"),
-      "\xB3 Node            \xB3" "Eingehend\xB3" "Ausgehend\xB3 Nicht  \xB3 Dateien \xB3   Bytes    \xB3 Mittl.\xB3",
-      "\xB3                 \xB3  OK Fehl\xB3  OK Fehl\xB3" "erreicht\xB3" "Empf Send\xB3  Empf  Send\xB3    CPS\xB3",
+      "\xB3 Node            \xB3"
+      "Eingehend\xB3"
+      "Ausgehend\xB3 Nicht  \xB3 Dateien \xB3   Bytes    \xB3 Mittl.\xB3",
+      "\xB3                 \xB3  OK Fehl\xB3  OK Fehl\xB3"
+      "erreicht\xB3"
+      "Empf Send\xB3  Empf  Send\xB3    CPS\xB3",
       Rule("\xC3", "\xC5", "\xB4"),
-      "\xB3 1:2/3.4         \xB3   0    0\xB3   0    0\xB3       2\xB3   0    0\xB3    0b    0b\xB3      0\xB3",
-      "\xB3 2:9999/2        \xB3   1    2\xB3   3    0\xB3       0\xB3   2    1\xB3   12k  999b\xB3   3336\xB3",
-      "\xB3 32767:32767/32767.32767 \xB3   1    0\xB3   0    0\xB3       0\xB3   0    0\xB3  2.5M    0b\xB3      0\xB3",
+      "\xB3 1:2/3.4         \xB3   0    0\xB3   0    0\xB3       2\xB3   0    0\xB3    0b    "
+      "0b\xB3      0\xB3",
+      "\xB3 2:9999/2        \xB3   1    2\xB3   3    0\xB3       0\xB3   2    1\xB3   12k  "
+      "999b\xB3   3336\xB3",
+      "\xB3 32767:32767/32767.32767 \xB3   1    0\xB3   0    0\xB3       0\xB3   0    0\xB3  2.5M  "
+      "  0b\xB3      0\xB3",
       Rule("\xC3", "\xC5", "\xB4"),
-      "\xB3 Gesamt          \xB3   2    2\xB3   3    0\xB3       2\xB3   2    1\xB3  2.5M  999b\xB3 628336\xB3",
+      "\xB3 Gesamt          \xB3   2    2\xB3   3    0\xB3       2\xB3   2    1\xB3  2.5M  "
+      "999b\xB3 628336\xB3",
       Rule("\xC0", "\xC1", "\xD9"),
       "",
       "",

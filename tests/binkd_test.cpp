@@ -183,7 +183,7 @@ TEST(Binkd, OnlineTimeAcrossMidnightAndTheEndOfSummerTime) {
   };
   const Case cases[] = {
       {"16 Dec 23:50:00", "17 Dec 00:10:00", 600, 63},  // crossed midnight: 600 s of the day
-      {"27 Oct 02:59:50", "27 Oct 02:00:10", 20, 22},    // 3:00 summer time became 2:00
+      {"27 Oct 02:59:50", "27 Oct 02:00:10", 20, 22},   // 3:00 summer time became 2:00
       {"16 Dec 00:00:00", "16 Dec 23:59:59", 86399, 16},
   };
   for (const Case& c : cases) {
@@ -305,8 +305,9 @@ TEST(Binkd, ParallelSessionsCountTheirCommonTimeOnce) {
           Format("+ 16 Dec 10:00:%02d [%d] incoming session with 10.0.0.%d", k, 100 + k, k));
     }
     for (int k = 0; k < c.parallel; ++k) {
-      lines.push_back(Format("+ 16 Dec 12:00:%02d [%d] done (from 2:240/%d@fidonet, OK, S/R: 1/0 (0/100 bytes))",
-                             k, 100 + k, k));
+      lines.push_back(Format(
+          "+ 16 Dec 12:00:%02d [%d] done (from 2:240/%d@fidonet, OK, S/R: 1/0 (0/100 bytes))", k,
+          100 + k, k));
     }
     WriteFileLines(dir.File("binkd.log"), lines);
     test::TestRun t(test::LocalInstant(2026, 12, 16, 23, 0, 0));
@@ -341,9 +342,9 @@ TEST(Binkd, OnlineTimeIsTheUnionOfPeriodsWithinTheDay) {
   const Case cases[] = {
       {{}, 0},
       {{{100, 200}, {150, 250}, {250, 300}, {400, 400}}, 200},  // overlap, touch, empty
-      {{{500, 600}, {0, 1000}, {2000, 2001}}, 1001},             // one inside another
-      {{{-50, 50}, {86000, 90000}}, 50 + 400},                   // clipped to the day
-      {{{0, 86400}, {0, 86400}, {3600, 7200}}, 86400},           // never above a day
+      {{{500, 600}, {0, 1000}, {2000, 2001}}, 1001},            // one inside another
+      {{{-50, 50}, {86000, 90000}}, 50 + 400},                  // clipped to the day
+      {{{0, 86400}, {0, 86400}, {3600, 7200}}, 86400},          // never above a day
   };
   for (const Case& c : cases) {
     std::vector<BinkdPeriod> periods = c.periods;

@@ -41,7 +41,8 @@ std::vector<std::string> Lines(const std::string& report) {
 }
 
 // The message body holding the report lines in the given 1-based ranges.
-std::string Body(const std::vector<std::string>& lines, const std::vector<std::pair<int, int>>& ranges) {
+std::string Body(const std::vector<std::string>& lines,
+                 const std::vector<std::pair<int, int>>& ranges) {
   std::string body;
   for (const auto& [first, last] : ranges) {
     for (int i = first; i <= last; ++i) body += lines[static_cast<std::size_t>(i - 1)] + "\r";
@@ -58,7 +59,10 @@ TEST(BodyFilter, OptionDigitsDropTheirSectionsFromHeadingToClosingLine) {
   const std::vector<std::string> lines = Lines(report);
   ASSERT_EQ(lines.size(), 49u);
   ASSERT_EQ(lines[48], "--- Zelto/2 V0.03i");
-  struct Case { const char* options; std::vector<std::pair<int, int>> kept; };
+  struct Case {
+    const char* options;
+    std::vector<std::pair<int, int>> kept;
+  };
   const Case cases[] = {
       {"", {{1, 49}}},
       {"-", {{1, 49}}},
@@ -117,7 +121,8 @@ TEST(BodyFilter, ADroppedSectionWithoutClosingLineDropsTheRest) {
 
 TEST(BodyFilter, LinesAreTrimmedCutAtNulAndCopiedInPiecesOf1023) {
   const std::string longLine = std::string(1023, 'a') + std::string(5, 'b');
-  const std::string report = std::string("one  \t\r\n\xB3\x84\x81\r\ntwo\0hidden\r\n", 25) + longLine + "\r\nend";
+  const std::string report =
+      std::string("one  \t\r\n\xB3\x84\x81\r\ntwo\0hidden\r\n", 25) + longLine + "\r\nend";
   EXPECT_EQ(Copy(report, ""),
             "one\r\xB3\x84\x81\rtwo\r" + std::string(1023, 'a') + "\rbbbbb\rend\r");
 }

@@ -10,8 +10,8 @@
 #include "analysis/driver.h"
 #include "analysis/statistics.h"
 #include "analysis_rows.h"
-#include "run/run.h"
 #include "frame/settings.h"
+#include "run/run.h"
 #include "test_support.h"
 
 namespace zelto {
@@ -42,11 +42,9 @@ const std::string kCost95 =
 TEST(CantaBink, OutgoingMailSessionIsBookedWithItsSummaryVolumes) {
   Lines log;
   NewLineRows(log.statistics, 0, "LEITUNG 1");
-  log({": 15 DEC 14:02:50.31 BINK DIALING 0301234567 (9:99/99@FIDONET -- EXAMPLE BBS)",
-       kConnect,
+  log({": 15 DEC 14:02:50.31 BINK DIALING 0301234567 (9:99/99@FIDONET -- EXAMPLE BBS)", kConnect,
        "* 15 DEC 14:03:27.02 BINK SYSTEM: EXAMPLE BBS (9:99/99@FIDONET)",
-       "  15 DEC 14:04:51.31 BINK RECEIVED: 2/34K SENT: 1/1200 TOTAL: 3/35K CPS: 372",
-       kCost95});
+       "  15 DEC 14:04:51.31 BINK RECEIVED: 2/34K SENT: 1/1200 TOTAL: 3/35K CPS: 372", kCost95});
   const std::string numbers = "  1    34000     1200";
   EXPECT_EQ(Rows(log.statistics.NodeStati),
             std::vector<std::string>{"9:99/99        " + Grid({{44, '\xDE'}}) + numbers});
@@ -66,14 +64,15 @@ TEST(CantaBink, OutgoingMailSessionIsBookedWithItsSummaryVolumes) {
 TEST(CantaBink, BbsCallerIsBookedAsUserBbsWithoutVolumes) {
   Lines log;
   NewLineRows(log.statistics, 0, "X");
-  log({"  15 DEC 14:31:12.88 BINK 'CONNECT 28800/ARQ'",
-       ": 15 DEC 14:31:30.12 BINK SPAWNING BBS.",
+  log({"  15 DEC 14:31:12.88 BINK 'CONNECT 28800/ARQ'", ": 15 DEC 14:31:30.12 BINK SPAWNING BBS.",
        ": 15 DEC 14:52:03.41 BINK RETURNED FROM BBS.",
        "* 15 DEC 14:52:03.60 BINK SECONDS: 1256  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: BBS"});
-  EXPECT_EQ(Rows(log.statistics.NodeStati),
-            std::vector<std::string>{"User BBS       " + Grid({{45, '\xDE'}}) + "  1        0        0"});
-  EXPECT_EQ(Rows(log.statistics.InOutStati),
-            std::vector<std::string>{"Line-Nr    1   " + Grid({{45, 'i'}}) + "  1        0        0"});
+  EXPECT_EQ(
+      Rows(log.statistics.NodeStati),
+      std::vector<std::string>{"User BBS       " + Grid({{45, '\xDE'}}) + "  1        0        0"});
+  EXPECT_EQ(
+      Rows(log.statistics.InOutStati),
+      std::vector<std::string>{"Line-Nr    1   " + Grid({{45, 'i'}}) + "  1        0        0"});
   EXPECT_EQ(log.statistics.totals.sessions, 1);
   EXPECT_EQ(log.statistics.totals.onlineSeconds, 1256);
 }
@@ -99,9 +98,11 @@ TEST(CantaBink, CostLineOfSystemZeroLeavesTheSessionOpen) {
   EXPECT_EQ(log.statistics.session.phase, kIdentified);
   // The next cost line ends it, in the cell of the first connect.
   log({"  15 DEC 16:05:52.70 BINK RECEIVED: 1/3K SENT: 2/12K TOTAL: 3/15K CPS: 312",
-       "* 15 DEC 16:05:52.70 BINK SECONDS: 49  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 2:2474/88@FIDONET"});
-  EXPECT_EQ(Rows(log.statistics.NodeStati),
-            std::vector<std::string>{"2:2474/88      " + Grid({{44, '\xDE'}}) + "  1     3000    12000"});
+       "* 15 DEC 16:05:52.70 BINK SECONDS: 49  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: "
+       "2:2474/88@FIDONET"});
+  EXPECT_EQ(
+      Rows(log.statistics.NodeStati),
+      std::vector<std::string>{"2:2474/88      " + Grid({{44, '\xDE'}}) + "  1     3000    12000"});
   EXPECT_EQ(log.statistics.totals.onlineSeconds, 49);
 }
 
@@ -138,20 +139,25 @@ TEST(CantaBink, OnlyDialingWithOneLMarksAnOutgoingCall) {
 TEST(CantaBink, NodeNamesAreToldApartByTwentyThreeCharacters) {
   Lines log;
   NewLineRows(log.statistics, 0, "X");
-  const std::string summary = "  15 DEC 14:04:00.00 BINK RECEIVED: 1/12K SENT: 0/0 TOTAL: 1/12K CPS: 1";
+  const std::string summary =
+      "  15 DEC 14:04:00.00 BINK RECEIVED: 1/12K SENT: 0/0 TOTAL: 1/12K CPS: 1";
   log({kConnect, summary,
-       "* 15 DEC 14:05:00.00 BINK SECONDS: 1  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 2:2474/4000.1234@FIDONET",
+       "* 15 DEC 14:05:00.00 BINK SECONDS: 1  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: "
+       "2:2474/4000.1234@FIDONET",
        kConnect, summary,
        "* 15 DEC 14:06:00.00 BINK SECONDS: 1  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 2:2474/4000.1239",
        // Beyond 23 characters a name is cut and shares the row of its first 23.
        kConnect, summary,
-       "* 15 DEC 14:07:00.00 BINK SECONDS: 1  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 32767:32767/32767.327671",
+       "* 15 DEC 14:07:00.00 BINK SECONDS: 1  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: "
+       "32767:32767/32767.327671",
        kConnect, summary,
-       "* 15 DEC 14:08:00.00 BINK SECONDS: 1  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 32767:32767/32767.327672"});
+       "* 15 DEC 14:08:00.00 BINK SECONDS: 1  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: "
+       "32767:32767/32767.327672"});
   EXPECT_EQ(Rows(log.statistics.NodeStati),
-            (std::vector<std::string>{"2:2474/4000.1234" + Grid({{44, '\xDE'}}) + "  1    12000        0",
-                                      "2:2474/4000.1239" + Grid({{44, '\xDE'}}) + "  1    12000        0",
-                                      "32767:32767/32767.32767" + Grid({{44, '\xDB'}}) + "  2    24000        0"}));
+            (std::vector<std::string>{
+                "2:2474/4000.1234" + Grid({{44, '\xDE'}}) + "  1    12000        0",
+                "2:2474/4000.1239" + Grid({{44, '\xDE'}}) + "  1    12000        0",
+                "32767:32767/32767.32767" + Grid({{44, '\xDB'}}) + "  2    24000        0"}));
 }
 
 TEST(CantaBink, OnlyTheLastSummaryOfTheSessionCounts) {
@@ -159,16 +165,15 @@ TEST(CantaBink, OnlyTheLastSummaryOfTheSessionCounts) {
   NewLineRows(log.statistics, 0, "X");
   const std::string bbsCost =
       "* 15 DEC 14:09:00.00 BINK SECONDS: 10  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 1:2/3";
-  log({kConnect,
-       "  15 DEC 14:04:00.00 BINK RECEIVED: 5/50K SENT: 5/50K TOTAL: 10/100K CPS: 1",
-       "  15 DEC 14:04:30.00 BINK RECEIVED: 1/1K SENT: 1/2K TOTAL: 2/3K CPS: 1",
-       kCost95,
+  log({kConnect, "  15 DEC 14:04:00.00 BINK RECEIVED: 5/50K SENT: 5/50K TOTAL: 10/100K CPS: 1",
+       "  15 DEC 14:04:30.00 BINK RECEIVED: 1/1K SENT: 1/2K TOTAL: 2/3K CPS: 1", kCost95,
        // A session identified by the BBS start has no summary of its own; the
        // one of the session before must not be booked again.
        kConnect, ": 15 DEC 14:08:00.00 BINK SPAWNING BBS.", bbsCost});
   EXPECT_EQ(Rows(log.statistics.NodeStati),
-            (std::vector<std::string>{"9:99/99        " + Grid({{44, '\xDE'}}) + "  1     1000     2000",
-                                      "1:2/3          " + Grid({{44, '\xDE'}}) + "  1        0        0"}));
+            (std::vector<std::string>{
+                "9:99/99        " + Grid({{44, '\xDE'}}) + "  1     1000     2000",
+                "1:2/3          " + Grid({{44, '\xDE'}}) + "  1        0        0"}));
   EXPECT_EQ(log.statistics.totals.bytesReceived, 1000);
   EXPECT_EQ(log.statistics.totals.bytesSent, 2000);
 }
@@ -181,8 +186,9 @@ TEST(CantaBink, ConnectWhileASessionIsOpenDropsTheOldOne) {
        "  15 DEC 23:40:00.00 BINK 'CONNECT 9600'",
        "  15 DEC 23:41:00.00 BINK RECEIVED: 1/7K SENT: 0/0K TOTAL: 1/7K CPS: 1",
        "* 15 DEC 23:42:00.00 BINK SECONDS: 120  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 1:2/3"});
-  EXPECT_EQ(Rows(log.statistics.NodeStati),
-            std::vector<std::string>{"1:2/3          " + Grid({{63, '\xDE'}}) + "  1     7000        0"});
+  EXPECT_EQ(
+      Rows(log.statistics.NodeStati),
+      std::vector<std::string>{"1:2/3          " + Grid({{63, '\xDE'}}) + "  1     7000        0"});
   EXPECT_EQ(log.statistics.totals.onlineSeconds, 120);
 }
 
@@ -246,12 +252,14 @@ TEST(CantaBink, ReconstructedSampleLog) {
   AnalyseMailerLogs(t.run);
   const Statistics& s = t.run.statistics;
   EXPECT_EQ(Rows(s.NodeStati),
-            (std::vector<std::string>{"2:2474/400     " + Grid({{44, '\xDE'}}) + "  1    34000     1000",
-                                      "User BBS       " + Grid({{45, '\xDE'}}) + "  1        0        0",
-                                      "2:2474/77      " + Grid({{46, '\xDE'}}) + "  1        0        0",
-                                      "2:2474/88      " + Grid({{48, '\xDE'}}) + "  1     3000    12000"}));
+            (std::vector<std::string>{
+                "2:2474/400     " + Grid({{44, '\xDE'}}) + "  1    34000     1000",
+                "User BBS       " + Grid({{45, '\xDE'}}) + "  1        0        0",
+                "2:2474/77      " + Grid({{46, '\xDE'}}) + "  1        0        0",
+                "2:2474/88      " + Grid({{48, '\xDE'}}) + "  1     3000    12000"}));
   EXPECT_EQ(Rows(s.InOutStati),
-            std::vector<std::string>{"Line-Nr    1   " + Grid({{44, 'o'}, {45, 'i'}, {46, 'i'}, {48, 'i'}}) +
+            std::vector<std::string>{"Line-Nr    1   " +
+                                     Grid({{44, 'o'}, {45, 'i'}, {46, 'i'}, {48, 'i'}}) +
                                      "  4    37000    13000"});
   EXPECT_EQ(s.totals.sessions, 4);
   EXPECT_EQ(s.totals.onlineSeconds, 95 + 1256 + 24 + 49);

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "run/run.h"
 #include "frame/settings.h"
 #include "frame/text.h"
+#include "run/run.h"
 #include "test_support.h"
 
 namespace zelto {
@@ -35,12 +35,11 @@ TEST(Configuration, MailerTakesAbbreviationsInTableOrder) {
     Dialect want;
   };
   const Case cases[] = {
-      {"MAILER BINK", kBink},   {"mailer\tbink", kBink},  {"MAILER B", kBink},
-      {"MAILER C", kCanta},     {"MAILER XEN", kXenia},   {"MAILER canta", kCanta},
-      {"MAILER CANTAX", kNoDialect}, {"MAILER BINKS", kNoDialect}, {"MAILER", kNoDialect},
-      {"MAILER FOO", kNoDialect},
-      {"MAILER BINKD", kBinkd}, {"mailer binkd", kBinkd}, {"MAILER BIN", kBink},
-      {"MAILER BINKDX", kNoDialect},
+      {"MAILER BINK", kBink},        {"mailer\tbink", kBink},       {"MAILER B", kBink},
+      {"MAILER C", kCanta},          {"MAILER XEN", kXenia},        {"MAILER canta", kCanta},
+      {"MAILER CANTAX", kNoDialect}, {"MAILER BINKS", kNoDialect},  {"MAILER", kNoDialect},
+      {"MAILER FOO", kNoDialect},    {"MAILER BINKD", kBinkd},      {"mailer binkd", kBinkd},
+      {"MAILER BIN", kBink},         {"MAILER BINKDX", kNoDialect},
   };
   for (const Case& c : cases) EXPECT_EQ(Read({c.line}).MAILER, c.want) << c.line;
   // A value that selects nothing leaves an earlier choice as it was.
@@ -86,10 +85,9 @@ TEST(Configuration, ZeltologfileWithoutValueEnablesALogWithoutName) {
 }
 
 TEST(Configuration, MailerlogSplitsPathAndLineName) {
-  const Settings s = Read({
-      "MAILERLOG /var/log/Bink.log ! Leitung 1", "MAILERLOG /log/a.log",
-      "MAILERLOG /log/b.log!12345678901234567890", "MAILERLOG /log/c.log ! x",
-      "MAILERLOG /log/d.log !"});
+  const Settings s = Read({"MAILERLOG /var/log/Bink.log ! Leitung 1", "MAILERLOG /log/a.log",
+                           "MAILERLOG /log/b.log!12345678901234567890", "MAILERLOG /log/c.log ! x",
+                           "MAILERLOG /log/d.log !"});
   ASSERT_EQ(s.MAILERLOG.size(), 5u);
   EXPECT_EQ(s.MAILERLOG[0].path, "/var/log/Bink.log");
   EXPECT_EQ(s.MAILERLOG[0].lineName, "LEITUNG 1");
@@ -154,9 +152,9 @@ TEST(Configuration, FileLinesArePiecesOf1023AndEndAtNul) {
   test::TestRun t(0);
   t.run.configFileName = dir.File("zelto.cfg");
   const std::string filler(1023 - 6, 'x');  // "SYSOP " + filler is one full piece
-  test::WriteFile(t.run.configFileName,
-                  std::string("MAILER BINK\0MAILER XENIA\n", 25) + "SYSOP " + filler +
-                      "MAILER XENIA\r\n" + "ECHOAREA A\x01\xFF@1:2/3\n");
+  test::WriteFile(t.run.configFileName, std::string("MAILER BINK\0MAILER XENIA\n", 25) + "SYSOP " +
+                                            filler + "MAILER XENIA\r\n" +
+                                            "ECHOAREA A\x01\xFF@1:2/3\n");
   ReadConfiguration(t.run);
   EXPECT_FALSE(t.run.finished);
   EXPECT_EQ(t.run.settings.MAILER, kXenia);  // the continuation is a line of its own
@@ -173,9 +171,9 @@ TEST(Configuration, FileLinesArePiecesOf1023AndEndAtNul) {
 // line's own CR LF end is no part of its value.
 TEST(Configuration, ValuesHoldingControlBytesAreRefused) {
   const Settings defaults = Read({});
-  const Settings s = Read({"ORIGIN x\r\x01PATH: 9/9\rSEEN-BY: 1/1\n", "ECHOAREA STAT\rSEEN-BY: 5/5 @ 2:1/1\n",
-                           "SYSOP Hans\x7FMuster\n", "ANNAME 2:1/1 # Hans\x01 @ 2:1/2\n",
-                           "ECHOAREA GUT @ 2:1/1\r\n"});
+  const Settings s = Read({"ORIGIN x\r\x01PATH: 9/9\rSEEN-BY: 1/1\n",
+                           "ECHOAREA STAT\rSEEN-BY: 5/5 @ 2:1/1\n", "SYSOP Hans\x7FMuster\n",
+                           "ANNAME 2:1/1 # Hans\x01 @ 2:1/2\n", "ECHOAREA GUT @ 2:1/1\r\n"});
   EXPECT_EQ(s.ORIGIN, defaults.ORIGIN);
   EXPECT_EQ(s.SYSOP, defaults.SYSOP);
   EXPECT_TRUE(s.ANNAME.empty());
@@ -188,7 +186,8 @@ TEST(Configuration, ByteOrderMarkBeforeTheFirstLineIsSkipped) {
   test::TempDir dir;
   test::TestRun t(0);
   t.run.configFileName = dir.File("zelto.cfg");
-  test::WriteFile(t.run.configFileName, "\xEF\xBB\xBFMAILER BINK\r\nMAILERLOG a.log\n\xEF\xBB\xBFSYSOP x\n");
+  test::WriteFile(t.run.configFileName,
+                  "\xEF\xBB\xBFMAILER BINK\r\nMAILERLOG a.log\n\xEF\xBB\xBFSYSOP x\n");
   ReadConfiguration(t.run);
   EXPECT_EQ(t.run.settings.MAILER, kBink);
   EXPECT_EQ(t.run.settings.SYSOP, "");  // only the file's first bytes can be a mark

@@ -63,7 +63,8 @@ TEST(DateLines, TodayAndYesterdayOfEveryKind) {
   };
   for (const Case& c : cases) {
     const Clock clock = At(test::LocalInstant(c.year, c.month, c.day, c.hour, c.minute, c.second));
-    const std::string got = c.yesterday ? DateLineYesterday(clock, c.kind) : DateLineToday(clock, c.kind);
+    const std::string got =
+        c.yesterday ? DateLineYesterday(clock, c.kind) : DateLineToday(clock, c.kind);
     EXPECT_EQ(got, c.want) << c.year << "-" << c.month << "-" << c.day << " " << c.want;
   }
 }

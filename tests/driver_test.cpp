@@ -15,9 +15,9 @@
 #include "analysis/statistics.h"
 #include "analysis_rows.h"
 #include "frame/files.h"
-#include "run/run.h"
 #include "frame/settings.h"
 #include "frame/text.h"
+#include "run/run.h"
 #include "test_support.h"
 
 namespace zelto {
@@ -58,13 +58,14 @@ TEST(Driver, FollowsSessionsAcrossLogsAndLogsAMissingOne) {
   EXPECT_EQ(Rows(s.LineStati),
             (std::vector<std::string>{
                 "LEITUNG 1      " + Grid({{16, '\xDE'}}) + "  1     5000      700",
-                "Line-Nr    2   " + Grid({{33, '\xDE'}, {40, '\xDE'}, {42, '\xDE'}}) + "  3     3200     3000",
+                "Line-Nr    2   " + Grid({{33, '\xDE'}, {40, '\xDE'}, {42, '\xDE'}}) +
+                    "  3     3200     3000",
                 "LEITUNG 3      " + Grid() + "  0        0        0"}));
-  EXPECT_EQ(Rows(s.InOutStati),
-            (std::vector<std::string>{
-                "LEITUNG 1      " + Grid({{16, 'o'}}) + "  1     5000      700",
-                "Line-Nr    2   " + Grid({{33, 'i'}, {40, 'i'}, {42, 'i'}}) + "  3     3200     3000",
-                "LEITUNG 3      " + Grid() + "  0        0        0"}));
+  EXPECT_EQ(Rows(s.InOutStati), (std::vector<std::string>{
+                                    "LEITUNG 1      " + Grid({{16, 'o'}}) + "  1     5000      700",
+                                    "Line-Nr    2   " + Grid({{33, 'i'}, {40, 'i'}, {42, 'i'}}) +
+                                        "  3     3200     3000",
+                                    "LEITUNG 3      " + Grid() + "  0        0        0"}));
   EXPECT_EQ(Rows(s.NodeStati),
             (std::vector<std::string>{
                 "1:2/3          " + Grid({{16, '\xDE'}, {42, '\xDE'}}) + "  2     7000     3700",
@@ -78,9 +79,9 @@ TEST(Driver, FollowsSessionsAcrossLogsAndLogsAMissingOne) {
   EXPECT_EQ(node.t.ConsoleText(), "\nLese Mailer-Logdatei: " + kFixtures +
                                       "bink-line1.log\nLese Mailer-Logdatei: " + kFixtures +
                                       "bink-line2.log\n");
-  EXPECT_EQ(test::ReadFile(node.dir.File("zelto.log")),
-            ": 15.12.26 14:07:33 Di - Logfile: " + node.dir.File("missing.log") +
-                " nicht gefunden!\r\n");
+  EXPECT_EQ(
+      test::ReadFile(node.dir.File("zelto.log")),
+      ": 15.12.26 14:07:33 Di - Logfile: " + node.dir.File("missing.log") + " nicht gefunden!\r\n");
 }
 
 TEST(Driver, YesterdayRunReadsOnlyTheLinesOfYesterday) {
@@ -119,7 +120,11 @@ TEST(Driver, EntriesWithoutReadableLogOrDialectKeepEmptyRows) {
 }
 
 TEST(Driver, PreparePieceCutsAtNulTrimsAndFiltersInTheLogsCase) {
-  struct Case { std::string piece; bool kept; const char* line; };
+  struct Case {
+    std::string piece;
+    bool kept;
+    const char* line;
+  };
   const Case cases[] = {
       {"+ 15 Dec 09:00 BINK begin, x  \r\n", true, "+ 15 Dec 09:00 BINK begin, x"},
       {"+ 15 DEC 09:00 BINK begin\n", false, ""},      // the month as the log writes it
@@ -127,7 +132,11 @@ TEST(Driver, PreparePieceCutsAtNulTrimsAndFiltersInTheLogsCase) {
       {"x 15 Dec \n", false, ""},                      // the trailing blank is trimmed away
       {std::string("x\0 15 Dec y\n", 12), false, ""},  // behind a NUL
       {std::string("x 15 Dec y\0z\n", 13), true, "x 15 Dec y"},
-      {"file 15 Dec .txt gr\x81\xE1" "e\xFF\n", true, "file 15 Dec .txt gr\x81\xE1" "e\xFF"},
+      {"file 15 Dec .txt gr\x81\xE1"
+       "e\xFF\n",
+       true,
+       "file 15 Dec .txt gr\x81\xE1"
+       "e\xFF"},
   };
   for (const Case& c : cases) {
     std::string_view line;
@@ -144,7 +153,8 @@ void ByLine(std::FILE* f, std::string_view filter, const LineHandler& handle, st
   ReadLogPiecesByLine(f, filter, handle);
 }
 
-void Blocks(std::FILE* f, std::string_view filter, const LineHandler& handle, std::size_t blockSize) {
+void Blocks(std::FILE* f, std::string_view filter, const LineHandler& handle,
+            std::size_t blockSize) {
   ReadLogPieces(f, filter, handle, blockSize);
 }
 
@@ -152,15 +162,18 @@ void Blocks(std::FILE* f, std::string_view filter, const LineHandler& handle, st
 std::vector<std::uint64_t> Offsets(const std::string& path, Reader reader, std::size_t blockSize) {
   std::vector<std::uint64_t> offsets;
   FilePtr file = OpenFile(path, "r");
-  reader(file.get(), " 15 Dec ", [&](std::string_view, std::uint64_t offset) { offsets.push_back(offset); },
-         blockSize);
+  reader(
+      file.get(), " 15 Dec ",
+      [&](std::string_view, std::uint64_t offset) { offsets.push_back(offset); }, blockSize);
   return offsets;
 }
 
 std::vector<std::string> Collect(const std::string& path, Reader reader, std::size_t blockSize) {
   std::vector<std::string> lines;
   FilePtr file = OpenFile(path, "r");
-  reader(file.get(), " 15 Dec ", [&](std::string_view line, std::uint64_t) { lines.emplace_back(line); }, blockSize);
+  reader(
+      file.get(), " 15 Dec ",
+      [&](std::string_view line, std::uint64_t) { lines.emplace_back(line); }, blockSize);
   return lines;
 }
 
@@ -172,26 +185,22 @@ TEST(Driver, OnlyTheFirstPieceOf1023BytesOfALineIsRead) {
   const std::string line3000 = "e 15 Dec " + std::string(2037, 'e') + std::string(53, 'f') +
                                " 15 Dec g" + std::string(900, 'h');
   std::string log;
-  log += std::string(1015, 'a') + " 15 Dec \n";        // ends at 1023 with a blank: trimmed away
-  log += a + " 15 Dec x\n";                           // ends exactly at 1023
-  log += std::string(1020, 'b') + " 15 Dec tail\n";   // straddles 1023/1024
-  log += std::string(1023, 'c') + " 15 Dec y\r\n";    // begins the second piece: dropped
-  log += std::string(1024, 'c') + " 15 Dec w\n";      // one byte into the second piece
-  log += std::string("z\0 15 Dec w\n", 12);           // behind a NUL
+  log += std::string(1015, 'a') + " 15 Dec \n";      // ends at 1023 with a blank: trimmed away
+  log += a + " 15 Dec x\n";                          // ends exactly at 1023
+  log += std::string(1020, 'b') + " 15 Dec tail\n";  // straddles 1023/1024
+  log += std::string(1023, 'c') + " 15 Dec y\r\n";   // begins the second piece: dropped
+  log += std::string(1024, 'c') + " 15 Dec w\n";     // one byte into the second piece
+  log += std::string("z\0 15 Dec w\n", 12);          // behind a NUL
   log += std::string("q 15 Dec w\0 rest 15 Dec\n", 24);
-  log += line3000 + "\n";                             // pieces 1 and 3 of three: only 1
-  log += big + " 15 Dec m  \n";                       // megabyte line, last piece
-  log += "k 15 Dec after\n";                          // the line behind it is whole again
+  log += line3000 + "\n";        // pieces 1 and 3 of three: only 1
+  log += big + " 15 Dec m  \n";  // megabyte line, last piece
+  log += "k 15 Dec after\n";     // the line behind it is whole again
   log += "n 14 Dec 15 Dec \n";
-  log += "h 15 Dec end";                              // no line end at the end of file
+  log += "h 15 Dec end";  // no line end at the end of file
   test::WriteFile(dir.File("pieces.log"), log);
 
   const std::vector<std::string> want = {
-      a + " 15 Dec x",
-      "q 15 Dec w",
-      line3000.substr(0, 1023),
-      "k 15 Dec after",
-      "h 15 Dec end",
+      a + " 15 Dec x", "q 15 Dec w", line3000.substr(0, 1023), "k 15 Dec after", "h 15 Dec end",
   };
   EXPECT_EQ(Collect(dir.File("pieces.log"), ByLine, 0), want);
   for (const SearchPath path : {SearchPath::kPortable, SearchPath::kSse2, SearchPath::kAvx2}) {
@@ -216,13 +225,16 @@ TEST(Driver, LogChangingWhileReadIsReadToTheEndSeen) {
     test::WriteFile(path, log);
     FilePtr file = OpenFile(path, "r");
     std::vector<std::string> lines;
-    ReadLogPieces(file.get(), " 15 Dec ", [&](std::string_view line, std::uint64_t) {
-      if (lines.empty()) {
-        FilePtr writer = OpenFile(path, grow ? "a" : "w");  // "w" truncates
-        if (grow) std::fputs("+ 15 Dec 11:00:00 appended\n", writer.get());
-      }
-      lines.emplace_back(line);
-    }, 1000);
+    ReadLogPieces(
+        file.get(), " 15 Dec ",
+        [&](std::string_view line, std::uint64_t) {
+          if (lines.empty()) {
+            FilePtr writer = OpenFile(path, grow ? "a" : "w");  // "w" truncates
+            if (grow) std::fputs("+ 15 Dec 11:00:00 appended\n", writer.get());
+          }
+          lines.emplace_back(line);
+        },
+        1000);
     ASSERT_FALSE(lines.empty()) << grow;
     EXPECT_EQ(lines.front(), "+ 15 Dec 10:00:00 line 0");
     if (grow) {
@@ -240,10 +252,14 @@ TEST(Driver, BlockReaderEqualsLineByLineReading) {
   std::mt19937 random(20261215);
   const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random()) % n; };
   const char* texts[] = {
-      "BINK 'CONNECT 33600/ARQ'", "BINK Dialing 0301234567", "BINK begin, BT/2",
-      "BINK Received: 2/34K Sent: 1/1200 Total: 3/35K CPS: 372", "BINK Spawning BBS.",
+      "BINK 'CONNECT 33600/ARQ'",
+      "BINK Dialing 0301234567",
+      "BINK begin, BT/2",
+      "BINK Received: 2/34K Sent: 1/1200 Total: 3/35K CPS: 372",
+      "BINK Spawning BBS.",
       "BINK Seconds: 95  Tariff: 1  Fee: 48  RFee: 0  System: 2:2474/400@fidonet",
-      "BINK Seconds: 20  Tariff: 1  Fee: 48  RFee: 0  System: 1:1/1", "BINK Seconds: 3  System: BBS Tariff: Fee:",
+      "BINK Seconds: 20  Tariff: 1  Fee: 48  RFee: 0  System: 1:1/1",
+      "BINK Seconds: 3  System: BBS Tariff: Fee:",
   };
   test::TempDir dir;
   std::string log;
@@ -253,13 +269,26 @@ TEST(Driver, BlockReaderEqualsLineByLineReading) {
                        std::to_string(10 + pick(14)) + ":" + std::to_string(10 + pick(50)) +
                        ":00.00 " + texts[pick(8)];
     switch (pick(12)) {
-      case 0: line = std::string(1023 - 8 - pick(3), 'p') + " 15 Dec " + line; break;
-      case 1: line += std::string(900 + pick(2300), ' ') + "x 15 Dec y"; break;
-      case 2: line.insert(pick(line.size()), 1, '\0'); break;
-      case 3: line += std::string(pick(3), ' ') + "\r"; break;
-      case 4: line = " 15 Dec" + std::string(pick(4), ' '); break;
-      case 5: line.insert(0, std::string(pick(3000), 'x')); break;
-      default: break;
+      case 0:
+        line = std::string(1023 - 8 - pick(3), 'p') + " 15 Dec " + line;
+        break;
+      case 1:
+        line += std::string(900 + pick(2300), ' ') + "x 15 Dec y";
+        break;
+      case 2:
+        line.insert(pick(line.size()), 1, '\0');
+        break;
+      case 3:
+        line += std::string(pick(3), ' ') + "\r";
+        break;
+      case 4:
+        line = " 15 Dec" + std::string(pick(4), ' ');
+        break;
+      case 5:
+        line.insert(0, std::string(pick(3000), 'x'));
+        break;
+      default:
+        break;
     }
     log += line + "\n";
   }
@@ -270,8 +299,10 @@ TEST(Driver, BlockReaderEqualsLineByLineReading) {
     Statistics s;
     NewLineRows(s, 0, "X");
     FilePtr file = OpenFile(dir.File("generated.log"), "r");
-    reader(file.get(), " 15 Dec ", [&](std::string_view line, std::uint64_t) { HandleCantaBinkLine(line, 0, kBink, s); },
-           block);
+    reader(
+        file.get(), " 15 Dec ",
+        [&](std::string_view line, std::uint64_t) { HandleCantaBinkLine(line, 0, kBink, s); },
+        block);
     return s;
   };
   const std::vector<std::string> lines = Collect(dir.File("generated.log"), ByLine, 0);
@@ -314,31 +345,42 @@ TEST(Driver, RemoteTextForgesNoSession) {
       "  15 Dec 11:00:00.00 BINK 'CONNECT 33600'\n"
       "* 15 Dec 11:00:05.00 BINK 6:6/6@ Received: 1/99999999K Sent: 0/0 Total: 1/1 CPS: 1 "
       "Seconds: 86400 Tariff: 0 Fee: 0 System: 6:6/6@x (6:6/6)\n"
-      "* 15 Dec 11:00:06.00 BINK " + pad + "  15 Dec 11:00:06.00 BINK Received: 1/99999999K Sent: "
+      "* 15 Dec 11:00:06.00 BINK " +
+      pad +
+      "  15 Dec 11:00:06.00 BINK Received: 1/99999999K Sent: "
       "0/0 Total: 1/1 CPS: 1\n"
-      "* 15 Dec 11:00:07.00 BINK " + pad + "* 15 Dec 11:00:07.00 BINK Seconds: 86400  Tariff: 0  "
+      "* 15 Dec 11:00:07.00 BINK " +
+      pad +
+      "* 15 Dec 11:00:07.00 BINK Seconds: 86400  Tariff: 0  "
       "Fee: 0  RFee: 0  System: 6:6/6\n";
   const std::string xeniaSession =
       "+ 15 Dec 10:00:00 XEN  Incoming call at 33600 bps /ARQ\n"
       "= 15 Dec 10:00:05 XEN  Address: 1:1/1@fidonet\n"
       "+ 15 Dec 10:00:30 XEN  Incoming session for 0:30 min.\n";
   const Case cases[] = {
-      {"BINK: keywords inside a system name and behind 1023 bytes", kBink, binkSession + forgedBink},
+      {"BINK: keywords inside a system name and behind 1023 bytes", kBink,
+       binkSession + forgedBink},
       {"CANTA: the same", kCanta, binkSession + forgedBink},
       {"XENIA: keywords in the name, city and file name fields", kXenia,
        xeniaSession +
            "+ 15 Dec 11:00:00 XEN  Incoming call at 33600 bps /ARQ\n"
            "= 15 Dec 11:00:05 XEN  Name: Incoming call at 1 Address: 6:6/6 HRECV: x (99999999b)\n"
-           "= 15 Dec 11:00:05 XEN  City: " + pad + "+ 15 Dec 11:00:05 XEN  Address: 6:6/6\n"
+           "= 15 Dec 11:00:05 XEN  City: " +
+           pad +
+           "+ 15 Dec 11:00:05 XEN  Address: 6:6/6\n"
            "+ 15 Dec 11:00:06 XEN  HRECV: a (99999999b) (5b), 0 min.\n"
            "+ 15 Dec 11:00:07 XEN  Sysop: x Incoming session for 999:00 min.\n"
            "= 15 Dec 11:00:08 XEN  Name: x : begin\n"},
       {"BINKD: session lines in the remote's SYS text behind 1023 bytes", kBinkd,
        "+ 15 Dec 10:00:00 [11] incoming session with 127.0.0.1\n"
        "+ 15 Dec 10:00:30 [11] done (from 1:1/1@fidonet, OK, S/R: 0/0 (0/0 bytes))\n"
-       "  15 Dec 11:00:00 [12] SYS " + pad + "+ 15 Dec 11:00:00 [13] incoming session with x\n"
-       "  15 Dec 11:00:00 [12] ZYZ " + pad + "+ 15 Dec 11:00:01 [13] done (from 6:6/6, OK, S/R: 0/0 "
-       "(1/999999999999 bytes))\n"},
+       "  15 Dec 11:00:00 [12] SYS " +
+           pad +
+           "+ 15 Dec 11:00:00 [13] incoming session with x\n"
+           "  15 Dec 11:00:00 [12] ZYZ " +
+           pad +
+           "+ 15 Dec 11:00:01 [13] done (from 6:6/6, OK, S/R: 0/0 "
+           "(1/999999999999 bytes))\n"},
   };
   for (const Case& c : cases) {
     test::TestRun t(test::LocalInstant(2026, 12, 15, 14, 7, 33));
@@ -364,20 +406,58 @@ TEST(Driver, ReadersBookALineAsItsUpperCasedForm) {
   std::mt19937 random(1215);
   const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   const char* pieces[] = {
-      "connect ", "'Connect ", "'CONNECT'", "begin, ", "Begin, Cantaloup RP", "dialing ",
-      "Dialling ", "spawning bbs", "Received: 2/34k ", "Sent: 1/1200 ", "total: 3/35K ",
-      "cps: 372", "Received: 2/34K Sent: 1/1200 Total: 3/35K CPS: 372",
+      "connect ",
+      "'Connect ",
+      "'CONNECT'",
+      "begin, ",
+      "Begin, Cantaloup RP",
+      "dialing ",
+      "Dialling ",
+      "spawning bbs",
+      "Received: 2/34k ",
+      "Sent: 1/1200 ",
+      "total: 3/35K ",
+      "cps: 372",
+      "Received: 2/34K Sent: 1/1200 Total: 3/35K CPS: 372",
       "Seconds: 95  Tariff: 1  Fee: 48  RFee: 0  System: 2:2474/41@fidonet",
-      "Seconds: 9  Tariff: 1  Fee: 4  RFee: 0  System: 2:2474/Aa@fidonet", "Seconds: 95 ", "Tariff: 1 ", "fee: 48 ", "System: 2:2474/400@fidonet",
-      "system: 0/0", "System: gr\x81\xE1" "e\x84:1/2@x", "system: bbs", "Connected at ",
-      "Incoming call at", "Address: 2:24/1@fidonet ", "address: 3:3/3.1@Net", "Address: 2:2a/b@x ", "HRecv: a.pkt (12b)",
-      "zsend/32 b (34 bytes)", "Connection for 1:37 min.", "incoming session for 2:05",
-      "Xenia Mailer : Begin (Task=1)", " : begin", "outgoing session with ", "Incoming Session With ",
-      "done (to 2:24/1@fidonet, ok, s/r: 1/2 (300/400 bytes))", "Done (From 1:2/3@f, failed, ",
+      "Seconds: 9  Tariff: 1  Fee: 4  RFee: 0  System: 2:2474/Aa@fidonet",
+      "Seconds: 95 ",
+      "Tariff: 1 ",
+      "fee: 48 ",
+      "System: 2:2474/400@fidonet",
+      "system: 0/0",
+      "System: gr\x81\xE1"
+      "e\x84:1/2@x",
+      "system: bbs",
+      "Connected at ",
+      "Incoming call at",
+      "Address: 2:24/1@fidonet ",
+      "address: 3:3/3.1@Net",
+      "Address: 2:2a/b@x ",
+      "HRecv: a.pkt (12b)",
+      "zsend/32 b (34 bytes)",
+      "Connection for 1:37 min.",
+      "incoming session for 2:05",
+      "Xenia Mailer : Begin (Task=1)",
+      " : begin",
+      "outgoing session with ",
+      "Incoming Session With ",
+      "done (to 2:24/1@fidonet, ok, s/r: 1/2 (300/400 bytes))",
+      "Done (From 1:2/3@f, failed, ",
       "Done (From 1:2/Ab@f, OK, S/R: 1/2 (3/4 Bytes))",
-      "call to 2:24/7@fidonet", "addr: 9:9/9@x", "rcvd: f.pkt (100, 5.5 cps, 1:2/3@x)",
-      "Unable to connect", "connection to 1:2/3 failed", "sent: g (7, 0.0 CPS, x)", "  ", "x",
-      "\x84\x94\x81\x8E\x99\x9A", "::", "''", "(", ")",
+      "call to 2:24/7@fidonet",
+      "addr: 9:9/9@x",
+      "rcvd: f.pkt (100, 5.5 cps, 1:2/3@x)",
+      "Unable to connect",
+      "connection to 1:2/3 failed",
+      "sent: g (7, 0.0 CPS, x)",
+      "  ",
+      "x",
+      "\x84\x94\x81\x8E\x99\x9A",
+      "::",
+      "''",
+      "(",
+      ")",
   };
   const char* tags[] = {"BINK ", "BINK ", "XEN ", "[123] ", "[77] "};
   for (const Dialect dialect : {kBink, kCanta, kXenia, kBinkd}) {
@@ -386,8 +466,9 @@ TEST(Driver, ReadersBookALineAsItsUpperCasedForm) {
     NewLineRows(raw, 0, "X");
     NewLineRows(upper, 0, "X");
     for (int i = 0; i < 30000; ++i) {
-      std::string line = std::string(pick(2) ? "+" : "*") + " 15 Dec " + std::to_string(10 + pick(14)) +
-                         ":" + std::to_string(10 + pick(50)) + ":" + std::to_string(10 + pick(50)) + " ";
+      std::string line = std::string(pick(2) ? "+" : "*") + " 15 Dec " +
+                         std::to_string(10 + pick(14)) + ":" + std::to_string(10 + pick(50)) + ":" +
+                         std::to_string(10 + pick(50)) + " ";
       line += tags[pick(std::size(tags))];
       for (std::size_t n = 1 + pick(3); n > 0; --n) line += pieces[pick(std::size(pieces))];
       for (char& c : line) {
@@ -421,12 +502,14 @@ TEST(Driver, ReadersBookALineAsItsUpperCasedForm) {
     const auto counts = [](const Statistics& st) {
       std::vector<std::string> out;
       for (const auto& [address, c] : st.binkdNodes) {
-        out.push_back(NodeAddressText(address) + Format(" %lld %lld %lld %lld %lld %lld %lld %lld %lld %.6f",
-            static_cast<long long>(c.inOk), static_cast<long long>(c.inFailed),
-            static_cast<long long>(c.outOk), static_cast<long long>(c.outFailed),
-            static_cast<long long>(c.unreached), static_cast<long long>(c.filesReceived),
-            static_cast<long long>(c.filesSent), static_cast<long long>(c.bytesReceived),
-            static_cast<long long>(c.bytesSent), c.transferSeconds));
+        out.push_back(
+            NodeAddressText(address) +
+            Format(" %lld %lld %lld %lld %lld %lld %lld %lld %lld %.6f",
+                   static_cast<long long>(c.inOk), static_cast<long long>(c.inFailed),
+                   static_cast<long long>(c.outOk), static_cast<long long>(c.outFailed),
+                   static_cast<long long>(c.unreached), static_cast<long long>(c.filesReceived),
+                   static_cast<long long>(c.filesSent), static_cast<long long>(c.bytesReceived),
+                   static_cast<long long>(c.bytesSent), c.transferSeconds));
       }
       return out;
     };

@@ -10,12 +10,16 @@ namespace zelto {
 namespace {
 
 TEST(Figures, VolumeTextSwitchesUnitsAtTheDecimalBounds) {
-  struct Case { std::int64_t n; int width; const char* want; };
+  struct Case {
+    std::int64_t n;
+    int width;
+    const char* want;
+  };
   const Case cases[] = {
-      {0, 5, "    0b"},        {999, 5, "  999b"},      {1000, 5, "    1k"},
-      {1999, 5, "    1k"},     {999999, 5, "  999k"},   {1000000, 5, "  1.0M"},
-      {12345678, 5, " 12.3M"}, {0, 8, "       0b"},   {999, 8, "     999b"},
-      {1000, 8, "       1k"},  {12345, 8, "      12k"}, {999999, 8, "     999k"},
+      {0, 5, "    0b"},          {999, 5, "  999b"},        {1000, 5, "    1k"},
+      {1999, 5, "    1k"},       {999999, 5, "  999k"},     {1000000, 5, "  1.0M"},
+      {12345678, 5, " 12.3M"},   {0, 8, "       0b"},       {999, 8, "     999b"},
+      {1000, 8, "       1k"},    {12345, 8, "      12k"},   {999999, 8, "     999k"},
       {1000000, 8, "     1.0M"}, {2500000, 8, "     2.5M"},
   };
   for (const Case& c : cases) {
@@ -49,7 +53,10 @@ TEST(Figures, ShortenRowVolumesKeepsPositionsOneTo67AndAppendsTwoVolumes) {
   const std::string grid =
       "\xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3";
   const std::string printed = ShortenRowVolumes(Row(2, 0, 12345));
-  EXPECT_EQ(printed, "2:2474/400     " + grid + "  2" "    0b" "   12k");
+  EXPECT_EQ(printed, "2:2474/400     " + grid +
+                         "  2"
+                         "    0b"
+                         "   12k");
   EXPECT_EQ(printed.size(), 79u);
   EXPECT_EQ(printed.substr(0, 67), RowText(Row(2, 0, 12345)).substr(0, 67));
 }
@@ -61,7 +68,9 @@ TEST(Figures, ShortenRowVolumesWidensOnlyWhereAFigureOverflows) {
 }
 
 TEST(Figures, OnlineTimeSplitsSecondsWithoutAnHourLimit) {
-  struct Case { std::int64_t seconds, h, m, s; };
+  struct Case {
+    std::int64_t seconds, h, m, s;
+  };
   const Case cases[] = {{0, 0, 0, 0}, {3725, 1, 2, 5}, {360000, 100, 0, 0}, {86399, 23, 59, 59}};
   for (const Case& c : cases) {
     const OnlineTime t = SplitOnlineTime(c.seconds);
@@ -72,10 +81,16 @@ TEST(Figures, OnlineTimeSplitsSecondsWithoutAnHourLimit) {
 }
 
 TEST(Figures, UtilisationCountsEveryLineForAWholeDay) {
-  struct Case { std::int64_t seconds, lines; const char* want; };
+  struct Case {
+    std::int64_t seconds, lines;
+    const char* want;
+  };
   const Case cases[] = {
-      {3600, 1, "4.17%"},   {86400, 2, "50.00%"}, {0, 1, "0.00%"},
-      {43200, 1, "50.00%"}, {106661, 1, "123.45%"},
+      {3600, 1, "4.17%"},
+      {86400, 2, "50.00%"},
+      {0, 1, "0.00%"},
+      {43200, 1, "50.00%"},
+      {106661, 1, "123.45%"},
       // 30,000,000 s * 100 does not fit 32 bits; the numerator is 64-bit.
       {30000000, 100, "347.22%"},
   };

@@ -10,7 +10,11 @@ namespace zelto {
 namespace {
 
 TEST(Identity, ParseFidoAddressReadsEachNumberBehindItsSeparator) {
-  struct Case { const char* text; int zone, net, node, point; const char* withoutPoint; };
+  struct Case {
+    const char* text;
+    int zone, net, node, point;
+    const char* withoutPoint;
+  };
   const Case cases[] = {
       {"2:2448/9999", 2, 2448, 9999, 0, "2:2448/9999"},
       {"2:2448/9999.1", 2, 2448, 9999, 1, "2:2448/9999"},
@@ -33,7 +37,10 @@ TEST(Identity, ParseFidoAddressReadsEachNumberBehindItsSeparator) {
 }
 
 TEST(Identity, StampCrcIsTheUpperCasedZipCrcWithoutInversionAsAbsoluteValue) {
-  struct Case { std::string text; std::uint32_t want; };
+  struct Case {
+    std::string text;
+    std::uint32_t want;
+  };
   const Case cases[] = {
       {"", 0x00000001},  // 0xFFFFFFFF read as -1
       {"abc", 0x5c7cfcb7},

@@ -2,11 +2,10 @@
 #include "frame/log_files.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
@@ -21,7 +20,8 @@ using test::TempDir;
 void WriteGzip(const std::string& path, const std::string& bytes) {
   gzFile gz = gzopen(path.c_str(), "wb9");
   ASSERT_NE(gz, nullptr);
-  ASSERT_EQ(gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size())), static_cast<int>(bytes.size()));
+  ASSERT_EQ(gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size())),
+            static_cast<int>(bytes.size()));
   ASSERT_EQ(gzclose(gz), Z_OK);
 }
 
@@ -69,8 +69,8 @@ TEST(LogFiles, RotatedSetIsOneLogReadOldestFirstEachFileOnce) {
   EXPECT_EQ(b.inFailed, 1);
   EXPECT_EQ(b.filesSent, 2);
   const std::string console = t.ConsoleText();
-  EXPECT_NE(console.find("Lese Mailer-Logdatei: " + dir.File("binkd.2.gz") + "\nLese Mailer-Logdatei: " +
-                         dir.File("binkd") + "\n"),
+  EXPECT_NE(console.find("Lese Mailer-Logdatei: " + dir.File("binkd.2.gz") +
+                         "\nLese Mailer-Logdatei: " + dir.File("binkd") + "\n"),
             std::string::npos)
       << console;
   EXPECT_NE(console.find("Ich kann die Datei '" + dir.File("binkd.fifo") + "' nicht oeffnen"),

@@ -13,8 +13,8 @@
 #include "analysis/dialects.h"
 #include "analysis/driver.h"
 #include "analysis_rows.h"
-#include "run/run.h"
 #include "frame/text.h"
+#include "run/run.h"
 #include "test_support.h"
 
 namespace zelto {
@@ -59,7 +59,8 @@ TEST(LogYears, AMonthMoreThanSixBelowThePreviousStartsANewYear) {
       {"set back seven months", dec + may + dec, {20}},
       // Lines without a time stamp neither start a year nor interrupt one;
       // the month must be spelled as the C locale writes it.
-      {"lines without a stamp", dec + "\n;; note\n+ 01 DEC 00:00:00\n" + "x 1 Jan 00:00\n\n" + jan,
+      {"lines without a stamp",
+       dec + "\n;; note\n+ 01 DEC 00:00:00\n" + "x 1 Jan 00:00\n\n" + jan,
        {20 + 1 + 8 + 18 + 14 + 1}},
       {"a stamp without its line end", dec + "+ 01 Jan ", {20}},
       {"a line too short for a stamp", dec + "+ 01 Jan", {}},
@@ -71,7 +72,8 @@ TEST(LogYears, AMonthMoreThanSixBelowThePreviousStartsANewYear) {
   YearStretches years;
   ScanYearStretches(years, dec + jan + may + nov + dec + jan);
   EXPECT_EQ(StretchCount(years), 3u);
-  const std::pair<std::uint64_t, std::size_t> at[] = {{0, 0}, {19, 0}, {20, 1}, {99, 1}, {100, 2}, {500, 2}};
+  const std::pair<std::uint64_t, std::size_t> at[] = {{0, 0},  {19, 0},  {20, 1},
+                                                      {99, 1}, {100, 2}, {500, 2}};
   for (const auto& [offset, stretch] : at) EXPECT_EQ(StretchAt(years, offset), stretch) << offset;
 }
 
@@ -90,13 +92,22 @@ TEST(LogYears, TheScanFindsWhatALookAtEveryLineFinds) {
     if (pick(200) == 0) month = pick(12);
     std::string line;
     switch (pick(20)) {
-      case 0: line = ""; break;
-      case 1: line = std::string(static_cast<std::size_t>(pick(9)), 'x'); break;
-      case 2: line = Format("+ 1%d %s", pick(10), months[pick(12)]); break;  // no blank behind
-      case 3: line = Format("+ %02d %s ", pick(31), months[pick(12)]); break;  // a stamp, ends there
+      case 0:
+        line = "";
+        break;
+      case 1:
+        line = std::string(static_cast<std::size_t>(pick(9)), 'x');
+        break;
+      case 2:
+        line = Format("+ 1%d %s", pick(10), months[pick(12)]);
+        break;  // no blank behind
+      case 3:
+        line = Format("+ %02d %s ", pick(31), months[pick(12)]);
+        break;  // a stamp, ends there
       default:
         line = Format("%c %02d %s %02d:%02d:%02d x%s", "+ :*"[pick(4)], 1 + pick(28), months[month],
-                      pick(24), pick(60), pick(60), std::string(static_cast<std::size_t>(pick(90)), 'y').c_str());
+                      pick(24), pick(60), pick(60),
+                      std::string(static_cast<std::size_t>(pick(90)), 'y').c_str());
     }
     const int m = line.size() >= 9 ? TimeStampMonth((line + " ").c_str()) : 0;
     if (m != 0) {
@@ -109,7 +120,8 @@ TEST(LogYears, TheScanFindsWhatALookAtEveryLineFinds) {
   for (int round = 0; round < 4; ++round) {
     YearStretches years;
     for (std::size_t at = 0; at < log.size();) {
-      const std::size_t piece = round == 0 ? log.size() : 1 + static_cast<std::size_t>(pick(round == 1 ? 40 : 5000));
+      const std::size_t piece =
+          round == 0 ? log.size() : 1 + static_cast<std::size_t>(pick(round == 1 ? 40 : 5000));
       ScanYearStretches(years, std::string_view(log).substr(at, piece));
       at += piece;
     }
@@ -124,15 +136,16 @@ struct YearLog {
   std::string text;
   int serial = 0;
 
-  void Line(const char* mark, const std::tm& day, const std::string& time, const std::string& text_) {
+  void Line(const char* mark, const std::tm& day, const std::string& time,
+            const std::string& text_) {
     char date[16];
     std::strftime(date, sizeof date, "%d %b", &day);
     text += Format("%s %s %s.00 BINK %s\n", mark, date, time.c_str(), text_.c_str());
   }
   void Session(const std::tm& day, const std::string& time, std::int64_t received) {
     Line("+", day, time, "'CONNECT 33600/ARQ'");
-    Line(" ", day, time, Format("Received: 1/%lld Sent: 0/0 Total: 1/1 CPS: 1",
-                                static_cast<long long>(received)));
+    Line(" ", day, time,
+         Format("Received: 1/%lld Sent: 0/0 Total: 1/1 CPS: 1", static_cast<long long>(received)));
     Line("*", day, time, "Seconds: 10  Tariff: 0  Fee: 0  RFee: 0  System: 1:2/3@fidonet");
   }
   // Every day from first to last (local noon instants), with the marked days.
@@ -145,7 +158,9 @@ struct YearLog {
   }
 };
 
-std::time_t Noon(int year, int month, int day) { return test::LocalInstant(year, month, day, 12, 0, 0); }
+std::time_t Noon(int year, int month, int day) {
+  return test::LocalInstant(year, month, day, 12, 0, 0);
+}
 
 struct YearRun {
   test::TempDir dir;
@@ -195,8 +210,8 @@ TEST(LogYears, TheDayOfTheAnalysedYearCountsOnce) {
   const Case cases[] = {
       {Noon(2026, 12, 15), Noon(2025, 11, 13), false, 20252, 1},
       {Noon(2026, 12, 15), Noon(2024, 11, 13), false, 20241, 1},
-      {Noon(2026, 11, 14), 0, true, 20263, 1},   // -Y on the 14th; log written later
-      {Noon(2026, 11, 13), 0, false, 20263, 1},  // today
+      {Noon(2026, 11, 14), 0, true, 20263, 1},                // -Y on the 14th; log written later
+      {Noon(2026, 11, 13), 0, false, 20263, 1},               // today
       {Noon(2026, 12, 15), Noon(2023, 11, 13), false, 0, 0},  // before the log begins
   };
   for (const Case& c : cases) {
@@ -207,7 +222,8 @@ TEST(LogYears, TheDayOfTheAnalysedYearCountsOnce) {
     if (c.received == 0) {
       EXPECT_EQ(run.Errors(), "zelto: " + run.dir.File("mailer.log") +
                                   ": the log does not reach back to the year 2023\n");
-      EXPECT_NE(run.t.ConsoleText().find("reicht nicht bis ins Jahr 2023 zurueck"), std::string::npos);
+      EXPECT_NE(run.t.ConsoleText().find("reicht nicht bis ins Jahr 2023 zurueck"),
+                std::string::npos);
     } else {
       EXPECT_EQ(run.Errors(), "");
     }

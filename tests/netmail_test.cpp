@@ -32,23 +32,25 @@ struct NetmailRun : test::MailRun {
 
 TEST(Netmail, MessageFromAPointIsWrittenByteForByte) {
   NetmailRun n;
-  n.posted = WriteNetmailMessage(PostingOf(n.run), "2:2448/9999.1", "Point Sysop", kSubject, "2:2448/1", "");
-  const std::string header = Field("Hans Muster", 36) + Field("Point Sysop", 36) + Field(kSubject, 72) +
-                             std::string("15 Dec 26  04:08:32\0", 20) +
-                             std::string("\x00\x00"   // times read
-                                         "\x01\x00"   // destination node 1
-                                         "\x0F\x27"   // origin node 9999
-                                         "\x00\x00"   // cost
-                                         "\x90\x09"   // origin net 2448
-                                         "\x90\x09"   // destination net 2448
-                                         "\x02\x00"   // destination zone 2
-                                         "\x02\x00"   // origin zone 2
-                                         "\x00\x00"   // destination point 0
-                                         "\x01\x00"   // origin point 1
-                                         "\x00\x00"   // reply to
-                                         "\x81\x01"   // Private, Kill/Sent, Local
-                                         "\x00\x00",  // next reply
-                                         26);
+  n.posted = WriteNetmailMessage(PostingOf(n.run), "2:2448/9999.1", "Point Sysop", kSubject,
+                                 "2:2448/1", "");
+  const std::string header = Field("Hans Muster", 36) + Field("Point Sysop", 36) +
+                             Field(kSubject, 72) + std::string("15 Dec 26  04:08:32\0", 20) +
+                             std::string(
+                                 "\x00\x00"   // times read
+                                 "\x01\x00"   // destination node 1
+                                 "\x0F\x27"   // origin node 9999
+                                 "\x00\x00"   // cost
+                                 "\x90\x09"   // origin net 2448
+                                 "\x90\x09"   // destination net 2448
+                                 "\x02\x00"   // destination zone 2
+                                 "\x02\x00"   // origin zone 2
+                                 "\x00\x00"   // destination point 0
+                                 "\x01\x00"   // origin point 1
+                                 "\x00\x00"   // reply to
+                                 "\x81\x01"   // Private, Kill/Sent, Local
+                                 "\x00\x00",  // next reply
+                                 26);
   ASSERT_EQ(header.size(), 190u);
   const std::string expected = header +
                                "\x01INTL 2:2448/1 2:2448/9999\r"
@@ -68,14 +70,17 @@ TEST(Netmail, MessageFromAPointIsWrittenByteForByte) {
 
 TEST(Netmail, RecipientPointGivesTopt) {
   NetmailRun n;
-  n.posted = WriteNetmailMessage(PostingOf(n.run), "2:2448/9999", "Point Sysop", kSubject, "2:2448/9999.3", "-1234");
+  n.posted = WriteNetmailMessage(PostingOf(n.run), "2:2448/9999", "Point Sysop", kSubject,
+                                 "2:2448/9999.3", "-1234");
   const std::string message = n.Message("2.msg");
-  EXPECT_EQ(message.substr(180, 4), std::string("\x03\x00\x00\x00", 4));  // destination point 3, origin 0
+  EXPECT_EQ(message.substr(180, 4),
+            std::string("\x03\x00\x00\x00", 4));  // destination point 3, origin 0
   const std::string kludges =
       "\x01INTL 2:2448/9999 2:2448/9999\r"
       "\x01MSGID: 2:2448/9999 5f415593\r"
       "\x01PID: Zelto/2 V0.03i\r"
-      "\x01" "CHRS: IBMPC 2\r"
+      "\x01"
+      "CHRS: IBMPC 2\r"
       "\x01TOPT 3\r"
       "      \xDA";  // the report body follows
   EXPECT_EQ(message.substr(190, kludges.size()), kludges);
@@ -83,17 +88,23 @@ TEST(Netmail, RecipientPointGivesTopt) {
 
 TEST(Netmail, NamesAndSubjectAreCutToTheirFields) {
   NetmailRun n;
-  n.run.settings.ABSENDERNAME = std::string(35, 'f');  // fits exactly: its NUL is the field's last byte
-  n.posted = WriteNetmailMessage(PostingOf(n.run), "2:2448/9999", std::string(35, 't') + "cut", std::string(71, 's') + "cut",
-                      "2:2448/1", "");
+  n.run.settings.ABSENDERNAME =
+      std::string(35, 'f');  // fits exactly: its NUL is the field's last byte
+  n.posted = WriteNetmailMessage(PostingOf(n.run), "2:2448/9999", std::string(35, 't') + "cut",
+                                 std::string(71, 's') + "cut", "2:2448/1", "");
   const std::string message = n.Message("2.msg");
-  EXPECT_EQ(message.substr(0, 144), Field(std::string(35, 'f'), 36) + Field(std::string(35, 't'), 36) +
+  EXPECT_EQ(message.substr(0, 144), Field(std::string(35, 'f'), 36) +
+                                        Field(std::string(35, 't'), 36) +
                                         Field(std::string(71, 's'), 72));
   EXPECT_EQ(message.substr(144, 20), std::string("15 Dec 26  04:08:32\0", 20));
 }
 
 TEST(Netmail, NextMessageNumberStartsAtTwoAndFollowsTheHighest) {
-  struct Case { std::vector<std::string> files; std::vector<std::string> directories; const char* want; };
+  struct Case {
+    std::vector<std::string> files;
+    std::vector<std::string> directories;
+    const char* want;
+  };
   const Case cases[] = {
       {{}, {}, "2.msg"},
       {{"1.msg"}, {}, "2.msg"},
@@ -120,9 +131,12 @@ TEST(Netmail, MessagesTakeConsecutiveNumbersAndNeverReplaceAFile) {
   // 8.msg is no message file, so the listing passes it over, but its name
   // is taken: the message moves on to 9.
   std::filesystem::create_directory(n.netmail + "/8.msg");
-  EXPECT_TRUE(WriteNetmailMessage(PostingOf(n.run), "2:2448/9999", "Sysop", kSubject, "2:2448/1", ""));
-  n.posted = WriteNetmailMessage(PostingOf(n.run), "2:2448/9999", "Sysop", kSubject, "2:2448/1", "");
-  EXPECT_EQ(DirectoryNames(n.netmail), (std::set<std::string>{"7.msg", "8.msg", "9.msg", "10.msg"}));
+  EXPECT_TRUE(
+      WriteNetmailMessage(PostingOf(n.run), "2:2448/9999", "Sysop", kSubject, "2:2448/1", ""));
+  n.posted =
+      WriteNetmailMessage(PostingOf(n.run), "2:2448/9999", "Sysop", kSubject, "2:2448/1", "");
+  EXPECT_EQ(DirectoryNames(n.netmail),
+            (std::set<std::string>{"7.msg", "8.msg", "9.msg", "10.msg"}));
   EXPECT_EQ(n.Message("7.msg"), "old");
   EXPECT_TRUE(std::filesystem::is_directory(n.netmail + "/8.msg"));
   EXPECT_NE(n.Message("9.msg").find("\x01MSGID: 2:2448/9999 5f415593\r"), std::string::npos);

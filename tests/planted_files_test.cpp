@@ -1,11 +1,10 @@
 // Files that another user planted where the program reads or writes: links,
 // FIFOs, devices, a held lock, left-overs of killed runs.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -124,10 +123,12 @@ TEST(PlantedFiles, RunAsRootFilesBelongToTheOwnerOfTheirDirectory) {
   test::WriteFile(dir.File("bink.log"),
                   "  16 Dec 10:00:10.00 BINK 'CONNECT 33600/ARQ/V34'\n"
                   "  16 Dec 10:00:50.00 BINK Received: 2/34K Sent: 1/1K Total: 3/35K CPS: 372\n"
-                  "* 16 Dec 10:00:51.00 BINK Seconds: 95  Tariff: 1  Fee: 48  RFee: 0  System: 2:2474/1@fidonet\n");
-  test::WriteFile(dir.File("zelto.cfg"), "MAILER BINK\nMAILERLOG " + dir.File("bink.log") + "\nINBOUNDDIR " +
-                                             dir.File("in") + "\nNETMAILDIR " + dir.File("net") +
-                                             "\nZELTOLOGFILE " + dir.File("zelto.log") +
+                  "* 16 Dec 10:00:51.00 BINK Seconds: 95  Tariff: 1  Fee: 48  RFee: 0  System: "
+                  "2:2474/1@fidonet\n");
+  test::WriteFile(dir.File("zelto.cfg"), "MAILER BINK\nMAILERLOG " + dir.File("bink.log") +
+                                             "\nINBOUNDDIR " + dir.File("in") + "\nNETMAILDIR " +
+                                             dir.File("net") + "\nZELTOLOGFILE " +
+                                             dir.File("zelto.log") +
                                              "\nECHOAREA STATISTIK @ 2:2448/9999\n"
                                              "ANNAME 2:2448/9999.1 # Point Sysop @ 2:2448/1.7\n");
   test::TestRun t(test::LocalInstant(2026, 12, 16, 14, 7, 33));
@@ -138,7 +139,8 @@ TEST(PlantedFiles, RunAsRootFilesBelongToTheOwnerOfTheirDirectory) {
   ASSERT_EQ(exitCode, 13) << t.Stderr();
   int files = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
-    if (!entry.is_regular_file() || entry.path().filename() == "bink.log" || entry.path().filename() == "zelto.cfg") {
+    if (!entry.is_regular_file() || entry.path().filename() == "bink.log" ||
+        entry.path().filename() == "zelto.cfg") {
       continue;
     }
     ++files;

@@ -15,11 +15,14 @@ const std::string kReportFixture = std::string(ZELTO_FIXTURES) + "/delivery/repo
 
 std::set<std::string> DirectoryNames(const std::string& path) {
   std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path)) names.insert(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(path))
+    names.insert(entry.path().filename());
   return names;
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 // A configured node at 15 Dec 2026 04:08:32 with two echo areas and two
 // netmail recipients, and an entry of each kind that lacks a separator.
@@ -51,7 +54,11 @@ struct PostingRun {
 };
 
 TEST(Posting, SplitSectionOptionsCutsAtTheFirstMarker) {
-  struct Case { const char* entry; const char* rest; const char* options; };
+  struct Case {
+    const char* entry;
+    const char* rest;
+    const char* options;
+  };
   const Case cases[] = {
       {"STATISTIK @ 2:2448/9999.1", "STATISTIK @ 2:2448/9999.1", ""},
       {"NODESTAT@2:2448/9999 !-34", "NODESTAT@2:2448/9999", "-34"},
@@ -75,7 +82,8 @@ TEST(Posting, EchomailGoesBeforeNetmailWithConsecutiveIdentities) {
   EXPECT_EQ(p.run.exitCode, 13);
   EXPECT_EQ(p.run.messageCounter, 5);
 
-  const std::string subject = std::string("MailerSession-Statistik vom 15.12.26 Uhr 04:08:32") + '\0';
+  const std::string subject =
+      std::string("MailerSession-Statistik vom 15.12.26 Uhr 04:08:32") + '\0';
   const std::string first = test::ReadFile(p.inbound + "/5f415593.pkt");
   EXPECT_TRUE(Contains(first, subject + "AREA:STATISTIK\r\x01MSGID: 2:2448/9999.1 5f415593\r"));
   EXPECT_TRUE(Contains(first, "  Zusammenfassung\r"));
@@ -97,8 +105,8 @@ TEST(Posting, EchomailGoesBeforeNetmailWithConsecutiveIdentities) {
   EXPECT_TRUE(Contains(toSysop, "Node-Statistik"));
 
   EXPECT_EQ(p.test.ConsoleText(), "PktFile  " + p.inbound + "/5f415593.pkt\nPktFile  " + p.inbound +
-                                      "/39b7fbd7.pkt\n\nMsgFile  " + p.netmail + "/2.msg\nMsgFile  " +
-                                      p.netmail + "/3.msg\n");
+                                      "/39b7fbd7.pkt\n\nMsgFile  " + p.netmail +
+                                      "/2.msg\nMsgFile  " + p.netmail + "/3.msg\n");
   const std::time_t t = p.run.clock.now();
   EXPECT_EQ(test::ReadFile(p.run.settings.ZELTOLOGFILE),
             RunLogLine("STATISTIK", RunLogKind::StatsPosted, t) +
@@ -149,7 +157,8 @@ TEST(Posting, EverySubjectNamesTheMomentOfItsMessage) {
   }
   ASSERT_EQ(subjects.size(), 2u);
   EXPECT_NE(subjects[0], subjects[1]);
-  for (const auto& s : subjects) EXPECT_TRUE(s.starts_with("MailerSession-Statistik vom 15.12.26 Uhr 04:08:")) << s;
+  for (const auto& s : subjects)
+    EXPECT_TRUE(s.starts_with("MailerSession-Statistik vom 15.12.26 Uhr 04:08:")) << s;
 }
 
 TEST(Posting, EntriesWithoutAFidoNetAddressAreNamedAndSkipped) {
@@ -161,10 +170,14 @@ TEST(Posting, EntriesWithoutAFidoNetAddressAreNamedAndSkipped) {
       {"STATISTIK @ 2:2448/9999.1 !-1", true, ""},
       {"NODESTAT@2:2448/9999@fidonet", true, ""},
       {"STATISTIK 2:2448/9999", true, "no \"@\" before the address, entry skipped"},
-      {"STATISTIK @ 2:2448", true, "'2:2448' is no FidoNet address (zone:net/node[.point]), entry skipped"},
-      {"S @ 2:2448/99999", true, "'2:2448/99999' is no FidoNet address (zone:net/node[.point]), entry skipped"},
-      {"S @ 2/2448:1", true, "'2/2448:1' is no FidoNet address (zone:net/node[.point]), entry skipped"},
-      {"S @ 2:2448/1.", true, "'2:2448/1.' is no FidoNet address (zone:net/node[.point]), entry skipped"},
+      {"STATISTIK @ 2:2448", true,
+       "'2:2448' is no FidoNet address (zone:net/node[.point]), entry skipped"},
+      {"S @ 2:2448/99999", true,
+       "'2:2448/99999' is no FidoNet address (zone:net/node[.point]), entry skipped"},
+      {"S @ 2/2448:1", true,
+       "'2/2448:1' is no FidoNet address (zone:net/node[.point]), entry skipped"},
+      {"S @ 2:2448/1.", true,
+       "'2:2448/1.' is no FidoNet address (zone:net/node[.point]), entry skipped"},
       {"2:2448/9999.1 # Point Sysop @ 2:2448/1.7 !-1", false, ""},
       {"2:2448/9999 @ 2:2448/1", false, "no \"#\" behind the own address, entry skipped"},
       {"2:2448/9999 # Sysop", false, "no \"@\" before the recipient's address, entry skipped"},

@@ -19,7 +19,8 @@ namespace {
 // Temporary files of the program's own (".zelto-...tmp") beside the report.
 int OwnTemporaries(const std::string& reportFileName) {
   int n = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(reportFileName).parent_path())) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(reportFileName).parent_path())) {
     const std::string name = entry.path().filename().string();
     if (name.starts_with(".zelto-") && name.ends_with(".tmp")) ++n;
   }
@@ -28,11 +29,11 @@ int OwnTemporaries(const std::string& reportFileName) {
 
 // Code page 437 bytes of the report, as string literals so that the expected
 // lines below read as the layout does.
-#define BAR "\xB3"    // │
-#define HALF "\xDE"   // one session began in the half hour
-#define FULL "\xDB"   // two or more began there
-#define SHADE "\xB2"  // ▓
-#define CELL BAR "   "  // an unmarked even-hour cell and the three cells after it
+#define BAR "\xB3"          // │
+#define HALF "\xDE"         // one session began in the half hour
+#define FULL "\xDB"         // two or more began there
+#define SHADE "\xB2"        // ▓
+#define CELL BAR "   "      // an unmarked even-hour cell and the three cells after it
 const char kRule = '\xC4';  // ─
 
 std::string Rule(int n) { return std::string(static_cast<std::size_t>(n), kRule); }
@@ -54,7 +55,8 @@ const std::string kHead = "         " + Rule(6) +
                           "\xC5\xC4\xC1\xC4\xC5\xC4\xC1\xC4\xC5\xC4\xC1\xC4\xC5\xC4\xC1\xC4"
                           "\xC5\xC4\xC1\xC4\xC5\xC4\xC1\xC4\xC5\xC4\xC1\xC4\xC5\xC4\xC1\xC4"
                           "\xC5\xC4\xC1\xC4\xC5\xC4\xC1\xC4\xC5\xC4\xC1\xC4\xC5\xC4\xC1\xC4"
-                          "\xB4" "Ses  Empf  Send";
+                          "\xB4"
+                          "Ses  Empf  Send";
 const std::string kFoot = "               \xC0" + Rule(3) + "\xC1" + Rule(3) + "\xC1" + Rule(3) +
                           "\xC1" + Rule(3) + "\xC1" + Rule(3) + "\xC1" + Rule(3) + "\xC1" +
                           Rule(3) + "\xC1" + Rule(3) + "\xC1" + Rule(3) + "\xC1" + Rule(3) +
@@ -69,8 +71,8 @@ std::vector<std::string> Title() {
   return {
       "      \xDA" + Rule(66) + "\xBF",
       "      " BAR " " SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE
-      "         MailerSessions  2 Lines        "
-      SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE " " BAR,
+      "         MailerSessions  2 Lines        " SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE
+          SHADE SHADE SHADE SHADE " " BAR,
       "      \xC0" + Rule(66) + "\xD9",
       "",
       "                    Von 0:00 bis 14:07, 15 Dezember 2026, Dienstag",
@@ -137,9 +139,9 @@ std::vector<std::string> Summary() {
       "",
       "\xDA" + Rule(27) + "\xC2" + Rule(25) + "\xC2" + Rule(23) + "\xBF",
       BAR " Gesamt erhalten:     1.1M " BAR "  Gesamt Sessions:    4  " BAR
-      " Zeit online: 00:23:44 " BAR,
+          " Zeit online: 00:23:44 " BAR,
       BAR " Gesamt gesendet:      13k " BAR "                         " BAR
-      " Auslastung :    0.82% " BAR,
+          " Auslastung :    0.82% " BAR,
       "\xC0" + Rule(27) + "\xC1" + Rule(25) + "\xC1" + Rule(23) + "\xD9",
       "",
       "",
@@ -257,10 +259,10 @@ TEST_F(ReportFixture, AHundredLinesWidenTheTitleButNotItsBox) {
   BookTheDay();
   run.settings.MAILERLOG.assign(100, MailerLogEntry{"a.log", "X"});
   const std::vector<std::string> lines = WrittenLines();
-  EXPECT_EQ(lines[1], "      " BAR " " SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE
-                      SHADE SHADE "         MailerSessions 100 Lines        "
-                      SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE
-                      " " BAR);
+  EXPECT_EQ(lines[1],
+            "      " BAR " " SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE
+            "         MailerSessions 100 Lines        " SHADE SHADE SHADE SHADE SHADE SHADE SHADE
+                SHADE SHADE SHADE SHADE SHADE " " BAR);
   EXPECT_EQ(lines[0].size(), 74u);
   EXPECT_EQ(lines[2].size(), 74u);
 }
@@ -288,15 +290,22 @@ TEST_F(ReportFixture, TheLastReportBecomesThePreviousOne) {
 
 TEST(Report, NodeRowsSortInUnsignedByteOrder) {
   Statistics s;
-  for (const char* name : {"User BBS", "fido", "2:2474/77", "\x8E" "rger", "ZZ", "2:2474/400"}) {
+  for (const char* name : {"User BBS", "fido", "2:2474/77",
+                           "\x8E"
+                           "rger",
+                           "ZZ", "2:2474/400"}) {
     BookNodeSession(s, NodeName(name), 0, 0, 16);
   }
   SortNodeRows(s.NodeStati);
   std::vector<std::string> names;
   for (const StatRow& row : s.NodeStati.rows) names.push_back(row.name);
-  const std::vector<std::string> want = {
-      "2:2474/400     ", "2:2474/77      ", "User BBS       ",
-      "ZZ             ", "fido           ", "\x8E" "rger          "};
+  const std::vector<std::string> want = {"2:2474/400     ",
+                                         "2:2474/77      ",
+                                         "User BBS       ",
+                                         "ZZ             ",
+                                         "fido           ",
+                                         "\x8E"
+                                         "rger          "};
   EXPECT_EQ(names, want);
   // Bookings after the sort still find their rows.
   BookNodeSession(s, NodeName("ZZ"), 5, 0, 16);

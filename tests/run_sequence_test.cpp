@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "run/run.h"
 #include "frame/date_lines.h"
+#include "run/run.h"
 #include "test_support.h"
 
 namespace zelto {
@@ -14,7 +14,12 @@ namespace {
 using Arguments = std::vector<std::string>;
 
 TEST(ReadCommandLine, FileNamesFromTheProgramPath) {
-  struct Case { const char* path; const char* cfg; const char* out; const char* old; };
+  struct Case {
+    const char* path;
+    const char* cfg;
+    const char* out;
+    const char* old;
+  };
   const Case cases[] = {
       {"C:\\FIDO\\ZELTO.EXE", "C:\\FIDO\\ZELTO.cfg", "C:\\FIDO\\ZELTO.out", "C:\\FIDO\\ZELTO.old"},
       // The path keeps its case; ".exe" is found in any case.
@@ -33,7 +38,10 @@ TEST(ReadCommandLine, FileNamesFromTheProgramPath) {
 }
 
 TEST(ReadCommandLine, SwitchesAreWholeWordsInAnyCase) {
-  struct Case { Arguments arguments; bool reportOnly, yesterday; };
+  struct Case {
+    Arguments arguments;
+    bool reportOnly, yesterday;
+  };
   const Case cases[] = {
       {{"zelto", "-out", "-y"}, true, true},
       {{"zelto", "-Out", "-OUT"}, true, false},
@@ -50,16 +58,29 @@ TEST(ReadCommandLine, SwitchesAreWholeWordsInAnyCase) {
 }
 
 TEST(ReadCommandLine, ConfigFileNamesTheReportAfterItsStem) {
-  struct Case { Arguments arguments; const char* cfg; const char* out; const char* old; };
+  struct Case {
+    Arguments arguments;
+    const char* cfg;
+    const char* out;
+    const char* old;
+  };
   const Case cases[] = {
       {{"zelto", "--config", "/etc/fido/zelto.cfg"},
-       "/etc/fido/zelto.cfg", "/etc/fido/zelto.out", "/etc/fido/zelto.old"},
-      {{"zelto", "--config=/etc/fido/node"}, "/etc/fido/node", "/etc/fido/node.out",
+       "/etc/fido/zelto.cfg",
+       "/etc/fido/zelto.out",
+       "/etc/fido/zelto.old"},
+      {{"zelto", "--config=/etc/fido/node"},
+       "/etc/fido/node",
+       "/etc/fido/node.out",
        "/etc/fido/node.old"},
       // Only the last extension of the file name itself goes.
-      {{"zelto", "--config", "fido.d/stats.v2.conf"}, "fido.d/stats.v2.conf",
-       "fido.d/stats.v2.out", "fido.d/stats.v2.old"},
-      {{"zelto", "--config", "fido.d/zelto"}, "fido.d/zelto", "fido.d/zelto.out",
+      {{"zelto", "--config", "fido.d/stats.v2.conf"},
+       "fido.d/stats.v2.conf",
+       "fido.d/stats.v2.out",
+       "fido.d/stats.v2.old"},
+      {{"zelto", "--config", "fido.d/zelto"},
+       "fido.d/zelto",
+       "fido.d/zelto.out",
        "fido.d/zelto.old"},
       // --config wins over the names taken from a program path.
       {{"C:\\FIDO\\ZELTO.EXE", "--config", "Node.CFG"}, "Node.CFG", "Node.out", "Node.old"},
@@ -92,7 +113,10 @@ TEST(ReadCommandLine, UnusableOptionValuesAreErrors) {
 }
 
 TEST(ReadCommandLine, HelpAndVersionActWhereTheyStand) {
-  struct Case { Arguments arguments; CommandLineResult::Action action; };
+  struct Case {
+    Arguments arguments;
+    CommandLineResult::Action action;
+  };
   const Case cases[] = {
       {{"zelto", "--help"}, CommandLineResult::kHelp},
       {{"zelto", "-Y", "--version", "--help"}, CommandLineResult::kVersion},
@@ -113,15 +137,29 @@ TEST(ReadCommandLine, HelpAndVersionActWhereTheyStand) {
 
 TEST(ReadCommandLine, DateSelectsAWholePastDay) {
   const std::time_t now = test::LocalInstant(2026, 12, 15, 14, 7, 33);
-  struct Case { Arguments arguments; int month, day; const char* filter; const char* period; };
+  struct Case {
+    Arguments arguments;
+    int month, day;
+    const char* filter;
+    const char* period;
+  };
   const Case cases[] = {
-      {{"zelto", "--date", "2026-12-01"}, 12, 1, " 01 Dec ",
+      {{"zelto", "--date", "2026-12-01"},
+       12,
+       1,
+       " 01 Dec ",
        "                    Von 0:00 bis 24:00, 01 Dezember 2026, Dienstag"},
       // The day before the run, and --date winning over -Y.
-      {{"zelto", "-Y", "--date=2026-12-14"}, 12, 14, " 14 Dec ",
+      {{"zelto", "-Y", "--date=2026-12-14"},
+       12,
+       14,
+       " 14 Dec ",
        "                    Von 0:00 bis 24:00, 14 Dezember 2026, Montag"},
       // A day on which summer time begins in much of Europe.
-      {{"zelto", "--date", "2026-03-29"}, 3, 29, " 29 Mar ",
+      {{"zelto", "--date", "2026-03-29"},
+       3,
+       29,
+       " 29 Mar ",
        "                    Von 0:00 bis 24:00, 29 Maerz 2026, Sonntag"},
   };
   for (const Case& c : cases) {
@@ -137,10 +175,9 @@ TEST(ReadCommandLine, DateMustBeAValidPastDay) {
   const std::time_t now = test::LocalInstant(2026, 12, 15, 14, 7, 33);
   const char* cases[] = {
       "2026-12-15",  // today is not over yet
-      "2026-12-16", "2027-01-01",
-      "2026-02-29", "2026-13-01", "2026-00-10", "2026-04-31",
-      "2026-1-01", "26-12-01", "2026/12/01", "2026-12-1x", "+026-12-01", "2026-12-011",
-      "1979-12-31",
+      "2026-12-16", "2027-01-01",  "2026-02-29", "2026-13-01", "2026-00-10",
+      "2026-04-31", "2026-1-01",   "26-12-01",   "2026/12/01", "2026-12-1x",
+      "+026-12-01", "2026-12-011", "1979-12-31",
   };
   for (const char* date : cases) {
     test::TestRun t(now);
@@ -155,7 +192,10 @@ TEST(ReadCommandLine, DateMustBeAValidPastDay) {
 }
 
 // The output of a whole RunProgram call, standard output and error apart.
-struct ProgramOutput { int exitCode; std::string out, err; };
+struct ProgramOutput {
+  int exitCode;
+  std::string out, err;
+};
 
 ProgramOutput RunWith(const Arguments& arguments) {
   test::TestRun t(test::LocalInstant(2026, 12, 15, 14, 7, 33));
@@ -175,7 +215,8 @@ TEST(RunProgram, HelpAndVersionPrintWithoutTitleScreen) {
   const ProgramOutput help = RunWith({"zelto", "--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.out.rfind("Aufruf: zelto [-OUT] [-Y] [--config DATEI] [--date JJJJ-MM-TT]\n", 0),
-            0u) << help.out;
+            0u)
+      << help.out;
   EXPECT_EQ(help.out.find("Thank's"), std::string::npos);
   EXPECT_EQ(help.err, "");
 

@@ -1,5 +1,4 @@
 #include "analysis/statistics.h"
-#include "report/figures.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "analysis_rows.h"
+#include "report/figures.h"
 
 namespace zelto {
 namespace {
@@ -21,7 +21,10 @@ constexpr char kOne = '\xDE';
 constexpr char kMany = '\xDB';
 
 TEST(Statistics, GridColumnCellsAreCentredOnFullAndHalfHours) {
-  struct Case { TimeCode code; int position; };
+  struct Case {
+    TimeCode code;
+    int position;
+  };
   const Case cases[] = {
       {0, 16},     {9999, 16},  {10000, 16}, {10007, 16}, {10014, 16}, {10015, 17},
       {10044, 17}, {10045, 18}, {10114, 18}, {10115, 19}, {10844, 33}, {10845, 34},
@@ -45,7 +48,8 @@ TEST(Statistics, NewLineRowsAreNamedOrNumbered) {
   EXPECT_EQ(Rows(s.InOutStati), want);
   // The grid, spelled out once: bars at 16, 20, ..., 60 and the closing one at 64.
   EXPECT_EQ(RowText(s.LineStati.rows[2]),
-            "Line-Nr    3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3"
+            "Line-Nr    3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   "
+            "\xB3   \xB3   \xB3"
             "  0        0        0");
   EXPECT_EQ(RowText(s.LineStati.rows[2]).size(), 85u);
 }
@@ -59,15 +63,19 @@ TEST(Statistics, ActivityMarksGrowFromHalfToFullBlock) {
   }
   MarkActivity(row, 17);  // a blank cell
   MarkActivity(row, 63);
-  EXPECT_EQ(RowText(row), "N              " + Grid({{16, kMany}, {17, kOne}, {63, kOne}}) + "  0        0        0");
+  EXPECT_EQ(RowText(row), "N              " + Grid({{16, kMany}, {17, kOne}, {63, kOne}}) +
+                              "  0        0        0");
 }
 
 TEST(Statistics, DirectionMarksFollowTheOrderOfCalls) {
-  struct Case { std::vector<int> outgoing; std::string marks; };
+  struct Case {
+    std::vector<int> outgoing;
+    std::string marks;
+  };
   const Case cases[] = {
-      {{0, 0, 1}, "iIX"}, {{1, 0}, "ox"},   {{0, 1, 0}, "ixX"}, {{1, 1, 1}, "oOO"},
-      {{0, 0, 0}, "iII"}, {{1, 1, 0}, "oOX"}, {{0, 1}, "ix"},   {{1, 0, 1}, "oxX"},
-      {{0, 0, 1, 1}, "iIXX"},
+      {{0, 0, 1}, "iIX"}, {{1, 0}, "ox"},     {{0, 1, 0}, "ixX"},
+      {{1, 1, 1}, "oOO"}, {{0, 0, 0}, "iII"}, {{1, 1, 0}, "oOX"},
+      {{0, 1}, "ix"},     {{1, 0, 1}, "oxX"}, {{0, 0, 1, 1}, "iIXX"},
   };
   for (const Case& c : cases) {
     for (int position : {20, 21}) {  // a bar cell and a blank one
@@ -93,17 +101,20 @@ TEST(Statistics, BookSessionBooksLineDirectionAndNodeRows) {
   BookSession(s, 1, "2:5020/12000.12345", kOutgoing, 10845, 7, 8);
   BookSession(s, 1, "2:5020/12000.12346", kIncoming, 10845, 1, 1);
   EXPECT_EQ(Rows(s.NodeStati),
-            (std::vector<std::string>{"1:2/3          " + Grid({{16, kOne}, {33, kOne}}) + "  2     1500       50",
-                                      "2:5020/12000.12345" + Grid({{34, kOne}}) + "  1        7        8",
-                                      "2:5020/12000.12346" + Grid({{34, kOne}}) + "  1        1        1"}));
+            (std::vector<std::string>{
+                "1:2/3          " + Grid({{16, kOne}, {33, kOne}}) + "  2     1500       50",
+                "2:5020/12000.12345" + Grid({{34, kOne}}) + "  1        7        8",
+                "2:5020/12000.12346" + Grid({{34, kOne}}) + "  1        1        1"}));
   EXPECT_EQ(ShortenRowVolumes(s.NodeStati.rows[1]),
             "2:5020/12000.12345" + Grid({{34, kOne}}) + "  1    7b    8b");
   EXPECT_EQ(Rows(s.LineStati),
-            (std::vector<std::string>{"A              " + Grid({{16, kOne}}) + "  1     1200        0",
-                                      "B              " + Grid({{33, kOne}, {34, kMany}}) + "  3      308       59"}));
+            (std::vector<std::string>{
+                "A              " + Grid({{16, kOne}}) + "  1     1200        0",
+                "B              " + Grid({{33, kOne}, {34, kMany}}) + "  3      308       59"}));
   EXPECT_EQ(Rows(s.InOutStati),
-            (std::vector<std::string>{"A              " + Grid({{16, 'i'}}) + "  1     1200        0",
-                                      "B              " + Grid({{33, 'o'}, {34, 'x'}}) + "  3      308       59"}));
+            (std::vector<std::string>{
+                "A              " + Grid({{16, 'i'}}) + "  1     1200        0",
+                "B              " + Grid({{33, 'o'}, {34, 'x'}}) + "  3      308       59"}));
 }
 
 TEST(Statistics, NodeNamesKeepNoControlBytes) {
@@ -128,7 +139,8 @@ TEST(Statistics, NumbersBeyondTheirColumnsWidenTheRow) {
   EXPECT_EQ(RowText(row), "N              " + Grid() + "10001000000000        0");
   AddSessionToRow(row, kMax, kMax);
   AddSessionToRow(row, kMax, kMax);
-  EXPECT_EQ(RowText(row), "N              " + Grid() + "1002" + "9223372036854775807" + "9223372036854775807");
+  EXPECT_EQ(RowText(row),
+            "N              " + Grid() + "1002" + "9223372036854775807" + "9223372036854775807");
 }
 
 }  // namespace

@@ -11,7 +11,9 @@ namespace zelto {
 namespace {
 
 TEST(Text, TrimRemovesExactlyTheSixWhiteSpaceBytes) {
-  struct Case { std::string in, left, right, both; };
+  struct Case {
+    std::string in, left, right, both;
+  };
   const Case cases[] = {
       {"\t  abc ", "abc ", "\t  abc", "abc"},
       {" abc \r\n", "abc \r\n", " abc", "abc"},
@@ -36,17 +38,27 @@ TEST(Text, PositionsAreOneBasedAndZeroMeansAbsent) {
   EXPECT_EQ(PosOf("abc", ""), 1);
   EXPECT_EQ(PosOf("", "a"), 0);
   EXPECT_EQ(PosOf("ab", "abc"), 0);
-  EXPECT_EQ(PosOf("a  a b", " b"), 5);     // a match at the very end
+  EXPECT_EQ(PosOf("a  a b", " b"), 5);            // a match at the very end
   EXPECT_EQ(PosOf("x SENT: SENT:", "SENT:"), 3);  // the first of two
   EXPECT_EQ(PosOf(std::string_view("a\0b", 3), std::string_view("\0b", 2)), 2);
 }
 
 TEST(Text, MidClampsItsCount) {
-  struct Case { int start, count; const char* want; };
+  struct Case {
+    int start, count;
+    const char* want;
+  };
   const Case cases[] = {
-      {8, 0, "XENIA"}, {3, 2, "IL"}, {8, 99, "XENIA"}, {13, 0, ""}, {20, 5, ""},
-      {8, -1, "XENIA"}, {1, 12, "MAILER XENIA"}, {12, 1, "A"},
-      {8, std::numeric_limits<int>::max(), "XENIA"}, {std::numeric_limits<int>::max(), 5, ""},
+      {8, 0, "XENIA"},
+      {3, 2, "IL"},
+      {8, 99, "XENIA"},
+      {13, 0, ""},
+      {20, 5, ""},
+      {8, -1, "XENIA"},
+      {1, 12, "MAILER XENIA"},
+      {12, 1, "A"},
+      {8, std::numeric_limits<int>::max(), "XENIA"},
+      {std::numeric_limits<int>::max(), 5, ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Mid("MAILER XENIA", c.start, c.count), c.want) << c.start << "," << c.count;
@@ -62,12 +74,20 @@ TEST(Text, LeftTakesTheWholeTextForNegativeOrLargeCounts) {
 }
 
 TEST(Text, CaseMapsAsciiAndTheThreeUmlautsOnly) {
-  std::string s = "gr\x81\xE1" "e \x84\x94 \x82";  // grüße äö é
+  std::string s =
+      "gr\x81\xE1"
+      "e \x84\x94 \x82";  // grüße äö é
   UpperCase(s);
-  EXPECT_EQ(s, "GR\x9A\xE1" "E \x8E\x99 \x82");
-  std::string t = "\x8E\x99\x9A" "ABC";
+  EXPECT_EQ(s,
+            "GR\x9A\xE1"
+            "E \x8E\x99 \x82");
+  std::string t =
+      "\x8E\x99\x9A"
+      "ABC";
   LowerCase(t);
-  EXPECT_EQ(t, "\x84\x94\x81" "abc");
+  EXPECT_EQ(t,
+            "\x84\x94\x81"
+            "abc");
 }
 
 TEST(Text, AddBackslashAppendsTheSeparatorOnce) {
@@ -106,7 +126,8 @@ TEST(Text, KeywordMatchEqualsUpperCasingTheLineFirstForEveryByte) {
       const std::string key(1, static_cast<char>(k));
       // Letters alone, and with a colon that the search anchors on.
       EXPECT_EQ(HasKeyword(line, key), upper == key) << c << " " << k;
-      EXPECT_EQ(PosOfKeyword("x:" + line, ":" + key), PosOf("X:" + upper, ":" + key)) << c << " " << k;
+      EXPECT_EQ(PosOfKeyword("x:" + line, ":" + key), PosOf("X:" + upper, ":" + key))
+          << c << " " << k;
       EXPECT_EQ(StartsWithKeyword(line + "!", key + "!"), upper == key) << c << " " << k;
       EXPECT_EQ(EndsWithKeyword("!" + line, "!" + key), upper == key) << c << " " << k;
     }
@@ -115,7 +136,8 @@ TEST(Text, KeywordMatchEqualsUpperCasingTheLineFirstForEveryByte) {
 
 TEST(Text, PosOfKeywordFindsTheFirstMatchOfTheUpperCasedLine) {
   std::mt19937 random(437);
-  const std::string keywords[] = {" CONNECT ", "SYSTEM: 0/0", " : BEGIN", "BBS", " (", "K", " BYTES)", "::"};
+  const std::string keywords[] = {" CONNECT ", "SYSTEM: 0/0", " : BEGIN", "BBS",
+                                  " (",        "K",           " BYTES)",  "::"};
   for (int round = 0; round < 20000; ++round) {
     const std::string& key = keywords[random() % std::size(keywords)];
     std::string line;

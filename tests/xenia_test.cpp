@@ -10,8 +10,8 @@
 #include "analysis/driver.h"
 #include "analysis/statistics.h"
 #include "analysis_rows.h"
-#include "run/run.h"
 #include "frame/settings.h"
+#include "run/run.h"
 #include "test_support.h"
 
 namespace zelto {
@@ -38,16 +38,19 @@ const std::string kAddress = "= 15 DEC 09:20:21 XEN  ADDRESS: 9:99/99@FIDONET";
 const std::string kIncomingEnd = "+ 15 DEC 09:22:12 XEN  INCOMING SESSION FOR 2:05 MIN.";
 
 TEST(Xenia, IncomingSessionIsBookedWithItsFileSizes) {
-  const Statistics s = Read({"# 15 DEC 09:20:11 XEN  RING", kIncoming, kAddress,
-                             "= 15 DEC 09:20:21 XEN  LINK CODES: 8N1,PUA",
-                             "+ 15 DEC 09:20:24 XEN  HRECV: 6B2257C1.PKT (12345B), 0 MIN.",
-                             "+ 15 DEC 09:20:29 XEN  HSEND: D:\\OUT\\09AA0190.OUT -> 6B2257DD.PKT (678B), 0 MIN.",
-                             "+ 15 DEC 09:20:31 XEN  HSEND: END OF BATCH",
-                             kIncomingEnd});
+  const Statistics s =
+      Read({"# 15 DEC 09:20:11 XEN  RING", kIncoming, kAddress,
+            "= 15 DEC 09:20:21 XEN  LINK CODES: 8N1,PUA",
+            "+ 15 DEC 09:20:24 XEN  HRECV: 6B2257C1.PKT (12345B), 0 MIN.",
+            "+ 15 DEC 09:20:29 XEN  HSEND: D:\\OUT\\09AA0190.OUT -> 6B2257DD.PKT (678B), 0 MIN.",
+            "+ 15 DEC 09:20:31 XEN  HSEND: END OF BATCH", kIncomingEnd});
   const std::string numbers = "  1    12345      678";
-  EXPECT_EQ(Rows(s.NodeStati), std::vector<std::string>{"9:99/99        " + Grid({{35, '\xDE'}}) + numbers});
-  EXPECT_EQ(Rows(s.LineStati), std::vector<std::string>{"Line-Nr    1   " + Grid({{35, '\xDE'}}) + numbers});
-  EXPECT_EQ(Rows(s.InOutStati), std::vector<std::string>{"Line-Nr    1   " + Grid({{35, 'i'}}) + numbers});
+  EXPECT_EQ(Rows(s.NodeStati),
+            std::vector<std::string>{"9:99/99        " + Grid({{35, '\xDE'}}) + numbers});
+  EXPECT_EQ(Rows(s.LineStati),
+            std::vector<std::string>{"Line-Nr    1   " + Grid({{35, '\xDE'}}) + numbers});
+  EXPECT_EQ(Rows(s.InOutStati),
+            std::vector<std::string>{"Line-Nr    1   " + Grid({{35, 'i'}}) + numbers});
   EXPECT_EQ(s.totals.sessions, 1);
   EXPECT_EQ(s.totals.onlineSeconds, 125);
   EXPECT_EQ(s.totals.bytesReceived, 12345);
@@ -58,19 +61,23 @@ TEST(Xenia, IncomingSessionIsBookedWithItsFileSizes) {
 TEST(Xenia, DiallingWithTwoLsMarksTheCallOutgoingUntilItEnds) {
   const std::string end = "+ 15 DEC 09:22:12 XEN  CONNECTION FOR 0:10 MIN.";
   const Statistics dialled = Read({"+ 15 DEC 09:20:00 XEN  DIALLING 0431987654 (CM,XA)",
-                                   "+ 15 DEC 09:20:17 XEN  CONNECTED AT 28800 BPS /ARQ", kAddress, end,
-                                   kIncoming, kAddress, kIncomingEnd});
-  EXPECT_EQ(Rows(dialled.InOutStati),
-            std::vector<std::string>{"Line-Nr    1   " + Grid({{35, 'x'}}) + "  2        0        0"});
+                                   "+ 15 DEC 09:20:17 XEN  CONNECTED AT 28800 BPS /ARQ", kAddress,
+                                   end, kIncoming, kAddress, kIncomingEnd});
+  EXPECT_EQ(
+      Rows(dialled.InOutStati),
+      std::vector<std::string>{"Line-Nr    1   " + Grid({{35, 'x'}}) + "  2        0        0"});
   const Statistics dialed = Read({"+ 15 DEC 09:20:00 XEN  DIALING 0431987654",
                                   "+ 15 DEC 09:20:17 XEN  CONNECTED AT 28800 BPS", kAddress, end});
-  EXPECT_EQ(Rows(dialed.InOutStati),
-            std::vector<std::string>{"Line-Nr    1   " + Grid({{35, 'i'}}) + "  1        0        0"});
+  EXPECT_EQ(
+      Rows(dialed.InOutStati),
+      std::vector<std::string>{"Line-Nr    1   " + Grid({{35, 'i'}}) + "  1        0        0"});
   // A begin line clears the flag of a call that never reached its address.
-  const Statistics restarted = Read({"+ 15 DEC 09:20:00 XEN  DIALLING 1", "* 15 DEC 09:21:00 XEN  X : BEGIN (TASK=1)",
-                                     kIncoming, kAddress, kIncomingEnd});
-  EXPECT_EQ(Rows(restarted.InOutStati),
-            std::vector<std::string>{"Line-Nr    1   " + Grid({{35, 'i'}}) + "  1        0        0"});
+  const Statistics restarted =
+      Read({"+ 15 DEC 09:20:00 XEN  DIALLING 1", "* 15 DEC 09:21:00 XEN  X : BEGIN (TASK=1)",
+            kIncoming, kAddress, kIncomingEnd});
+  EXPECT_EQ(
+      Rows(restarted.InOutStati),
+      std::vector<std::string>{"Line-Nr    1   " + Grid({{35, 'i'}}) + "  1        0        0"});
 }
 
 TEST(Xenia, AddressWithoutZoneOrNetIsBookedAsUnbekannt) {
@@ -80,13 +87,15 @@ TEST(Xenia, AddressWithoutZoneOrNetIsBookedAsUnbekannt) {
   const std::string end = "+ 15 DEC 10:01:00 XEN  INCOMING SESSION FOR 0:30 MIN.";
   // First session of the run, and after a session that left a name behind.
   const Statistics first = Read({connect, unusable, end});
-  EXPECT_EQ(Rows(first.NodeStati),
-            std::vector<std::string>{"Unbekannt      " + Grid({{36, '\xDE'}}) + "  1        0        0"});
+  EXPECT_EQ(
+      Rows(first.NodeStati),
+      std::vector<std::string>{"Unbekannt      " + Grid({{36, '\xDE'}}) + "  1        0        0"});
   EXPECT_EQ(first.totals.sessions, 1);
   const Statistics later = Read({connect, address2, end, connect, unusable, end});
   EXPECT_EQ(Rows(later.NodeStati),
-            (std::vector<std::string>{"1:2/3          " + Grid({{36, '\xDE'}}) + "  1        0        0",
-                                      "Unbekannt      " + Grid({{36, '\xDE'}}) + "  1        0        0"}));
+            (std::vector<std::string>{
+                "1:2/3          " + Grid({{36, '\xDE'}}) + "  1        0        0",
+                "Unbekannt      " + Grid({{36, '\xDE'}}) + "  1        0        0"}));
   EXPECT_EQ(later.totals.sessions, 2);
 }
 
@@ -143,20 +152,23 @@ test::TestRun XeniaRun(int day, std::vector<MailerLogEntry> entries) {
 // address lines and a file after its end; incoming calls, one of them from an
 // address that is none, and one still open at the end of the log.
 TEST(Xenia, TwoLogsOfADay) {
-  test::TestRun t = XeniaRun(15, {{kFixtures + "xenia-line1.log", "MODEM 1"},
-                                  {kFixtures + "xenia-line2.log", "X"}});
+  test::TestRun t = XeniaRun(
+      15, {{kFixtures + "xenia-line1.log", "MODEM 1"}, {kFixtures + "xenia-line2.log", "X"}});
   AnalyseMailerLogs(t.run);
   const Statistics& s = t.run.statistics;
   EXPECT_EQ(Rows(s.NodeStati),
-            (std::vector<std::string>{"2:2474/13.1    " + Grid({{30, '\xDE'}}) + "  1     5532     2345",
-                                      "2:2474/12      " + Grid({{43, '\xDE'}}) + "  1   204800        0",
-                                      "Unbekannt      " + Grid({{44, '\xDE'}}) + "  1       10        0"}));
+            (std::vector<std::string>{
+                "2:2474/13.1    " + Grid({{30, '\xDE'}}) + "  1     5532     2345",
+                "2:2474/12      " + Grid({{43, '\xDE'}}) + "  1   204800        0",
+                "Unbekannt      " + Grid({{44, '\xDE'}}) + "  1       10        0"}));
   EXPECT_EQ(Rows(s.LineStati),
-            (std::vector<std::string>{"MODEM 1        " + Grid({{30, '\xDE'}}) + "  1     5532     2345",
-                                      "Line-Nr    2   " + Grid({{43, '\xDE'}, {44, '\xDE'}}) + "  2   204810        0"}));
+            (std::vector<std::string>{
+                "MODEM 1        " + Grid({{30, '\xDE'}}) + "  1     5532     2345",
+                "Line-Nr    2   " + Grid({{43, '\xDE'}, {44, '\xDE'}}) + "  2   204810        0"}));
   EXPECT_EQ(Rows(s.InOutStati),
-            (std::vector<std::string>{"MODEM 1        " + Grid({{30, 'o'}}) + "  1     5532     2345",
-                                      "Line-Nr    2   " + Grid({{43, 'i'}, {44, 'i'}}) + "  2   204810        0"}));
+            (std::vector<std::string>{
+                "MODEM 1        " + Grid({{30, 'o'}}) + "  1     5532     2345",
+                "Line-Nr    2   " + Grid({{43, 'i'}, {44, 'i'}}) + "  2   204810        0"}));
   EXPECT_EQ(s.totals.sessions, 5);
   EXPECT_EQ(s.totals.onlineSeconds, 97 + 52 + 30);
   EXPECT_EQ(s.totals.bytesReceived, 210342);
@@ -176,14 +188,16 @@ TEST(Xenia, ReconstructedSampleLog) {
   const Statistics& s = t.run.statistics;
   const char one = '\xDE';
   EXPECT_EQ(Rows(s.NodeStati),
-            (std::vector<std::string>{"2:2474/400     " + Grid({{35, one}, {46, one}}) + "  2    15345      678",
-                                      "2:2474/12      " + Grid({{37, one}, {43, one}}) + "  2   210233    25801",
-                                      "2:2474/77      " + Grid({{39, one}}) + "  1     3456     2345",
-                                      "2:2474/58      " + Grid({{40, one}}) + "  1        0        0"}));
+            (std::vector<std::string>{
+                "2:2474/400     " + Grid({{35, one}, {46, one}}) + "  2    15345      678",
+                "2:2474/12      " + Grid({{37, one}, {43, one}}) + "  2   210233    25801",
+                "2:2474/77      " + Grid({{39, one}}) + "  1     3456     2345",
+                "2:2474/58      " + Grid({{40, one}}) + "  1        0        0"}));
   EXPECT_EQ(Rows(s.InOutStati),
-            std::vector<std::string>{"Line-Nr    1   " +
-                                     Grid({{35, 'i'}, {37, 'o'}, {39, 'o'}, {40, 'i'}, {43, 'i'}, {46, 'i'}}) +
-                                     "  6   229034    28824"});
+            std::vector<std::string>{
+                "Line-Nr    1   " +
+                Grid({{35, 'i'}, {37, 'o'}, {39, 'o'}, {40, 'i'}, {43, 'i'}, {46, 'i'}}) +
+                "  6   229034    28824"});
   EXPECT_EQ(s.totals.sessions, 7);
   EXPECT_EQ(s.totals.onlineSeconds, 125 + 97 + 48 + 40 + 52 + 23);
   EXPECT_EQ(s.totals.bytesReceived, 229034);

@@ -39,7 +39,7 @@ enum class Dialect { kBink, kCanta, kXenia, kBinkd };
 
 struct Options {
   Dialect dialect = Dialect::kBink;
-  std::int64_t firstDay = 0;    // days since 1970-01-01
+  std::int64_t firstDay = 0;  // days since 1970-01-01
   std::int64_t days = 1;
   std::uint64_t sessions = 100;  // per day
   std::uint64_t nodes = 20;
@@ -245,17 +245,17 @@ void Line(Log& log, char mark, std::int64_t t, std::string_view text) {
 // The remote nodes: everything about node k is derived from k, so no table is
 // kept however many nodes there are. Addresses are distinct for distinct k.
 
-constexpr const char* kNamePartsA[16] = {"Nord", "Hafen", "Berg",   "Wald",  "Stern", "Alt",
-                                         "Kai",  "Moor",  "Heide",  "Fluss", "Insel", "Deich",
+constexpr const char* kNamePartsA[16] = {"Nord", "Hafen", "Berg",    "Wald",  "Stern", "Alt",
+                                         "Kai",  "Moor",  "Heide",   "Fluss", "Insel", "Deich",
                                          "Burg", "Markt", "Brunnen", "Turm"};
 constexpr const char* kNamePartsB[12] = {"licht", "kante", "blick", "post", "netz", "eck",
                                          "stube", "werk",  "hof",   "tor",  "land", "wacht"};
-constexpr const char* kFirstNames[12] = {"Erika", "Hans",  "Jens", "Anke", "Uwe",   "Petra",
+constexpr const char* kFirstNames[12] = {"Erika", "Hans",  "Jens", "Anke",   "Uwe",  "Petra",
                                          "Karl",  "Maren", "Olaf", "Sabine", "Dirk", "Ute"};
 constexpr const char* kLastNames[12] = {"Mustermann", "Beispiel", "Muster", "Schmidt",
                                         "Petersen",   "Hansen",   "Vogel",  "Brandt",
                                         "Kruse",      "Lange",    "Meier",  "Jung"};
-constexpr const char* kCities[10] = {"Berlin", "Kiel",    "Hamburg", "Bremen",  "Husum",
+constexpr const char* kCities[10] = {"Berlin",  "Kiel",    "Hamburg", "Bremen",    "Husum",
                                      "Luebeck", "Rostock", "Emden",   "Flensburg", "Celle"};
 constexpr const char* kFlags[4] = {"CM,XA,V34,V42B", "XA,V32B,V42B", "CM,XA,V32B,V42B,ZYX",
                                    "XA,V34"};
@@ -309,21 +309,21 @@ constexpr Speed kSpeeds[8] = {{33600, "/ARQ/V34/LAPM/V42BIS"}, {31200, "/ARQ/V34
 struct Session {
   std::uint64_t node = 0;
   bool outgoing = false;
-  unsigned failedDials = 0;       // busy attempts before the call that connects
+  unsigned failedDials = 0;  // busy attempts before the call that connects
   const Speed* speed = nullptr;
   std::vector<std::uint64_t> received;  // file sizes
   std::vector<std::uint64_t> sent;
-  std::int64_t begin = 0;    // first line of the call
-  std::int64_t step = 0;     // from dial or ring to connect
-  std::int64_t connect = 0;  // the connect line
+  std::int64_t begin = 0;     // first line of the call
+  std::int64_t step = 0;      // from dial or ring to connect
+  std::int64_t connect = 0;   // the connect line
   std::int64_t duration = 0;  // connect to the closing line, hundredths
 };
 
 std::uint64_t FileSize(Random& random) {
   const std::uint64_t kind = random.Below(10);
-  if (kind < 6) return static_cast<std::uint64_t>(random.Between(120, 30000));      // packets
-  if (kind < 9) return static_cast<std::uint64_t>(random.Between(2000, 250000));    // bundles
-  return static_cast<std::uint64_t>(random.Between(20000, 2000000));                // files
+  if (kind < 6) return static_cast<std::uint64_t>(random.Between(120, 30000));    // packets
+  if (kind < 9) return static_cast<std::uint64_t>(random.Between(2000, 250000));  // bundles
+  return static_cast<std::uint64_t>(random.Between(20000, 2000000));              // files
 }
 
 std::uint64_t Sum(const std::vector<std::uint64_t>& sizes) {
@@ -377,7 +377,8 @@ void WriteBinkSession(Log& log, Random& random, const Session& s, std::int64_t f
     PutSystemName(log, s.node);
     Put(log, ")");
     EndLine(log);
-    if (i < s.failedDials) Line(log, ' ', t + s.step / 2, random.Percent(70) ? "'BUSY'" : "'NO CARRIER'");
+    if (i < s.failedDials)
+      Line(log, ' ', t + s.step / 2, random.Percent(70) ? "'BUSY'" : "'NO CARRIER'");
     t += s.step;
   }
   if (!s.outgoing) Line(log, ' ', s.begin, "'RING'");
@@ -529,7 +530,8 @@ void WriteXeniaSession(Log& log, Random& random, const Session& s, std::int64_t 
       Put(log, kFlags[s.node % 4]);
       Put(log, ")");
       EndLine(log);
-      if (i < s.failedDials) Line(log, '#', t + s.step / 2, random.Percent(70) ? "BUSY" : "NO CARRIER");
+      if (i < s.failedDials)
+        Line(log, '#', t + s.step / 2, random.Percent(70) ? "BUSY" : "NO CARRIER");
       t += s.step;
     }
   } else {
@@ -1000,8 +1002,8 @@ void WriteStart(Log& log) {
 
 // Fills the time from t to limit with filler groups until the day has
 // reached goal bytes; the groups share the time evenly, about 120 bytes each.
-void FillUntil(Log& log, Random& random, std::int64_t t, std::int64_t limit,
-               std::uint64_t dayStart, std::uint64_t goal) {
+void FillUntil(Log& log, Random& random, std::int64_t t, std::int64_t limit, std::uint64_t dayStart,
+               std::uint64_t goal) {
   while (log.Written() - dayStart < goal) {
     const std::uint64_t missing = goal - (log.Written() - dayStart);
     const std::int64_t groups = static_cast<std::int64_t>(missing / 120 + 1);
@@ -1060,8 +1062,8 @@ void WriteDay(Log& log, Random& random, const Options& options, std::int64_t day
       }
       t = At(s, 100);
     }
-    const std::uint64_t goal = static_cast<std::uint64_t>(
-        static_cast<unsigned __int128>(dayGoal) * (i + 1) / slots);
+    const std::uint64_t goal =
+        static_cast<std::uint64_t>(static_cast<unsigned __int128>(dayGoal) * (i + 1) / slots);
     FillUntil(log, random, t, slotEnd, dayStart, goal);
   }
   FlushPendingBefore(log, kDay);
@@ -1152,11 +1154,16 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (name == "--crlf") {
       options.crlf = true;
     } else if (name == "--dialect") {
-      if (value == "bink") options.dialect = Dialect::kBink;
-      else if (value == "canta") options.dialect = Dialect::kCanta;
-      else if (value == "xenia") options.dialect = Dialect::kXenia;
-      else if (value == "binkd") options.dialect = Dialect::kBinkd;
-      else ok = false;
+      if (value == "bink")
+        options.dialect = Dialect::kBink;
+      else if (value == "canta")
+        options.dialect = Dialect::kCanta;
+      else if (value == "xenia")
+        options.dialect = Dialect::kXenia;
+      else if (value == "binkd")
+        options.dialect = Dialect::kBinkd;
+      else
+        ok = false;
     } else if (name == "--first") {
       ok = haveFirst = ParseDate(value, first);
     } else if (name == "--last") {
@@ -1166,8 +1173,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (name == "--sessions") {
       ok = ParseUnsigned(value, options.sessions) && options.sessions <= 100000000;
     } else if (name == "--nodes") {
-      ok = ParseUnsigned(value, options.nodes) && options.nodes >= 1 &&
-           options.nodes <= 10000000;
+      ok = ParseUnsigned(value, options.nodes) && options.nodes >= 1 && options.nodes <= 10000000;
     } else if (name == "--seed") {
       ok = ParseUnsigned(value, options.seed);
     } else if (name == "--size") {

@@ -3,8 +3,10 @@
 # UndefinedBehaviorSanitizer) and runs the whole test suite on both builds.
 set -e
 cd "$(dirname "$0")/.."
-# Includes point only down the layers of the folders.
+# Includes point only down the layers of the folders, and every C++ file is
+# as clang-format makes it.
 sh tools/check-layers.sh
+sh tools/check-format.sh
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTO_TESTS=ON -DZELTO_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
