@@ -11,54 +11,10 @@
 #  2. A serves; B polls A with a wrong password: a failed session on both sides.
 # Nothing leaves 127.0.0.1: every node line names 127.0.0.1, the servers
 # listen on it and the calls are bound to it (bindaddr).
-set -u
-zelto=$1
-export TZ=UTC LC_ALL=C
-# faketime preloads its library; a sanitizer build must accept that.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
-
-binkd=$(command -v binkd || echo /usr/sbin/binkd)
-logstat=/usr/sbin/binkdlogstat
-[ -x "$binkd" ] && [ -x "$logstat" ] && command -v faketime >/dev/null && command -v perl >/dev/null || exit 77
-# binkd runs under libfaketime itself (not under the faketime wrapper, which
-# forks): timeout's child is then binkd, and stopping timeout stops binkd.
-libfaketime=
-for f in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
-  [ -e "$f" ] && { libfaketime=$f; break; }
-done
-[ -n "$libfaketime" ] || exit 77
-
-work=$(mktemp -d /tmp/zb.XXXXXX)
-server=
-server_node=
-stop_server() {
-  [ -n "$server" ] || return 0
-  # The caller's binkd ends before the answering one has logged its session's
-  # done line; on a loaded machine that line comes later still. Wait until
-  # every session the server began has its done line, then stop it.
-  local i opened closed
-  for i in $(seq 100); do
-    opened=$(grep -c 'session with' "$server_node/binkd.log" 2>/dev/null)
-    closed=$(grep -c '] done (' "$server_node/binkd.log" 2>/dev/null)
-    [ "${opened:-0}" -le "${closed:-0}" ] && break
-    sleep 0.1
-  done
-  kill "$server" 2>/dev/null
-  wait "$server" 2>/dev/null
-  server=
-}
-trap 'stop_server; rm -rf "$work"' EXIT
-cd "$work"
-fail=0
+. "$(dirname "$0")/binkd_common.sh"
 
 # Three free ports in a row: the two servers and the one nobody listens on.
-port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-for try in $(seq 20); do
-  base=$((20000 + RANDOM % 40000))
-  port_free $base && port_free $((base + 1)) && port_free $((base + 2)) && break
-  base=
-done
-[ -n "$base" ] || { echo "no free ports"; exit 77; }
+free_ports 3
 portA=$base portB=$((base + 1)) portAbsent=$((base + 2))
 
 node_config() {  # name, address, port, node lines...
@@ -107,7 +63,7 @@ serve() {  # node, fake start time
   # The background job execs timeout, so $! is timeout's own pid.
   binkd_at "$2" -s "$1/binkd.cfg" >/dev/null 2>&1 &
   server=$!
-  server_node=$1
+  server_log="$1/binkd.log"
   for i in $(seq 100); do
     grep -q 'servmgr listen on' "$1/binkd.log" 2>/dev/null && return 0
     sleep 0.1

@@ -12,50 +12,9 @@
 # (2:9999/4), whose port nobody listens on: one call in vain a day. At 11:00 A serves: on days 2, 4 and 6 C (2:9999/3)
 # calls without the password A expects; on days 3 and 6 B calls with a file;
 # on day 5 B calls with a wrong password.
-set -u
-zelto=$1
-export TZ=UTC LC_ALL=C
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+. "$(dirname "$0")/binkd_common.sh"
 
-binkd=$(command -v binkd || echo /usr/sbin/binkd)
-logstat=/usr/sbin/binkdlogstat
-[ -x "$binkd" ] && [ -x "$logstat" ] && command -v faketime >/dev/null && command -v perl >/dev/null || exit 77
-libfaketime=
-for f in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
-  [ -e "$f" ] && { libfaketime=$f; break; }
-done
-[ -n "$libfaketime" ] || exit 77
-
-work=$(mktemp -d /tmp/zw.XXXXXX)
-server=
-server_node=
-stop_server() {
-  [ -n "$server" ] || return 0
-  # The caller's binkd ends before the answering one has logged its session's
-  # done line; on a loaded machine that line comes later still. Wait until
-  # every session the server began has its done line, then stop it.
-  local i opened closed
-  for i in $(seq 100); do
-    opened=$(grep -c 'session with' "$server_node/log/binkd" 2>/dev/null)
-    closed=$(grep -c '] done (' "$server_node/log/binkd" 2>/dev/null)
-    [ "${opened:-0}" -le "${closed:-0}" ] && break
-    sleep 0.1
-  done
-  kill "$server" 2>/dev/null
-  wait "$server" 2>/dev/null
-  server=
-}
-trap 'stop_server; [ -n "${ZELTO_KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
-cd "$work"
-fail=0
-
-port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-for try in $(seq 20); do
-  base=$((20000 + RANDOM % 40000))
-  port_free $base && port_free $((base + 1)) && port_free $((base + 2)) && port_free $((base + 3)) && break
-  base=
-done
-[ -n "$base" ] || { echo "no free ports"; exit 77; }
+free_ports 4
 portA=$base portB=$((base + 1)) portC=$((base + 2)) portD=$((base + 3))
 
 node_config() {  # directory, config file, address, port, node lines...
@@ -97,7 +56,7 @@ serve() {  # node, fake start
   before=$(cat "$1/log/binkd" 2>/dev/null | grep -c 'servmgr listen on')
   binkd_at "$2" -s "$1/binkd.cfg" >/dev/null 2>&1 &
   server=$!
-  server_node=$1
+  server_log="$1/log/binkd"
   for i in $(seq 100); do
     [ "$(cat "$1/log/binkd" 2>/dev/null | grep -c 'servmgr listen on')" -gt "$before" ] && return 0
     sleep 0.1
