@@ -103,21 +103,6 @@ std::string ExpectedBody(const std::string& report) {
   return body;
 }
 
-// The prepared heads (first 1023 bytes) of a log's physical lines: what the
-// mailer wrote itself, at the most; upper-cased, as the readers see their
-// keywords.
-void AddLineHeads(std::string_view log, std::vector<std::string>& heads) {
-  std::string_view line;
-  for (std::size_t from = 0; from < log.size();) {
-    std::size_t end = log.find('\n', from);
-    end = end == std::string_view::npos ? log.size() : end + 1;
-    const std::string_view head =
-        log.substr(from, std::min<std::size_t>(end - from, zelto::kLinePieceLength));
-    if (zelto::PreparePiece(head, "", line)) heads.push_back(zelto::UpperCased(line));
-    from = end;
-  }
-}
-
 std::vector<std::string> Lines(std::string_view text, std::string_view end) {
   std::vector<std::string> lines;
   std::size_t from = 0;
@@ -205,8 +190,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          "a report exactly when sessions were found");
   ExpectNoProblem(check::CheckStatistics(run.statistics, (flags & 3) != 2));
   std::vector<std::string> heads;
-  AddLineHeads(logs.substr(0, cut), heads);
-  if (cut != std::string_view::npos) AddLineHeads(logs.substr(cut + 8), heads);
+  // What the readers see: the heads of both logs' lines, upper-cased.
+  for (const std::string& head : fuzz::LineHeads(logs.substr(0, cut), ""))
+    heads.push_back(UpperCased(head));
+  if (cut != std::string_view::npos) {
+    for (const std::string& head : fuzz::LineHeads(logs.substr(cut + 8), ""))
+      heads.push_back(UpperCased(head));
+  }
   ExpectNoProblem(fuzz::ForgedSession(run.statistics, heads, kMailerDialects[flags & 3]));
   const bool nodeTableLeftOut = (flags & 16) != 0;
   const std::set<std::string> nodeRows =

@@ -32,22 +32,6 @@ std::vector<std::string> Lines(std::string& log, std::string_view filter, std::s
     zelto::ReadLogPieces(file.get(), filter, keep, blockSize);
   return lines;
 }
-
-// The prepared heads of the log's physical lines that pass the filter.
-std::vector<std::string> LineHeads(std::string_view log, std::string_view filter) {
-  std::vector<std::string> heads;
-  std::string_view line;
-  for (std::size_t from = 0; from < log.size();) {
-    std::size_t end = log.find('\n', from);
-    end = end == std::string_view::npos ? log.size() : end + 1;
-    const std::string_view head =
-        log.substr(from, std::min<std::size_t>(end - from, zelto::kLinePieceLength));
-    if (zelto::PreparePiece(head, filter, line)) heads.emplace_back(line);
-    from = end;
-  }
-  return heads;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -67,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         "block-wise reading differs from reading piece by piece");
   }
   zelto::fuzz::Expect(
-      byLine == LineHeads(log, filter),
+      byLine == zelto::fuzz::LineHeads(log, filter),
       "a line handed on is no head of a log line (a piece of a long line forges lines)");
   return 0;
 }

@@ -2,6 +2,7 @@
 // cutting fuzz input into the prepared lines that the dialect readers get.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "analysis/driver.h"
 #include "analysis/statistics.h"
+#include "frame/files.h"
 #include "frame/settings.h"
 #include "frame/text.h"
 
@@ -112,6 +114,22 @@ inline std::string ForgedSession(const Statistics& statistics,
       return "forged session: node row '" + std::string(name) + "' named by no session line";
   }
   return "";
+}
+
+// The prepared heads (first 1023 bytes) of the log's physical lines that
+// pass the filter: what the mailer wrote itself, at the most.
+inline std::vector<std::string> LineHeads(std::string_view log, std::string_view filter) {
+  std::vector<std::string> heads;
+  std::string_view line;
+  for (std::size_t from = 0; from < log.size();) {
+    std::size_t end = log.find('\n', from);
+    end = end == std::string_view::npos ? log.size() : end + 1;
+    const std::string_view head =
+        log.substr(from, std::min<std::size_t>(end - from, zelto::kLinePieceLength));
+    if (zelto::PreparePiece(head, filter, line)) heads.emplace_back(line);
+    from = end;
+  }
+  return heads;
 }
 
 // The same lines upper-cased as a whole: what the readers, which match their
