@@ -29,7 +29,7 @@ void ReadConfiguration(Run& run) {
 
 std::time_t AnalysedDayInstant(const Run& run) {
   if (run.analysedDay != 0) return run.analysedDay;
-  return run.yesterday ? run.clock.now() - 86400 : run.clock.now();
+  return run.yesterday ? YesterdayNoon(run.clock.now()) : run.clock.now();
 }
 
 // A configuration kept where the system keeps configuration (/etc) names a
@@ -49,11 +49,7 @@ std::string AnalysedDayText(const Run& run, DateLineKind kind) {
   return run.yesterday ? DateLineYesterday(run.clock, kind) : DateLineToday(run.clock, kind);
 }
 
-int AnalysedYear(const Run& run) {
-  std::time_t t = run.analysedDay;
-  if (t == 0) t = run.yesterday ? YesterdayNoon(run.clock.now()) : run.clock.now();
-  return LocalTime(t).tm_year + 1900;
-}
+int AnalysedYear(const Run& run) { return LocalTime(AnalysedDayInstant(run)).tm_year + 1900; }
 
 void AnalyseMailerLogs(Run& run) {
   if (!AnalyseMailerLogs(run.settings, run.clock, AnalysedDayText(run, DateLineKind::DayFilter),
@@ -123,8 +119,7 @@ void WriteReport(Run& run) {
       run.exitCode = 1;
       break;
     case ReportOutcome::kPublish:
-      Diagnose(run.console,
-               "cannot rename '" + run.reportFileName + ".tmp' to '" + run.reportFileName + "'",
+      Diagnose(run.console, "cannot put the new report in place as '" + run.reportFileName + "'",
                std::strerror(outcome.error));
       run.exitCode = 1;
       break;

@@ -32,9 +32,10 @@ fresh() {
   chmod -R a+rwX "$dir"
 }
 
-# zelto [args...]: one run on 15 Dec 2026 (DAY overrides) in $dir, no terminal.
+# zelto [args...]: one run on 15 Dec 2026 at 14:07:33 (DAY and TIME override)
+# in $dir, no terminal.
 zelto() {
-  (cd "$dir" && ${RUNAS:-} faketime -f "${DAY:-2026-12-15} 14:07:33" "$zelto" "$@" \
+  (cd "$dir" && ${RUNAS:-} faketime -f "${DAY:-2026-12-15} ${TIME:-14:07:33}" "$zelto" "$@" \
     >out.txt 2>err.txt </dev/null)
   rc=$?
 }
@@ -162,6 +163,12 @@ expect_rc 0
 expect_err "zelto: no session on 2026-12-20 in 'bink.log' ($logsize bytes)"
 [ "$(cat "$dir/zelto.old")" = 'old report' ] && [ ! -e "$dir/zelto.out" ] || bad "not rotated"
 [ "$(count in .)$(count net .)" = 00 ] || bad "something was posted"
+# The notice of a quiet -Y run names yesterday's calendar day, also just
+# after the night that lost an hour.
+name=quiet-yesterday; fresh "$name"
+DAY=2026-03-30 TIME=00:05:00 zelto -Y
+expect_rc 0
+expect_err "zelto: no session on 2026-03-29 in 'bink.log' ($logsize bytes)"
 
 # A report that cannot be rotated (zelto.old is a directory that is not
 # empty): exit 1, both files as they were, nothing posted.
@@ -173,7 +180,7 @@ expect_rc 1
 expect_err "zelto: cannot rename report 'zelto.out' to 'zelto.old': Is a directory"
 [ "$(cat "$dir/zelto.out")" = 'old report' ] && [ -d "$dir/zelto.old/keep" ] || bad "files changed"
 [ "$(count in .)$(count net .)" = 00 ] || bad "something was posted"
-[ -z "$(ls -A "$dir" | grep -v '^\(zelto\.\(cfg\|out\|old\|log\)\|bink\.log\|in\|net\|out\.txt\|err\.txt\)$')" ] ||
+[ -z "$(ls -A "$dir" | grep -v '^\(zelto\.\(cfg\|out\|old\|log\)\|\.zelto\.lock\|bink\.log\|in\|net\|out\.txt\|err\.txt\)$')" ] ||
   bad "stray files: $(ls -A "$dir")"
 # The same on a quiet day is a warning only; the old report is not posted.
 name=rotate-fails-quiet
