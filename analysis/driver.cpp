@@ -282,6 +282,12 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
     const auto diagnose = [&](const std::string& file) {
       Diagnose(console, "cannot read mailer log '" + file + "'", std::strerror(summary().error));
     };
+    const auto announce = [&](const std::string& file) {
+      SetColor(console, 15, 0);
+      Print(console, "Lese Mailer-Logdatei: ");
+      SetColor(console, 10, 0);
+      Print(console, file + "\n");
+    };
     // A pattern may name the current log and its rotated predecessors: all of
     // them are one log of this line, read oldest first. The run log says
     // "nicht gefunden" for a missing log and for one that cannot be opened
@@ -289,10 +295,7 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
     LogFileSet set = OpenLogFiles(path);
     for (const RefusedLogFile& refused : set.refused) {
       summary().error = refused.error;
-      SetColor(console, 15, 0);
-      Print(console, "Lese Mailer-Logdatei: ");
-      SetColor(console, 10, 0);
-      Print(console, refused.path + "\n");
+      announce(refused.path);
       // A FIFO, device or directory is no log: skipped without blocking.
       Print(console, "Ich kann die Datei '" + refused.path + "' nicht oeffnen !?!\n");
       WriteRunLog(settings, clock, refused.path, RunLogKind::MailerLogMissing);
@@ -310,10 +313,7 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
     bool failed = false;
     bool reached = false;
     for (LogFile& file : set.files) {
-      SetColor(console, 15, 0);
-      Print(console, "Lese Mailer-Logdatei: ");
-      SetColor(console, 10, 0);
-      Print(console, file.path + "\n");
+      announce(file.path);
       summary().size += file.size;
       // A file last written before the analysed year holds nothing of it.
       const int back = NewestYear(file.modified.tv_sec, clock) - year;
