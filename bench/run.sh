@@ -118,6 +118,9 @@ if [ ! -s "$logs/big.log.gz" ]; then
   gzip -c "$logs/big.log" >"$logs/big.log.gz.part"
   mv "$logs/big.log.gz.part" "$logs/big.log.gz"
 fi
+# The compressed file keeps the time of the log it was made from, as gzip
+# does under logrotate: that time dates the log's newest year.
+touch -r "$logs/big.log" "$logs/big.log.gz"
 mkdir -p "$logs/gzip"
 printf 'MAILER BINK\nMAILERLOG %s\n' "$logs/big.log.gz*" >"$logs/gzip/zelto.cfg"
 
