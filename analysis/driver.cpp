@@ -126,7 +126,10 @@ void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandle
     ReadLogPiecesByLine(file, dayFilter, handle);
     return;
   }
-  std::setvbuf(file, nullptr, _IONBF, 0);
+  // A plain file is read straight into the block. A stream that is no file
+  // (the inflated bytes of a gzip log) keeps its own buffer: unbuffered, stdio
+  // would fetch its bytes from zlib one at a time.
+  if (fileno(file) >= 0) std::setvbuf(file, nullptr, _IONBF, 0);
   char* const block = storage.get() + kHeadroom;
   char* origin = block;  // the byte at file offset `base`
   std::uint64_t base = 0;

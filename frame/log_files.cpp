@@ -15,9 +15,7 @@ namespace zelto {
 
 namespace {
 
-// The read side of a stdio stream over zlib: glibc's fread hands a large
-// request straight to this function, so inflated bytes land in the caller's
-// block without another copy.
+// The read side of a stdio stream over zlib.
 ssize_t GzipRead(void* cookie, char* buffer, std::size_t size) {
   const auto want = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
   gzFile gz = static_cast<gzFile>(cookie);
@@ -62,7 +60,13 @@ FilePtr OpenGzipStream(int fd) {
   functions.read = GzipRead;
   functions.close = GzipClose;
   FilePtr stream(fopencookie(gz, "r", functions));
-  if (!stream) gzclose(gz);
+  if (!stream) {
+    gzclose(gz);
+    return nullptr;
+  }
+  // A large stdio buffer, so that zlib inflates in big steps whatever the
+  // reader asks for at a time.
+  std::setvbuf(stream.get(), nullptr, _IOFBF, 1u << 17);
   return stream;
 }
 
