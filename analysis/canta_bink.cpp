@@ -20,18 +20,39 @@ namespace {
 // The keywords of the mailer's own messages count at the start of the message
 // text only: the EMSI lines that show a remote system's name, sysop or
 // location carry the remote's free text, which may hold any of them.
+//
+// The summary and cost lines name their fields with a colon each; the fields
+// are found in one pass over the colons, each field anywhere in the line.
 bool IsSummaryLine(std::string_view text) {
-  return StartsWithKeyword(text, "RECEIVED:") && HasKeyword(text, "SENT:") &&
-         HasKeyword(text, "TOTAL:") && HasKeyword(text, "CPS:");
+  if (!StartsWithKeyword(text, "RECEIVED:")) return false;
+  bool sent = false, total = false, cps = false;
+  for (std::size_t colon = text.find(':'); colon != std::string_view::npos;
+       colon = text.find(':', colon + 1)) {
+    const std::string_view head = text.substr(0, colon + 1);
+    sent = sent || EndsWithKeyword(head, "SENT:");
+    total = total || EndsWithKeyword(head, "TOTAL:");
+    cps = cps || EndsWithKeyword(head, "CPS:");
+  }
+  return sent && total && cps;
 }
 
 // "Seconds: N  Tariff: N  Fee: N  RFee: N  System: address" is the mailer's
 // own text up to the address. A cost line with "System: 0/0" comes from a
 // call in which no remote address was learnt; it does not end the session.
 bool IsCostLine(std::string_view text) {
-  return StartsWithKeyword(text, "SECONDS:") && HasKeyword(text, "TARIFF:") &&
-         HasKeyword(text, "FEE:") && HasKeyword(text, "SYSTEM:") &&
-         !HasKeyword(text, "SYSTEM: 0/0");
+  if (!StartsWithKeyword(text, "SECONDS:")) return false;
+  bool tariff = false, fee = false, system = false;
+  for (std::size_t colon = text.find(':'); colon != std::string_view::npos;
+       colon = text.find(':', colon + 1)) {
+    const std::string_view head = text.substr(0, colon + 1);
+    tariff = tariff || EndsWithKeyword(head, "TARIFF:");
+    fee = fee || EndsWithKeyword(head, "FEE:");
+    if (EndsWithKeyword(head, "SYSTEM:")) {
+      if (text.substr(colon + 1).starts_with(" 0/0")) return false;
+      system = true;
+    }
+  }
+  return tariff && fee && system;
 }
 
 // The text from `skip` characters behind the keyword up to the first blank.
@@ -86,33 +107,47 @@ void HandleCantaBinkLine(std::string_view line, int entryIndex, Dialect dialect,
                          Statistics& statistics) {
   SessionState& session = statistics.session;
   const std::string_view text = MessageText(line);
-  // The modem's reply is quoted; at 300 bps, or with result codes X0, it is
-  // a bare 'CONNECT' without a rate, and that call is a session all the same.
-  if (StartsWithKeyword(text, "CONNECT ") || StartsWithKeyword(text, "'CONNECT ") ||
-      StartsWithKeyword(text, "'CONNECT'")) {
-    session.phase = SessionPhase::kConnected;
-    session.startCode = LineTime(line);
-    // The volumes of a session come from its own summary line only; one left
-    // behind by an earlier session must not be booked a second time.
-    session.summaryLine.clear();
+  if (text.empty()) return;
+  // Every keyword below begins with its own letter (or the quote of a modem
+  // reply), so the first byte of the text, as upper case, picks the ones
+  // that can match: most lines of a busy log are passed over by it alone.
+  auto first = static_cast<unsigned char>(text.front());
+  if (first >= 'a' && first <= 'z') first = static_cast<unsigned char>(first - 32);
+  if (first == '\'' || first == 'C') {
+    // The modem's reply is quoted; at 300 bps, or with result codes X0, it
+    // is a bare 'CONNECT' without a rate, and that call is a session all
+    // the same.
+    if (StartsWithKeyword(text, "CONNECT ") || StartsWithKeyword(text, "'CONNECT ") ||
+        StartsWithKeyword(text, "'CONNECT'")) {
+      session.phase = SessionPhase::kConnected;
+      session.startCode = LineTime(line);
+      // The volumes of a session come from its own summary line only; one
+      // left behind by an earlier session must not be booked a second time.
+      session.summaryLine.clear();
+    }
+  } else if (first == 'R') {
+    if (session.phase != SessionPhase::kIdle && IsSummaryLine(text)) {
+      // Kept, in a buffer that lasts from session to session: read later
+      // as upper case.
+      session.summaryLine.assign(text);
+      UpperCase(session.summaryLine);
+      session.phase = SessionPhase::kIdentified;
+    }
+  } else if (first == 'S') {
+    if (session.phase == SessionPhase::kIdle) return;
+    if (StartsWithKeyword(text, "SPAWNING BBS")) session.phase = SessionPhase::kIdentified;
+    if (IsCostLine(text)) EndSession(text, entryIndex, statistics);
+  } else if (first == 'B') {
+    // CANTA writes a begin line for Cantaloup RP as well; that one leaves
+    // the open session alone.
+    if (StartsWithKeyword(text, "BEGIN, ") &&
+        !(dialect == kCanta && StartsWithKeyword(text, "BEGIN, CANTALOUP RP"))) {
+      session.phase = SessionPhase::kIdle;
+      session.direction = Direction::kIncoming;
+    }
+  } else if (first == 'D') {
+    if (StartsWithKeyword(text, "DIALING ")) session.direction = Direction::kOutgoing;
   }
-  // CANTA writes a begin line for Cantaloup RP as well; that one leaves the
-  // open session alone.
-  const bool begin = StartsWithKeyword(text, "BEGIN, ") &&
-                     !(dialect == kCanta && StartsWithKeyword(text, "BEGIN, CANTALOUP RP"));
-  if (begin) {
-    session.phase = SessionPhase::kIdle;
-    session.direction = Direction::kIncoming;
-  }
-  if (StartsWithKeyword(text, "DIALING ")) session.direction = Direction::kOutgoing;
-  if (session.phase == SessionPhase::kIdle) return;
-
-  if (IsSummaryLine(text)) {
-    session.summaryLine = UpperCased(text);  // kept: read later as upper case
-    session.phase = SessionPhase::kIdentified;
-  }
-  if (StartsWithKeyword(text, "SPAWNING BBS")) session.phase = SessionPhase::kIdentified;
-  if (IsCostLine(text)) EndSession(text, entryIndex, statistics);
 }
 
 }  // namespace zelto

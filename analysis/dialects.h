@@ -8,7 +8,9 @@
 // first would give, at a fraction of the work.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -37,7 +39,46 @@ TimeCode LineTime(std::string_view line);
 // (or in a fixed field of the message that it starts), never inside text
 // that a remote system supplied, which always follows some of the mailer's
 // own words.
-std::string_view MessageText(std::string_view line);
+namespace detail {
+
+// The first blank (or non-blank) at or behind i, eight bytes at a time on a
+// little-endian machine, where the first byte of a word is its lowest; the
+// lowest zero byte of a word is found exactly by the borrow trick.
+constexpr bool kWordSteps = std::endian::native == std::endian::little;
+
+inline std::size_t SkipNonBlanks(std::string_view line, std::size_t i) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020u, kOnes = 0x0101010101010101u;
+  for (; kWordSteps && i + 8 <= line.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, line.data() + i, 8);
+    const std::uint64_t x = word ^ kBlanks;
+    const std::uint64_t zero = (x - kOnes) & ~x & (kOnes << 7);
+    if (zero != 0) return i + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
+  }
+  while (i < line.size() && line[i] != ' ') ++i;
+  return i;
+}
+
+inline std::size_t SkipBlanks(std::string_view line, std::size_t i) {
+  for (; kWordSteps && i + 8 <= line.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, line.data() + i, 8);
+    const std::uint64_t x = word ^ 0x2020202020202020u;
+    if (x != 0) return i + static_cast<std::size_t>(std::countr_zero(x)) / 8;
+  }
+  while (i < line.size() && line[i] == ' ') ++i;
+  return i;
+}
+
+}  // namespace detail
+
+inline std::string_view MessageText(std::string_view line) {
+  constexpr std::size_t kTimeStart = 9;  // "M DD Mon " before the time
+  if (line.size() <= kTimeStart) return {};
+  std::size_t i = detail::SkipNonBlanks(line, kTimeStart);  // the time stamp
+  i = detail::SkipNonBlanks(line, detail::SkipBlanks(line, i));  // the mailer's tag
+  return line.substr(detail::SkipBlanks(line, i));
+}
 
 // A count or duration read from a log (decimal conversion, saturating); a
 // negative one counts as 0, so that no log text can make a total shrink.

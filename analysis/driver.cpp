@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,10 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "analysis/binkd.h"
 #include "analysis/day_search.h"
@@ -29,6 +34,10 @@ namespace zelto {
 namespace {
 
 constexpr std::uint64_t kPiece = kLinePieceLength;
+
+// A log is read in blocks of this size, which stay in the processor's cache
+// from their copying by the kernel through the search over them.
+constexpr std::size_t kBlockSize = std::size_t{256} << 10;
 
 // An observer sees the bytes in runs small enough to be still in the
 // processor's cache from their reading; the block search comes after.
@@ -104,6 +113,44 @@ void ReadLogPiecesByLine(std::FILE* file, std::string_view dayFilter, const Line
   }
 }
 
+namespace {
+
+// The first newline or NUL byte in [p, p + span), or p + span. Looks at 64
+// bytes a round, up to 63 bytes beyond the span (the read buffer has room
+// behind its end): nearly every log line ends in the first round, so the
+// loop is left the same way line after line, and one pass for both bytes
+// costs less than two calls of memchr.
+inline const char* FindLineStop(const char* p, std::size_t span) {
+#if defined(__SSE2__)
+  const __m128i newline = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  const auto stops = [&](const char* q) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    return static_cast<std::uint64_t>(static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, newline), _mm_cmpeq_epi8(x, zero)))));
+  };
+  for (std::size_t i = 0; i < span; i += 64) {
+    const std::uint64_t mask = stops(p + i) | stops(p + i + 16) << 16 |
+                               stops(p + i + 32) << 32 | stops(p + i + 48) << 48;
+    if (mask != 0) return p + std::min<std::size_t>(span, i + static_cast<std::size_t>(std::countr_zero(mask)));
+  }
+  return p + span;
+#else
+  const char* stop = static_cast<const char*>(std::memchr(p, '\n', span));
+  const std::size_t length = stop ? static_cast<std::size_t>(stop - p) : span;
+  const void* nul = std::memchr(p, '\0', length);
+  return nul ? static_cast<const char*>(nul) : p + length;
+#endif
+}
+
+inline std::string_view TrimEnd(const char* from, const char* to) {
+  while (to > from && IsWhite(static_cast<unsigned char>(to[-1]))) --to;
+  return std::string_view(from, static_cast<std::size_t>(to - from));
+}
+
+// Bytes behind the end of the read buffer that FindLineStop may look at.
+constexpr std::size_t kTailRoom = 64;
+
 // The pieces of a line are its bytes (line end included) cut into runs of
 // kPiece from the line's start, so the piece that holds a byte follows from
 // the start of its line alone. The buffer covers the file from `base`; every
@@ -113,19 +160,21 @@ void ReadLogPiecesByLine(std::FILE* file, std::string_view dayFilter, const Line
 // its piece (an earlier one would have been found before), so the piece
 // holds the filter exactly when that match ends inside the piece as cut at
 // its first NUL byte and trimmed. Pieces without a match are never looked at.
-void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandler& handle,
-                   std::size_t blockSize, const BytesObserver& observe) {
+template <typename Handle>
+void ReadPieces(std::FILE* file, std::string_view dayFilter, Handle&& handle,
+                std::size_t blockSize, const BytesObserver& observe) {
   // Every block is read in full (the buffering of the stream would only copy
   // it once more), to a page-aligned place; a big buffer of its own is mapped
   // by malloc at an address that the kernel copies into more slowly.
   const std::size_t readSize = std::max<std::size_t>(blockSize, 2 * kPiece + 1);
-  const std::size_t storageSize = (kHeadroom + readSize + 4095) / 4096 * 4096;
+  const std::size_t storageSize = (kHeadroom + readSize + kTailRoom + 4095) / 4096 * 4096;
   std::unique_ptr<char, FreeBuffer> storage(
       static_cast<char*>(std::aligned_alloc(4096, storageSize)));
   if (dayFilter.empty() || dayFilter.size() > kPiece || storage == nullptr) {
-    ReadLogPiecesByLine(file, dayFilter, handle);
+    ReadLogPiecesByLine(file, dayFilter, std::ref(handle));
     return;
   }
+  std::memset(storage.get(), 0, storageSize);
   // A plain file is read straight into the block. A stream that is no file
   // (the inflated bytes of a gzip log) keeps its own buffer: unbuffered, stdio
   // would fetch its bytes from zlib one at a time.
@@ -174,20 +223,27 @@ void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandle
       if (cursor == lineStart && cursor + 1 + dayFilter.size() <= searchEnd &&
           dayAt(at(cursor) + 1) && !dayAt(at(cursor))) {
         match = at(cursor) + 1;
+        if (*at(cursor) == '\n') lineStart = cursor + 1;  // an empty line before it
       } else {
         match = FindDayText(at(cursor), static_cast<std::size_t>(searchEnd - cursor), dayFilter);
+        if (match == nullptr) break;
+        if (const void* newline = memrchr(at(cursor), '\n', offsetOf(match) - cursor)) {
+          lineStart = offsetOf(newline) + 1;
+        }
       }
-      if (match == nullptr) break;
       const std::uint64_t matchAt = offsetOf(match);
-      if (const void* newline = memrchr(at(cursor), '\n', matchAt - cursor)) {
-        lineStart = offsetOf(newline) + 1;
-      }
       const std::uint64_t pieceStart = lineStart + (matchAt - lineStart) / kPiece * kPiece;
       const auto span = static_cast<std::size_t>(std::min(kPiece, end - pieceStart));
-      const void* newline = std::memchr(at(pieceStart), '\n', span);
+      const char* const piece = at(pieceStart);
+      // The line is cut at its first NUL byte; the piece ends at the newline.
+      const char* stop = FindLineStop(piece, span);
+      const char* newline = nullptr;
+      if (stop < piece + span) {
+        const auto rest = static_cast<std::size_t>(piece + span - stop);
+        newline = *stop == '\n' ? stop : static_cast<const char*>(std::memchr(stop, '\n', rest));
+      }
+      const std::string_view line = TrimEnd(piece, stop);
       const std::uint64_t pieceEnd = newline ? offsetOf(newline) + 1 : pieceStart + span;
-      const std::string_view line = CutPiece(
-          std::string_view(at(pieceStart), static_cast<std::size_t>(pieceEnd - pieceStart)));
       if (pieceStart == lineStart && matchAt - pieceStart + dayFilter.size() <= line.size()) {
         handle(line, pieceStart);
       }
@@ -202,6 +258,13 @@ void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandle
       cursor = limit;
     }
   }
+}
+
+}  // namespace
+
+void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandler& handle,
+                   std::size_t blockSize, const BytesObserver& observe) {
+  ReadPieces(file, dayFilter, handle, blockSize, observe);
 }
 
 namespace {
@@ -226,8 +289,9 @@ struct LogState {
 // wanted: the stretches are numbered from the end of the log, which shows
 // only when the log has been read. `back` is how many years the analysed
 // year lies before the newest stretch.
+template <typename Handle>
 bool ReadLogOfYear(std::FILE* file, std::string_view dayFilter, int back, LogState& state,
-                   const std::function<void(std::string_view, LogState&)>& handle) {
+                   const Handle& handle) {
   const LogState before = state;
   YearStretches years;
   std::deque<std::optional<LogState>> finished;  // the last `back` stretches; none: untouched
@@ -242,15 +306,17 @@ bool ReadLogOfYear(std::FILE* file, std::string_view dayFilter, int back, LogSta
     touched = false;
     ++current;
   };
-  ReadLogPieces(
+  ReadPieces(
       file, dayFilter,
       [&](std::string_view line, std::uint64_t offset) {
-        const std::size_t stretch = StretchAt(years, offset);
-        while (current < stretch) finishStretch();
+        if (!years.starts.empty()) {
+          const std::size_t stretch = StretchAt(years, offset);
+          while (current < stretch) finishStretch();
+        }
         touched = true;
         handle(line, state);
       },
-      std::size_t{1} << 20, [&](std::string_view bytes) { ScanYearStretches(years, bytes); });
+      kBlockSize, [&](std::string_view bytes) { ScanYearStretches(years, bytes); });
   const std::size_t count = StretchCount(years);
   while (current + 1 < count) finishStretch();
   if (back == 0) return true;

@@ -7,8 +7,6 @@
 
 namespace zelto {
 
-bool IsWhite(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
-
 void TrimLeft(std::string& text) {
   std::size_t i = 0;
   while (i < text.size() && IsWhite(static_cast<unsigned char>(text[i]))) ++i;
@@ -50,19 +48,6 @@ int PosOf(std::string_view text, std::string_view search) {
 bool Contains(std::string_view text, std::string_view search) { return PosOf(text, search) > 0; }
 
 namespace {
-
-inline bool KeywordByteMatches(char lineByte, char keywordByte) {
-  const auto c = static_cast<unsigned char>(lineByte);
-  return lineByte == keywordByte ||
-         (c >= 'a' && c <= 'z' && c - 32 == static_cast<unsigned char>(keywordByte));
-}
-
-inline bool KeywordAt(const char* p, std::string_view keyword) {
-  for (std::size_t i = 0; i < keyword.size(); ++i) {
-    if (!KeywordByteMatches(p[i], keyword[i])) return false;
-  }
-  return true;
-}
 
 bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -112,15 +97,6 @@ int PosOfKeyword(std::string_view text, std::string_view keyword) {
 
 bool HasKeyword(std::string_view text, std::string_view keyword) {
   return PosOfKeyword(text, keyword) > 0;
-}
-
-bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
-  return text.size() >= keyword.size() && KeywordAt(text.data(), keyword);
-}
-
-bool EndsWithKeyword(std::string_view text, std::string_view keyword) {
-  return text.size() >= keyword.size() &&
-         KeywordAt(text.data() + text.size() - keyword.size(), keyword);
 }
 
 std::size_t RFindKeyword(std::string_view text, std::string_view keyword) {

@@ -10,7 +10,7 @@
 namespace zelto {
 
 // Blank, tab, LF, VT, FF and CR; no byte of 128 or above.
-bool IsWhite(unsigned char c);
+inline bool IsWhite(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 void TrimLeft(std::string& text);
 void TrimRight(std::string& text);
@@ -30,8 +30,25 @@ bool Contains(std::string_view text, std::string_view search);
 // or is its lower-case letter. PosOfKeyword is 1-based, 0 when absent.
 int PosOfKeyword(std::string_view text, std::string_view keyword);
 bool HasKeyword(std::string_view text, std::string_view keyword);
-bool StartsWithKeyword(std::string_view text, std::string_view keyword);
-bool EndsWithKeyword(std::string_view text, std::string_view keyword);
+
+// Whether the keyword stands at p (which has room for it).
+inline bool KeywordAt(const char* p, std::string_view keyword) {
+  for (std::size_t i = 0; i < keyword.size(); ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (p[i] != keyword[i] && !(c >= 'a' && c <= 'z' && c - 32 == static_cast<unsigned char>(keyword[i]))) return false;
+  }
+  return true;
+}
+
+// Inline: the dialect readers test a few keywords at fixed places of every
+// line of the analysed day.
+inline bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
+  return text.size() >= keyword.size() && KeywordAt(text.data(), keyword);
+}
+inline bool EndsWithKeyword(std::string_view text, std::string_view keyword) {
+  return text.size() >= keyword.size() &&
+         KeywordAt(text.data() + text.size() - keyword.size(), keyword);
+}
 // The 0-based start of the last occurrence; npos when absent.
 std::size_t RFindKeyword(std::string_view text, std::string_view keyword);
 
