@@ -75,7 +75,7 @@ inline std::size_t SkipBlanks(std::string_view line, std::size_t i) {
 inline std::string_view MessageText(std::string_view line) {
   constexpr std::size_t kTimeStart = 9;  // "M DD Mon " before the time
   if (line.size() <= kTimeStart) return {};
-  std::size_t i = detail::SkipNonBlanks(line, kTimeStart);  // the time stamp
+  std::size_t i = detail::SkipNonBlanks(line, kTimeStart);       // the time stamp
   i = detail::SkipNonBlanks(line, detail::SkipBlanks(line, i));  // the mailer's tag
   return line.substr(detail::SkipBlanks(line, i));
 }

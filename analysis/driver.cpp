@@ -130,9 +130,10 @@ inline const char* FindLineStop(const char* p, std::size_t span) {
         _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, newline), _mm_cmpeq_epi8(x, zero)))));
   };
   for (std::size_t i = 0; i < span; i += 64) {
-    const std::uint64_t mask = stops(p + i) | stops(p + i + 16) << 16 |
-                               stops(p + i + 32) << 32 | stops(p + i + 48) << 48;
-    if (mask != 0) return p + std::min<std::size_t>(span, i + static_cast<std::size_t>(std::countr_zero(mask)));
+    const std::uint64_t mask =
+        stops(p + i) | stops(p + i + 16) << 16 | stops(p + i + 32) << 32 | stops(p + i + 48) << 48;
+    if (mask != 0)
+      return p + std::min<std::size_t>(span, i + static_cast<std::size_t>(std::countr_zero(mask)));
   }
   return p + span;
 #else
@@ -161,8 +162,8 @@ constexpr std::size_t kTailRoom = 64;
 // holds the filter exactly when that match ends inside the piece as cut at
 // its first NUL byte and trimmed. Pieces without a match are never looked at.
 template <typename Handle>
-void ReadPieces(std::FILE* file, std::string_view dayFilter, Handle&& handle,
-                std::size_t blockSize, const BytesObserver& observe) {
+void ReadPieces(std::FILE* file, std::string_view dayFilter, Handle&& handle, std::size_t blockSize,
+                const BytesObserver& observe) {
   // Every block is read in full (the buffering of the stream would only copy
   // it once more), to a page-aligned place; a big buffer of its own is mapped
   // by malloc at an address that the kernel copies into more slowly.

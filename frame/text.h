@@ -35,7 +35,9 @@ bool HasKeyword(std::string_view text, std::string_view keyword);
 inline bool KeywordAt(const char* p, std::string_view keyword) {
   for (std::size_t i = 0; i < keyword.size(); ++i) {
     const auto c = static_cast<unsigned char>(p[i]);
-    if (p[i] != keyword[i] && !(c >= 'a' && c <= 'z' && c - 32 == static_cast<unsigned char>(keyword[i]))) return false;
+    if (p[i] != keyword[i] &&
+        !(c >= 'a' && c <= 'z' && c - 32 == static_cast<unsigned char>(keyword[i])))
+      return false;
   }
   return true;
 }
