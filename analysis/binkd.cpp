@@ -249,7 +249,7 @@ void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statisti
   std::string_view pid;
   std::string_view text;
   if (!SplitPidField(line, pid, text)) return;
-  CountBinkdLine(pid, text, statistics, sessions);
+  if (sessions.countNodes) CountBinkdLine(pid, text, statistics, sessions);
 
   // The keywords count only at the start of the text: lines such as "SYS",
   // "ZYZ", "LOC" or "rerror:" carry free text of the remote side, which must

@@ -40,6 +40,9 @@ struct BinkdSessions {
   std::unordered_map<std::string, BinkdOpenSession> open;
   std::vector<std::vector<BinkdPeriod>> periods;  // by entry index
   std::unordered_map<std::string, BinkdPeer> peers;
+  // Whether the per-node counts (statistics.binkdNodes) are kept: only for
+  // a report that shows them.
+  bool countNodes = false;
 };
 
 // "Z:N/F" or "Z:N/F.P", all digits; false for anything else.

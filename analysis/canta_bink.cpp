@@ -91,8 +91,9 @@ void EndSession(std::string_view text, int entryIndex, Statistics& statistics) {
     session.sent = 0;
     totals.sessions = SaturatingAdd(totals.sessions, 1);
     if (Contains(system, ":") && Contains(system, "/")) {
-      session.received = SummaryVolume(session.summaryLine, "RECEIVED:");
-      session.sent = SummaryVolume(session.summaryLine, "SENT:");
+      const std::string summary = UpperCased(session.summaryLine);
+      session.received = SummaryVolume(summary, "RECEIVED:");
+      session.sent = SummaryVolume(summary, "SENT:");
     }
     BookEndedSession(statistics, entryIndex, session.nodeName, session.direction, session.startCode,
                      session.received, session.sent);
@@ -127,10 +128,9 @@ void HandleCantaBinkLine(std::string_view line, int entryIndex, Dialect dialect,
     }
   } else if (first == 'R') {
     if (session.phase != SessionPhase::kIdle && IsSummaryLine(text)) {
-      // Kept, in a buffer that lasts from session to session: read later
-      // as upper case.
+      // Kept, in a buffer that lasts from session to session; read as upper
+      // case when its session is booked.
       session.summaryLine.assign(text);
-      UpperCase(session.summaryLine);
       session.phase = SessionPhase::kIdentified;
     }
   } else if (first == 'S') {

@@ -8,11 +8,16 @@
 // first would give, at a fraction of the work.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "analysis/statistics.h"
 #include "frame/settings.h"
@@ -72,12 +77,45 @@ inline std::size_t SkipBlanks(std::string_view line, std::size_t i) {
 
 }  // namespace detail
 
-inline std::string_view MessageText(std::string_view line) {
+inline std::string_view MessageTextScanned(std::string_view line) {
   constexpr std::size_t kTimeStart = 9;  // "M DD Mon " before the time
   if (line.size() <= kTimeStart) return {};
   std::size_t i = detail::SkipNonBlanks(line, kTimeStart);       // the time stamp
   i = detail::SkipNonBlanks(line, detail::SkipBlanks(line, i));  // the mailer's tag
   return line.substr(detail::SkipBlanks(line, i));
+}
+
+// The same, from one mask of the blanks among the 32 bytes behind the date
+// (two loads within the line): the four fields then follow from the mask,
+// without a step that waits for the one before. A line whose fields reach
+// further is scanned.
+inline std::string_view MessageText(std::string_view line) {
+#if defined(__SSE2__)
+  constexpr std::size_t kTimeStart = 9;
+  if (line.size() < kTimeStart + 16) return MessageTextScanned(line);
+  const auto avail = static_cast<unsigned>(std::min<std::size_t>(line.size() - kTimeStart, 32));
+  const __m128i blank = _mm_set1_epi8(' ');
+  const auto blanksAt = [&](std::size_t from) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + from));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, blank)));
+  };
+  // Bit k: the byte at kTimeStart + k is a blank, or lies behind the line.
+  std::uint32_t blanks = blanksAt(kTimeStart) | blanksAt(kTimeStart + avail - 16) << (avail - 16);
+  const bool whole = avail < 32;  // the mask reaches the end of the line
+  if (whole) blanks |= ~std::uint32_t{0} << avail;
+  const auto from = [](std::uint32_t mask, int bit) { return mask & (~std::uint32_t{0} << bit); };
+  if (blanks == 0) return MessageTextScanned(line);
+  const int timeEnd = std::countr_zero(blanks);
+  const std::uint32_t tag = from(~blanks, timeEnd);
+  if (tag == 0) return whole ? std::string_view() : MessageTextScanned(line);
+  const std::uint32_t tagEnd = from(blanks, std::countr_zero(tag));
+  if (tagEnd == 0) return MessageTextScanned(line);
+  const std::uint32_t text = from(~blanks, std::countr_zero(tagEnd));
+  if (text == 0) return whole ? std::string_view() : MessageTextScanned(line);
+  return line.substr(kTimeStart + static_cast<std::size_t>(std::countr_zero(text)));
+#else
+  return MessageTextScanned(line);
+#endif
 }
 
 // A count or duration read from a log (decimal conversion, saturating); a

@@ -34,6 +34,7 @@ namespace zelto {
 namespace {
 
 constexpr std::uint64_t kPiece = kLinePieceLength;
+constexpr std::size_t kPieceBytes = kLinePieceLength;
 
 // A log is read in blocks of this size, which stay in the processor's cache
 // from their copying by the kernel through the search over them.
@@ -115,32 +116,48 @@ void ReadLogPiecesByLine(std::FILE* file, std::string_view dayFilter, const Line
 
 namespace {
 
-// The first newline or NUL byte in [p, p + span), or p + span. Looks at 64
-// bytes a round, up to 63 bytes beyond the span (the read buffer has room
-// behind its end): nearly every log line ends in the first round, so the
-// loop is left the same way line after line, and one pass for both bytes
-// costs less than two calls of memchr.
-inline const char* FindLineStop(const char* p, std::size_t span) {
+// Where a line ends in the bytes [p, p + span): its newline (none when the
+// span has none) and where it is cut, at its first NUL byte, else at the
+// newline, else at the end of the span.
+struct LineEnd {
+  const char* newline;
+  const char* cut;
+};
+
+// Looks at 64 bytes a round, up to 63 bytes beyond the span (the read buffer
+// has room behind its end): nearly every log line ends in the first round,
+// and the next line's start follows from the masks in a few steps, without
+// a call or a branch on the bytes themselves.
+inline LineEnd FindLineEnd(const char* p, std::size_t span) {
 #if defined(__SSE2__)
-  const __m128i newline = _mm_set1_epi8('\n');
+  const __m128i newlineByte = _mm_set1_epi8('\n');
   const __m128i zero = _mm_setzero_si128();
-  const auto stops = [&](const char* q) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    return static_cast<std::uint64_t>(static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, newline), _mm_cmpeq_epi8(x, zero)))));
-  };
+  const char* nul = p + span;
   for (std::size_t i = 0; i < span; i += 64) {
-    const std::uint64_t mask =
-        stops(p + i) | stops(p + i + 16) << 16 | stops(p + i + 32) << 32 | stops(p + i + 48) << 48;
-    if (mask != 0)
-      return p + std::min<std::size_t>(span, i + static_cast<std::size_t>(std::countr_zero(mask)));
+    std::uint64_t newlines = 0, nuls = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * k));
+      newlines |=
+          std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, newlineByte)))}
+          << (16 * k);
+      nuls |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, zero)))}
+              << (16 * k);
+    }
+    if (nuls != 0 && nul == p + span) {
+      nul = p + std::min<std::size_t>(span, i + static_cast<std::size_t>(std::countr_zero(nuls)));
+    }
+    if (newlines != 0) {
+      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(newlines));
+      if (at >= span) break;
+      return {p + at, std::min(nul, p + at)};
+    }
   }
-  return p + span;
+  return {nullptr, nul};
 #else
-  const char* stop = static_cast<const char*>(std::memchr(p, '\n', span));
-  const std::size_t length = stop ? static_cast<std::size_t>(stop - p) : span;
+  const char* newline = static_cast<const char*>(std::memchr(p, '\n', span));
+  const std::size_t length = newline ? static_cast<std::size_t>(newline - p) : span;
   const void* nul = std::memchr(p, '\0', length);
-  return nul ? static_cast<const char*>(nul) : p + length;
+  return {newline, nul ? static_cast<const char*>(nul) : p + length};
 #endif
 }
 
@@ -219,7 +236,23 @@ void ReadPieces(std::FILE* file, std::string_view dayFilter, Handle&& handle, st
     while (cursor < limit) {
       const std::uint64_t searchEnd = std::min(end, limit + dayFilter.size() - 1);
       // On a day of many sessions, most lines are of the analysed day, their
-      // time stamp behind a mark character at the start of the line.
+      // time stamp behind a mark character at the start of the line: such a
+      // stretch is walked line by line, each line a piece of its own.
+      if (cursor == lineStart) {
+        const char* p = at(cursor);
+        const char* const searchStop = at(searchEnd);
+        const char* const bufferEnd = at(end);
+        while (p + 1 + dayFilter.size() <= searchStop && *p != '\n' && dayAt(p + 1) && !dayAt(p)) {
+          const LineEnd lineEnd =
+              FindLineEnd(p, std::min(kPieceBytes, static_cast<std::size_t>(bufferEnd - p)));
+          if (lineEnd.newline == nullptr) break;  // a longer line: read in pieces below
+          const std::string_view line = TrimEnd(p, lineEnd.cut);
+          if (1 + dayFilter.size() <= line.size()) handle(line, offsetOf(p));
+          p = lineEnd.newline + 1;
+        }
+        cursor = lineStart = offsetOf(p);
+        if (cursor >= limit) break;
+      }
       const char* match = nullptr;
       if (cursor == lineStart && cursor + 1 + dayFilter.size() <= searchEnd &&
           dayAt(at(cursor) + 1) && !dayAt(at(cursor))) {
@@ -237,13 +270,8 @@ void ReadPieces(std::FILE* file, std::string_view dayFilter, Handle&& handle, st
       const auto span = static_cast<std::size_t>(std::min(kPiece, end - pieceStart));
       const char* const piece = at(pieceStart);
       // The line is cut at its first NUL byte; the piece ends at the newline.
-      const char* stop = FindLineStop(piece, span);
-      const char* newline = nullptr;
-      if (stop < piece + span) {
-        const auto rest = static_cast<std::size_t>(piece + span - stop);
-        newline = *stop == '\n' ? stop : static_cast<const char*>(std::memchr(stop, '\n', rest));
-      }
-      const std::string_view line = TrimEnd(piece, stop);
+      const auto [newline, cut] = FindLineEnd(piece, span);
+      const std::string_view line = TrimEnd(piece, cut);
       const std::uint64_t pieceEnd = newline ? offsetOf(newline) + 1 : pieceStart + span;
       if (pieceStart == lineStart && matchAt - pieceStart + dayFilter.size() <= line.size()) {
         handle(line, pieceStart);
@@ -339,6 +367,7 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
   state.statistics.session = SessionState{};
   state.statistics.totals = RunTotals{};
   state.statistics.logs.assign(settings.MAILERLOG.size(), LogSummary{});
+  state.binkd.countNodes = settings.BINKDSTATISTIK;
   Print(console, "\n");
 
   const std::vector<MailerLogEntry>& entries = settings.MAILERLOG;

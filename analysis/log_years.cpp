@@ -58,18 +58,29 @@ std::size_t FindOtherMonthSse2(const char* data, std::size_t from, std::size_t s
   return found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
 }
 
+// The newlines among the 32 bytes from p whose line's third month letter is
+// not `wantThird`.
+__attribute__((target("avx2"))) inline std::uint32_t OtherMonthMask(const char* p, __m256i newline,
+                                                                    __m256i wantThird) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8));
+  const __m256i same = _mm256_cmpeq_epi8(z, wantThird);
+  return static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_andnot_si256(same, _mm256_cmpeq_epi8(x, newline))));
+}
+
 __attribute__((target("avx2"))) std::size_t FindOtherMonthAvx2(const char* data, std::size_t from,
                                                                std::size_t size, char third) {
   std::size_t i = from;
   const __m256i newline = _mm256_set1_epi8('\n');
   const __m256i wantThird = _mm256_set1_epi8(third);
-  for (; i + 32 + kStampLength <= size; i += 32) {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-    const __m256i z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 8));
-    const __m256i same = _mm256_cmpeq_epi8(z, wantThird);
-    const auto mask = static_cast<unsigned>(
-        _mm256_movemask_epi8(_mm256_andnot_si256(same, _mm256_cmpeq_epi8(x, newline))));
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  // 64 bytes a round, the two halves tested together: nearly every round
+  // finds nothing.
+  for (; i + 64 + kStampLength <= size; i += 64) {
+    const std::uint64_t mask = OtherMonthMask(data + i, newline, wantThird) |
+                               std::uint64_t{OtherMonthMask(data + i + 32, newline, wantThird)}
+                                   << 32;
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctzll(mask));
   }
   return FindOtherMonthSse2(data, i, size, third);
 }

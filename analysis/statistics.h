@@ -77,7 +77,7 @@ struct SessionState {
   std::string nodeName;  // 15 characters once set
   std::int64_t received = 0;
   std::int64_t sent = 0;
-  std::string summaryLine;  // CANTA and BINK: last transfer summary line
+  std::string summaryLine;  // CANTA and BINK: last transfer summary line, as logged
 };
 
 // What reading one MAILERLOG entry found.

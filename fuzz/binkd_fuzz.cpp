@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ++openingLines;
   }
   BinkdSessions sessions, upperSessions;
+  sessions.countNodes = upperSessions.countNodes = true;
   const Statistics statistics = analyse(lines, sessions);
   fuzz::ExpectSameStatistics(statistics, analyse(upper, upperSessions),
                              "the lines read otherwise than upper-cased");

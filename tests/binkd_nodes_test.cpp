@@ -37,6 +37,7 @@ void ExpectCounts(const Statistics& statistics, const NodeAddress& address, cons
 Statistics ReadDay(const std::string& fixture, std::string_view dayFilter) {
   Statistics statistics;
   BinkdSessions sessions;
+  sessions.countNodes = true;
   FilePtr file = OpenFile(std::string(ZELTO_FIXTURES) + "/binkd/" + fixture, "r");
   EXPECT_TRUE(file);
   if (file) {
@@ -73,6 +74,7 @@ TEST(BinkdNodes, RealWeekLogCountsPerNodeAndDay) {
 TEST(BinkdNodes, RemoteTextAndFailedTriesCountRight) {
   Statistics statistics;
   BinkdSessions sessions;
+  sessions.countNodes = true;
   const std::vector<std::string> lines = {
       // A caller's system name that reads like a done line counts nothing.
       "+ 08 Dec 11:00:00 [363] addr: 2:9999/3@fidonet",

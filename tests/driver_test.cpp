@@ -463,6 +463,7 @@ TEST(Driver, ReadersBookALineAsItsUpperCasedForm) {
   for (const Dialect dialect : {kBink, kCanta, kXenia, kBinkd}) {
     Statistics raw, upper;
     BinkdSessions rawSessions, upperSessions;
+    rawSessions.countNodes = upperSessions.countNodes = true;
     NewLineRows(raw, 0, "X");
     NewLineRows(upper, 0, "X");
     for (int i = 0; i < 30000; ++i) {

@@ -55,6 +55,7 @@ TEST(LogFiles, RotatedSetIsOneLogReadOldestFirstEachFileOnce) {
 
   test::TestRun t(test::LocalInstant(2026, 12, 16, 15, 0, 0));
   t.run.settings.MAILER = kBinkd;
+  t.run.settings.BINKDSTATISTIK = true;
   t.run.settings.MAILERLOG.push_back({dir.File("binkd*"), "X"});
   Statistics& statistics = t.run.statistics;
   AnalyseMailerLogs(t.run.settings, t.run.clock, " 16 Dec ", 2026, t.run.console, statistics);
