@@ -192,15 +192,24 @@ TEST(Driver, OnlyTheFirstPieceOf1023BytesOfALineIsRead) {
   log += std::string(1024, 'c') + " 15 Dec w\n";     // one byte into the second piece
   log += std::string("z\0 15 Dec w\n", 12);          // behind a NUL
   log += std::string("q 15 Dec w\0 rest 15 Dec\n", 24);
-  log += line3000 + "\n";        // pieces 1 and 3 of three: only 1
-  log += big + " 15 Dec m  \n";  // megabyte line, last piece
-  log += "k 15 Dec after\n";     // the line behind it is whole again
+  log += line3000 + "\n";                              // pieces 1 and 3 of three: only 1
+  log += big + " 15 Dec m  \n";                        // megabyte line, last piece
+  log += "k 15 Dec after\n";                           // the line behind it is whole again
+  log += "r 15 Dec " + std::string(1100, 'r') + "\n";  // a long one among lines of the day
+  log += "k 15 Dec again\n\n 15 Dec unmarked\n";       // an empty line, a line without mark
   log += "n 14 Dec 15 Dec \n";
   log += "h 15 Dec end";  // no line end at the end of file
   test::WriteFile(dir.File("pieces.log"), log);
 
   const std::vector<std::string> want = {
-      a + " 15 Dec x", "q 15 Dec w", line3000.substr(0, 1023), "k 15 Dec after", "h 15 Dec end",
+      a + " 15 Dec x",
+      "q 15 Dec w",
+      line3000.substr(0, 1023),
+      "k 15 Dec after",
+      "r 15 Dec " + std::string(1014, 'r'),
+      "k 15 Dec again",
+      " 15 Dec unmarked",
+      "h 15 Dec end",
   };
   EXPECT_EQ(Collect(dir.File("pieces.log"), ByLine, 0), want);
   for (const SearchPath path : {SearchPath::kPortable, SearchPath::kSse2, SearchPath::kAvx2}) {
