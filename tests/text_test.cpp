@@ -130,19 +130,44 @@ TEST(Text, KeywordMatchEqualsUpperCasingTheLineFirstForEveryByte) {
           << c << " " << k;
       EXPECT_EQ(StartsWithKeyword(line + "!", key + "!"), upper == key) << c << " " << k;
       EXPECT_EQ(EndsWithKeyword("!" + line, "!" + key), upper == key) << c << " " << k;
+      // In texts of eight bytes and more, which are compared a word at a
+      // time: the byte first, last, and in the second word of a keyword.
+      const std::string pad = "12:45-7";
+      EXPECT_EQ(StartsWithKeyword(line + pad, key), upper == key) << c << " " << k;
+      EXPECT_EQ(StartsWithKeyword(pad + line + pad, pad + key), upper == key) << c << " " << k;
+      EXPECT_EQ(StartsWithKeyword(pad + pad + line + "!", pad + pad + key), upper == key)
+          << c << " " << k;
+      EXPECT_EQ(EndsWithKeyword(pad + line, key), upper == key) << c << " " << k;
+      EXPECT_EQ(EndsWithKeyword(pad + line, pad + key), upper == key) << c << " " << k;
     }
   }
 }
 
 TEST(Text, PosOfKeywordFindsTheFirstMatchOfTheUpperCasedLine) {
   std::mt19937 random(437);
-  const std::string keywords[] = {" CONNECT ", "SYSTEM: 0/0", " : BEGIN", "BBS",
-                                  " (",        "K",           " BYTES)",  "::"};
+  const std::string keywords[] = {" CONNECT ",
+                                  "SYSTEM: 0/0",
+                                  " : BEGIN",
+                                  "BBS",
+                                  " (",
+                                  "K",
+                                  " BYTES)",
+                                  "::",
+                                  "RECEIVED:",
+                                  "'CONNECT'",
+                                  "OUTGOING SESSION WITH "};
   for (int round = 0; round < 20000; ++round) {
     const std::string& key = keywords[random() % std::size(keywords)];
     std::string line;
     for (std::size_t n = random() % 40; n > 0; --n) {
-      if (random() % 4 == 0) {
+      if (random() % 4 == 0 && !line.empty() && random() % 3 == 0) {
+        // The whole keyword, in any case, somewhere.
+        std::string whole = key;
+        for (char& ch : whole) {
+          if (random() % 2) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        }
+        line.insert(random() % line.size(), whole);
+      } else if (random() % 4 == 0) {
         std::string piece = key.substr(random() % key.size());
         for (char& ch : piece) {
           if (random() % 2) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -154,6 +179,9 @@ TEST(Text, PosOfKeywordFindsTheFirstMatchOfTheUpperCasedLine) {
     }
     ASSERT_EQ(PosOfKeyword(line, key), PosOf(UpperCased(line), key)) << key << " in " << line;
     ASSERT_EQ(RFindKeyword(line, key), UpperCased(line).rfind(key)) << key << " in " << line;
+    ASSERT_EQ(StartsWithKeyword(line, key), UpperCased(line).starts_with(key))
+        << key << " in " << line;
+    ASSERT_EQ(EndsWithKeyword(line, key), UpperCased(line).ends_with(key)) << key << " in " << line;
   }
 }
 
