@@ -1,6 +1,8 @@
 #include "analysis/statistics.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <functional>
 
 #include "frame/text.h"
 
@@ -92,16 +94,65 @@ void MarkDirection(StatRow& row, int position, Direction direction) {
   }
 }
 
+namespace {
+
+std::uint32_t NameHash(std::string_view name) {
+  const std::size_t h = std::hash<std::string_view>{}(name);
+  return static_cast<std::uint32_t>(h ^ (static_cast<std::uint64_t>(h) >> 32));
+}
+
+}  // namespace
+
+std::size_t NameIndex::Find(std::string_view name, const std::vector<StatRow>& rows) const {
+  if (slots_.empty()) return npos;
+  const std::uint32_t hash = NameHash(name);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const std::uint64_t slot = slots_[i];
+    if (slot == 0) return npos;
+    if (static_cast<std::uint32_t>(slot >> 32) != hash) continue;
+    const std::size_t row = static_cast<std::uint32_t>(slot) - std::size_t{1};
+    if (row < rows.size() && rows[row].name == name) return row;
+  }
+}
+
+void NameIndex::Add(std::string_view name, std::size_t row) {
+  // At most half the slots in use, so that probes stay short.
+  if ((size_ + 1) * 2 > slots_.size()) {
+    std::vector<std::uint64_t> old(std::max<std::size_t>(16, slots_.size() * 2), 0);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const std::uint64_t slot : old) {
+      if (slot == 0) continue;
+      std::size_t i = static_cast<std::uint32_t>(slot >> 32) & mask;
+      while (slots_[i] != 0) i = (i + 1) & mask;
+      slots_[i] = slot;
+    }
+  }
+  const std::uint32_t hash = NameHash(name);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = hash & mask;
+  while (slots_[i] != 0) i = (i + 1) & mask;
+  slots_[i] = std::uint64_t{hash} << 32 | static_cast<std::uint32_t>(row + 1);
+  ++size_;
+}
+
+void NameIndex::clear() {
+  slots_.clear();
+  size_ = 0;
+}
+
 void BookNodeSession(Statistics& statistics, const std::string& nodeName, std::int64_t received,
                      std::int64_t sent, int position) {
   StatTable& table = statistics.NodeStati;
   const std::string name = NodeName(nodeName);
-  auto found = table.index.find(name);
-  if (found == table.index.end()) {
+  std::size_t found = table.index.Find(name, table.rows);
+  if (found == NameIndex::npos) {
     table.rows.push_back(EmptyRow(name));
-    found = table.index.emplace(name, table.rows.size() - 1).first;
+    found = table.rows.size() - 1;
+    table.index.Add(name, found);
   }
-  StatRow& row = table.rows[found->second];
+  StatRow& row = table.rows[found];
   AddSessionToRow(row, received, sent);
   MarkActivity(row, position);
 }

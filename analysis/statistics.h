@@ -8,7 +8,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace zelto {
@@ -49,9 +48,29 @@ inline char& GridCell(StatRow& row, int position) {
   return row.grid[static_cast<std::size_t>(position - 16)];
 }
 
+// The rows of a table by name. Open addressing in one array whose slots hold
+// part of the name's hash and the row number: a busy hub books sessions with
+// tens of thousands of nodes, and a lookup then costs one cache miss for the
+// slot (and the row itself), not the three of a table of linked nodes.
+class NameIndex {
+ public:
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  // The row whose name is `name`, or npos.
+  std::size_t Find(std::string_view name, const std::vector<StatRow>& rows) const;
+  // Adds `row`, named `name`, which the index does not hold yet.
+  void Add(std::string_view name, std::size_t row);
+  void clear();
+  std::size_t size() const { return size_; }
+
+ private:
+  std::vector<std::uint64_t> slots_;  // hash part << 32 | (row + 1); 0: free
+  std::size_t size_ = 0;
+};
+
 struct StatTable {
-  std::vector<StatRow> rows;                           // append order
-  std::unordered_map<std::string, std::size_t> index;  // name -> row (NodeStati only)
+  std::vector<StatRow> rows;  // append order
+  NameIndex index;            // name -> row (NodeStati only)
 };
 
 struct RunTotals {

@@ -237,7 +237,9 @@ void SortNodeRows(StatTable& nodeStati) {
             [](const StatRow& a, const StatRow& b) { return a.name < b.name; });
   nodeStati.index.clear();
   for (std::size_t i = 0; i < nodeStati.rows.size(); ++i) {
-    nodeStati.index.emplace(nodeStati.rows[i].name, i);
+    if (nodeStati.index.Find(nodeStati.rows[i].name, nodeStati.rows) == NameIndex::npos) {
+      nodeStati.index.Add(nodeStati.rows[i].name, i);
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "analysis_rows.h"
 #include "report/figures.h"
+#include "report/report.h"
 
 namespace zelto {
 namespace {
@@ -115,6 +116,40 @@ TEST(Statistics, BookSessionBooksLineDirectionAndNodeRows) {
             (std::vector<std::string>{
                 "A              " + Grid({{16, 'i'}}) + "  1     1200        0",
                 "B              " + Grid({{33, 'o'}, {34, 'x'}}) + "  3      308       59"}));
+}
+
+// Tens of thousands of nodes, each booked three times, in an order that mixes new
+// and known names: every node keeps one row, in the order of its first
+// session, also after the rows are sorted and found again by name.
+TEST(Statistics, ManyNodesKeepOneRowEach) {
+  Statistics s;
+  NewLineRows(s, 0, "A");
+  constexpr int kNodes = 40000;
+  const auto name = [](int n) { return "2:" + std::to_string(n % 500) + "/" + std::to_string(n); };
+  for (int n = 0; n < kNodes; ++n) {
+    BookSession(s, 0, name(n), kIncoming, 10000, 1, 0);
+    BookSession(s, 0, name(n / 2), kIncoming, 10000, 0, 1);
+  }
+  // The first half was booked a second and third time as name(n / 2).
+  for (int n = kNodes / 2; n < kNodes; ++n) {
+    BookSession(s, 0, name(n), kIncoming, 10000, 0, 1);
+    BookSession(s, 0, name(n), kIncoming, 10000, 0, 1);
+  }
+  ASSERT_EQ(s.NodeStati.rows.size(), static_cast<std::size_t>(kNodes));
+  EXPECT_EQ(s.NodeStati.index.size(), static_cast<std::size_t>(kNodes));
+  for (int n = 0; n < kNodes; ++n) {
+    const StatRow& row = s.NodeStati.rows[static_cast<std::size_t>(n)];
+    ASSERT_EQ(row.name, NodeName(name(n))) << n;
+    ASSERT_EQ(row.sessions, 3) << n;
+    ASSERT_EQ(row.received, 1) << n;
+  }
+  SortNodeRows(s.NodeStati);
+  for (int n = 0; n < kNodes; n += 97) {
+    const std::size_t row = s.NodeStati.index.Find(NodeName(name(n)), s.NodeStati.rows);
+    ASSERT_LT(row, s.NodeStati.rows.size()) << n;
+    EXPECT_EQ(s.NodeStati.rows[row].name, NodeName(name(n)));
+  }
+  EXPECT_EQ(s.NodeStati.index.Find("9:9/9", s.NodeStati.rows), NameIndex::npos);
 }
 
 TEST(Statistics, NodeNamesKeepNoControlBytes) {
