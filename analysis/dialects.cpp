@@ -7,10 +7,13 @@
 namespace zelto {
 
 TimeCode LineTime(std::string_view line) {
-  // Two characters each; ReadNumber stops at the first non-digit, and Mid
-  // gives "" past the end of a short line, so nothing reads out of range.
-  const auto hour = static_cast<int>(ReadNumber(Mid(line, 10, 2)));
-  const auto minute = static_cast<int>(ReadNumber(Mid(line, 13, 2)));
+  // Two characters each (fewer at the end of a short line, none past it);
+  // ReadNumber stops at the first non-digit.
+  const auto field = [&](std::size_t from) {
+    return from < line.size() ? line.substr(from, 2) : std::string_view();
+  };
+  const auto hour = static_cast<int>(ReadNumber(field(9)));
+  const auto minute = static_cast<int>(ReadNumber(field(12)));
   return 10000 + 100 * hour + minute;
 }
 
