@@ -7,7 +7,12 @@
 // The summary line says that mail was exchanged and carries the volumes
 // (files/kilobytes); the cost line names the remote system, or "BBS" for a
 // caller of the BBS.
+#include <bit>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "analysis/dialects.h"
 #include "frame/settings.h"
@@ -23,16 +28,40 @@ namespace {
 //
 // The summary and cost lines name their fields with a colon each; the fields
 // are found in one pass over the colons, each field anywhere in the line.
+// Calls see the position of every colon of the text, in order, as long as
+// they return true: 16 bytes are tested at a time, the last few one by one.
+template <typename See>
+void ForEachColon(std::string_view text, See see) {
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size; i += 16) {
+    unsigned mask = 0;
+#if defined(__SSE2__)
+    if (i + 16 <= size) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+      mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(':'))));
+    } else
+#endif
+    {
+      for (std::size_t k = i; k < size && k < i + 16; ++k) {
+        if (text[k] == ':') mask |= 1u << (k - i);
+      }
+    }
+    for (; mask != 0; mask &= mask - 1) {
+      if (!see(i + static_cast<std::size_t>(std::countr_zero(mask)))) return;
+    }
+  }
+}
+
 bool IsSummaryLine(std::string_view text) {
   if (!StartsWithKeyword(text, "RECEIVED:")) return false;
   bool sent = false, total = false, cps = false;
-  for (std::size_t colon = text.find(':'); colon != std::string_view::npos;
-       colon = text.find(':', colon + 1)) {
+  ForEachColon(text, [&](std::size_t colon) {
     const std::string_view head = text.substr(0, colon + 1);
     sent = sent || EndsWithKeyword(head, "SENT:");
     total = total || EndsWithKeyword(head, "TOTAL:");
     cps = cps || EndsWithKeyword(head, "CPS:");
-  }
+    return true;
+  });
   return sent && total && cps;
 }
 
@@ -41,18 +70,18 @@ bool IsSummaryLine(std::string_view text) {
 // call in which no remote address was learnt; it does not end the session.
 bool IsCostLine(std::string_view text) {
   if (!StartsWithKeyword(text, "SECONDS:")) return false;
-  bool tariff = false, fee = false, system = false;
-  for (std::size_t colon = text.find(':'); colon != std::string_view::npos;
-       colon = text.find(':', colon + 1)) {
+  bool tariff = false, fee = false, system = false, noAddress = false;
+  ForEachColon(text, [&](std::size_t colon) {
     const std::string_view head = text.substr(0, colon + 1);
     tariff = tariff || EndsWithKeyword(head, "TARIFF:");
     fee = fee || EndsWithKeyword(head, "FEE:");
     if (EndsWithKeyword(head, "SYSTEM:")) {
-      if (text.substr(colon + 1).starts_with(" 0/0")) return false;
+      noAddress = text.substr(colon + 1).starts_with(" 0/0");
       system = true;
     }
-  }
-  return tariff && fee && system;
+    return !noAddress;
+  });
+  return tariff && fee && system && !noAddress;
 }
 
 // The text from `skip` characters behind the keyword up to the first blank.
