@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "analysis/statistics.h"
 #include "analysis_rows.h"
 #include "frame/settings.h"
+#include "frame/text.h"
 #include "run/run.h"
 #include "test_support.h"
 
@@ -328,6 +330,43 @@ TEST(MessageText, FieldsBehindTheDateAreSkippedWhereverTheyEnd) {
     ASSERT_EQ(got.size(), want.size()) << '"' << line << '"';
     if (!want.empty()) {
       ASSERT_EQ(got.data(), want.data()) << '"' << line << '"';
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelto
+
+namespace zelto {
+namespace {
+
+// Summary and cost lines whose fields come in any order, any case, twice or
+// not at all, with colons before and behind the first 16 bytes: a line ends
+// a session (or identifies it) exactly when the fields, looked for anywhere
+// in the text, say so.
+TEST(CantaBink, SummaryAndCostFieldsCountAnywhereInTheText) {
+  std::mt19937 random(1623);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random()) % n; };
+  const std::string fields[] = {
+      "Tariff: 1",    "Fee: 2",      "RFee: 0", "System: 0/0", "System: 2:2/3",
+      "Sent: 1/1K",   "Total: 2/2K", "CPS: 9",  "::",          "x:",
+      "SyStEm: 0/0 ", "sent:",       "ToTaL:",  "cps:",        "System:"};
+  for (int round = 0; round < 20000; ++round) {
+    const bool cost = pick(2) == 0;
+    std::string text =
+        cost ? (pick(2) ? "Seconds: 5" : "SECONDS:") : (pick(2) ? "Received: 1/1K" : "received:");
+    for (std::size_t n = pick(7); n > 0; --n)
+      text += std::string(pick(3), ' ') + fields[pick(std::size(fields))];
+    const auto has = [&](std::string_view keyword) { return HasKeyword(text, keyword); };
+    Lines log;
+    log({kConnect, "  15 DEC 14:04:00.00 BINK " + text});
+    const SessionPhase phase = log.statistics.session.phase;
+    if (cost) {
+      const bool ends = has("TARIFF:") && has("FEE:") && has("SYSTEM:") && !has("SYSTEM: 0/0");
+      ASSERT_EQ(phase, ends ? kIdle : kConnected) << text;
+    } else {
+      const bool summary = has("SENT:") && has("TOTAL:") && has("CPS:");
+      ASSERT_EQ(phase, summary ? kIdentified : kConnected) << text;
     }
   }
 }
