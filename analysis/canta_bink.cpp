@@ -52,14 +52,28 @@ void ForEachColon(std::string_view text, See see) {
   }
 }
 
+unsigned char UpperAsciiByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 32) : byte;
+}
+
 bool IsSummaryLine(std::string_view text) {
   if (!StartsWithKeyword(text, "RECEIVED:")) return false;
   bool sent = false, total = false, cps = false;
   ForEachColon(text, [&](std::size_t colon) {
+    // The letter before the colon tells which field it can end.
     const std::string_view head = text.substr(0, colon + 1);
-    sent = sent || EndsWithKeyword(head, "SENT:");
-    total = total || EndsWithKeyword(head, "TOTAL:");
-    cps = cps || EndsWithKeyword(head, "CPS:");
+    switch (colon > 0 ? UpperAsciiByte(text[colon - 1]) : 0) {
+      case 'T':
+        sent = sent || EndsWithKeyword(head, "SENT:");
+        break;
+      case 'L':
+        total = total || EndsWithKeyword(head, "TOTAL:");
+        break;
+      case 'S':
+        cps = cps || EndsWithKeyword(head, "CPS:");
+        break;
+    }
     return true;
   });
   return sent && total && cps;
@@ -73,11 +87,19 @@ bool IsCostLine(std::string_view text) {
   bool tariff = false, fee = false, system = false, noAddress = false;
   ForEachColon(text, [&](std::size_t colon) {
     const std::string_view head = text.substr(0, colon + 1);
-    tariff = tariff || EndsWithKeyword(head, "TARIFF:");
-    fee = fee || EndsWithKeyword(head, "FEE:");
-    if (EndsWithKeyword(head, "SYSTEM:")) {
-      noAddress = text.substr(colon + 1).starts_with(" 0/0");
-      system = true;
+    switch (colon > 0 ? UpperAsciiByte(text[colon - 1]) : 0) {
+      case 'F':
+        tariff = tariff || EndsWithKeyword(head, "TARIFF:");
+        break;
+      case 'E':
+        fee = fee || EndsWithKeyword(head, "FEE:");
+        break;
+      case 'M':
+        if (EndsWithKeyword(head, "SYSTEM:")) {
+          noAddress = text.substr(colon + 1).starts_with(" 0/0");
+          system = true;
+        }
+        break;
     }
     return !noAddress;
   });
@@ -147,8 +169,10 @@ void HandleCantaBinkLine(std::string_view line, int entryIndex, Dialect dialect,
     // The modem's reply is quoted; at 300 bps, or with result codes X0, it
     // is a bare 'CONNECT' without a rate, and that call is a session all
     // the same.
-    if (StartsWithKeyword(text, "CONNECT ") || StartsWithKeyword(text, "'CONNECT ") ||
-        StartsWithKeyword(text, "'CONNECT'")) {
+    const bool connect = first == 'C' ? StartsWithKeyword(text, "CONNECT ")
+                                      : StartsWithKeyword(text, "'CONNECT") && text.size() > 8 &&
+                                            (text[8] == ' ' || text[8] == '\'');
+    if (connect) {
       session.phase = SessionPhase::kConnected;
       session.startCode = LineTime(line);
       // The volumes of a session come from its own summary line only; one
