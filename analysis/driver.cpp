@@ -40,25 +40,6 @@ constexpr std::size_t kPieceBytes = kLinePieceLength;
 // from their copying by the kernel through the search over them.
 constexpr std::size_t kBlockSize = std::size_t{256} << 10;
 
-// An observer sees the bytes in runs small enough to be still in the
-// processor's cache from their reading; the block search comes after.
-constexpr std::size_t kObservedRun = std::size_t{128} << 10;
-
-// fread of `wanted` bytes, each run shown to observe as soon as it is read.
-std::size_t ReadObserved(std::FILE* file, char* into, std::size_t wanted,
-                         const BytesObserver& observe) {
-  if (!observe) return std::fread(into, 1, wanted, file);
-  std::size_t got = 0;
-  while (got < wanted) {
-    const std::size_t run = std::min(wanted - got, kObservedRun);
-    const std::size_t n = std::fread(into + got, 1, run, file);
-    if (n > 0) observe(std::string_view(into + got, n));
-    got += n;
-    if (n < run) break;  // the end of the file as it is now, or a read error
-  }
-  return got;
-}
-
 void HandleLine(Dialect dialect, std::string_view line, int entryIndex, Statistics& statistics,
                 BinkdSessions& binkdSessions) {
   switch (dialect) {
@@ -226,8 +207,20 @@ void ReadPieces(std::FILE* file, std::string_view dayFilter, Handle&& handle, st
     std::memmove(block - kept, at(keep), kept);
     origin = block - kept;
     base = keep;
-    const std::size_t got = ReadObserved(file, block, readSize, observe);
+    const std::size_t got = std::fread(block, 1, readSize, file);
     filled = kept + got;
+    // The new bytes go to the observer before the first piece among them is
+    // handed on, or once they have been searched in vain.
+    bool unobserved = observe && got > 0;
+    const auto observeBlock = [&](bool piecesFollow) {
+      if (unobserved) observe(std::string_view(block, got), piecesFollow);
+      unobserved = false;
+    };
+    const auto hand = [&](std::string_view line, std::uint64_t offset) {
+      if (unobserved) [[unlikely]]
+        observeBlock(true);
+      handle(line, offset);
+    };
     // A short read is the end of the file as it is now (or a read error).
     const bool atEnd = got < readSize;
 
@@ -247,7 +240,7 @@ void ReadPieces(std::FILE* file, std::string_view dayFilter, Handle&& handle, st
               FindLineEnd(p, std::min(kPieceBytes, static_cast<std::size_t>(bufferEnd - p)));
           if (lineEnd.newline == nullptr) break;  // a longer line: read in pieces below
           const std::string_view line = TrimEnd(p, lineEnd.cut);
-          if (1 + dayFilter.size() <= line.size()) handle(line, offsetOf(p));
+          if (1 + dayFilter.size() <= line.size()) hand(line, offsetOf(p));
           p = lineEnd.newline + 1;
         }
         cursor = lineStart = offsetOf(p);
@@ -274,11 +267,12 @@ void ReadPieces(std::FILE* file, std::string_view dayFilter, Handle&& handle, st
       const std::string_view line = TrimEnd(piece, cut);
       const std::uint64_t pieceEnd = newline ? offsetOf(newline) + 1 : pieceStart + span;
       if (pieceStart == lineStart && matchAt - pieceStart + dayFilter.size() <= line.size()) {
-        handle(line, pieceStart);
+        hand(line, pieceStart);
       }
       if (newline) lineStart = pieceEnd;
       cursor = pieceEnd;
     }
+    observeBlock(false);
     if (atEnd) return;
     if (cursor < limit) {
       if (const void* newline = memrchr(at(cursor), '\n', limit - cursor)) {
@@ -326,6 +320,7 @@ bool ReadLogOfYear(std::FILE* file, std::string_view dayFilter, int back, LogSta
   std::deque<std::optional<LogState>> finished;  // the last `back` stretches; none: untouched
   std::size_t current = 0;
   bool touched = false;
+  bool scanFully = false;
   const auto finishStretch = [&] {
     if (back > 0) {
       finished.push_back(touched ? std::optional<LogState>(state) : std::nullopt);
@@ -345,7 +340,18 @@ bool ReadLogOfYear(std::FILE* file, std::string_view dayFilter, int back, LogSta
         touched = true;
         handle(line, state);
       },
-      kBlockSize, [&](std::string_view bytes) { ScanYearStretches(years, bytes); });
+      kBlockSize,
+      [&](std::string_view bytes, bool piecesFollow) {
+        // Only the year turns behind a line of the day can move it out of
+        // the newest year: up to the first block that holds such a line,
+        // the month of the last line is enough.
+        scanFully = scanFully || piecesFollow || back > 0;
+        if (scanFully) {
+          ScanYearStretches(years, bytes);
+        } else {
+          SkimYearStretches(years, bytes);
+        }
+      });
   const std::size_t count = StretchCount(years);
   while (current + 1 < count) finishStretch();
   if (back == 0) return true;

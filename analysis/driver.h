@@ -32,8 +32,10 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
 using LineHandler = std::function<void(std::string_view line, std::uint64_t offset)>;
 
 // Sees every byte of a log once, in file order, each before any piece that
-// holds it is handed on.
-using BytesObserver = std::function<void(std::string_view bytes)>;
+// holds it is handed on: the bytes of each block read, before the first
+// piece in the block is handed on (piecesFollow true), or once the block has
+// been searched in vain (false).
+using BytesObserver = std::function<void(std::string_view bytes, bool piecesFollow)>;
 
 // A piece of a log line as read, ended at its first NUL byte and without
 // trailing white space: the line that the dialect readers get, its case as

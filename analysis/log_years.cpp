@@ -1,5 +1,7 @@
 #include "analysis/log_years.h"
 
+#include <string.h>  // memrchr (GNU)
+
 #include <algorithm>
 #include <cstring>
 
@@ -154,6 +156,24 @@ void ScanYearStretches(YearStretches& years, std::string_view bytes) {
     years.inHead = std::memchr(data + start, '\n', size - start) == nullptr;
     if (!years.inHead) years.head.clear();
   }
+}
+
+void SkimYearStretches(YearStretches& years, std::string_view bytes) {
+  const char* data = bytes.data();
+  std::size_t end = bytes.size();
+  while (const void* found = memrchr(data, '\n', end)) {
+    const auto newline = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+    if (newline + 1 + kStampLength <= bytes.size() && TimeStampMonth(data + newline + 1) != 0) {
+      // The scan goes on from this newline, behind which a line begins.
+      years.scanned += newline;
+      years.head.clear();
+      years.inHead = false;
+      ScanYearStretches(years, bytes.substr(newline));
+      return;
+    }
+    end = newline;
+  }
+  ScanYearStretches(years, bytes);  // no time-stamped line begins in them
 }
 
 std::size_t StretchAt(const YearStretches& years, std::uint64_t offset) {

@@ -33,6 +33,14 @@ int TimeStampMonth(const char* lineStart);
 // Sees the next bytes of the log, which follow the bytes of the calls before.
 void ScanYearStretches(YearStretches& years, std::string_view bytes);
 
+// Sees the next bytes of the log as ScanYearStretches does, but looks only
+// at the lines from the last one in them that has a time stamp: the month
+// then is that of the last time-stamped line, as after a full scan, while
+// the year turns in the bytes passed over are not noted (and one may be noted
+// where a full scan notes none). For the bytes before the first line that
+// counts, when only the year turns behind that line matter.
+void SkimYearStretches(YearStretches& years, std::string_view bytes);
+
 // The stretch (from 0, the oldest) that holds the byte at the file offset.
 std::size_t StretchAt(const YearStretches& years, std::uint64_t offset);
 

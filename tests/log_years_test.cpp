@@ -80,16 +80,19 @@ TEST(LogYears, AMonthMoreThanSixBelowThePreviousStartsANewYear) {
 // The vector search passes over lines 16 or 32 bytes at a time; on random
 // lines of random months (mostly the month before, as in a log) it must find
 // the same year starts as a look at every line, in whatever pieces it reads.
-TEST(LogYears, TheScanFindsWhatALookAtEveryLineFinds) {
-  std::mt19937 random(20261216);
+// A log of 40,000 lines whose month jumps at random (a clock set anywhere,
+// about every changeEvery lines),
+// mixed with lines that have no time stamp or half of one; `want` gets the
+// offsets of the lines that a look at every line finds to begin a new year.
+std::string RandomYearLog(std::mt19937& random, std::vector<std::uint64_t>& want,
+                          unsigned changeEvery = 200) {
   const auto pick = [&](unsigned n) { return static_cast<int>(random() % n); };
   const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   std::string log;
-  std::vector<std::uint64_t> want;
   int month = 0, previous = 0;
   for (int i = 0; i < 40000; ++i) {
-    if (pick(200) == 0) month = pick(12);
+    if (pick(changeEvery) == 0) month = pick(12);
     std::string line;
     switch (pick(20)) {
       case 0:
@@ -116,6 +119,14 @@ TEST(LogYears, TheScanFindsWhatALookAtEveryLineFinds) {
     }
     log += line + (pick(10) == 0 ? "\r\n" : "\n");
   }
+  return log;
+}
+
+TEST(LogYears, TheScanFindsWhatALookAtEveryLineFinds) {
+  std::mt19937 random(20261216);
+  const auto pick = [&](unsigned n) { return static_cast<int>(random() % n); };
+  std::vector<std::uint64_t> want;
+  const std::string log = RandomYearLog(random, want);
   ASSERT_GT(want.size(), 3u);
   for (int round = 0; round < 4; ++round) {
     YearStretches years;
@@ -126,6 +137,38 @@ TEST(LogYears, TheScanFindsWhatALookAtEveryLineFinds) {
       at += piece;
     }
     EXPECT_EQ(years.starts, want) << round;
+  }
+}
+
+// Skimming the bytes up to some point and scanning the rest notes the same
+// year turns behind that point as scanning everything: the month that
+// skimming leaves is the one that counts.
+TEST(LogYears, SkimmingLeavesTheMonthThatTheTurnsBehindItNeed) {
+  std::mt19937 random(1612);
+  std::vector<std::uint64_t> want;
+  const std::string log = RandomYearLog(random, want, 3);
+  ASSERT_GT(want.size(), 3u);
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t chunk = 1 + random() % (round % 2 ? 64 : 70000);
+    const std::size_t skimmed = random() % log.size();
+    YearStretches years;
+    std::size_t at = 0;
+    for (; at < skimmed; at += chunk) {
+      SkimYearStretches(years, std::string_view(log).substr(at, chunk));
+    }
+    const std::size_t skimmedTo = at;
+    for (; at < log.size(); at += chunk) {
+      ScanYearStretches(years, std::string_view(log).substr(at, chunk));
+    }
+    // Scanned from `at` on, the chunk boundary behind the skimmed bytes.
+    std::vector<std::uint64_t> got, behind;
+    for (const std::uint64_t start : years.starts) {
+      if (start >= skimmedTo) got.push_back(start);
+    }
+    for (const std::uint64_t start : want) {
+      if (start >= skimmedTo) behind.push_back(start);
+    }
+    EXPECT_EQ(got, behind) << "chunks of " << chunk << ", skimmed up to " << skimmedTo;
   }
 }
 
@@ -252,6 +295,28 @@ TEST(LogYears, DecemberOfALogThatEndsInJanuary) {
   YearRun ahead(log.text, Noon(2031, 6, 1), Noon(2027, 1, 1));
   ahead.t.run.yesterday = true;
   EXPECT_EQ(ahead.Analyse(), std::make_pair(std::int64_t{20263}, std::int64_t{1}));
+}
+
+// A log of several blocks, read up to its first line of the analysed day
+// without looking at every line: the year that turns in the block of that
+// line must still be noted where it turns. The analysed 1 January is the
+// newest year's, right behind the turn.
+TEST(LogYears, TheTurnInTheBlockOfTheFirstLineOfTheDayIsNotedWhereItTurns) {
+  setenv("TZ", "Europe/Berlin", 1);
+  tzset();
+  YearLog log;
+  for (std::time_t t = Noon(2025, 10, 1); t <= Noon(2026, 1, 3); t += 86400) {
+    const std::tm day = LocalTime(t);
+    const bool marked = day.tm_mon == 0 && day.tm_mday == 1;
+    // Modem lines enough for the log to fill many read blocks.
+    for (int n = 0; n < 400; ++n) log.Line(" ", day, "11:00:00", "'RING'");
+    log.Session(day, "12:00:00", marked ? 20261 : 1);
+  }
+  ASSERT_GT(log.text.size(), std::size_t{1} << 20);
+  YearRun run(log.text, Noon(2026, 1, 3), Noon(2026, 1, 2));
+  run.t.run.yesterday = true;
+  EXPECT_EQ(run.Analyse(), std::make_pair(std::int64_t{20261}, std::int64_t{1}));
+  EXPECT_EQ(run.Errors(), "");
 }
 
 // A clock set back starts no new year unless the month falls by more than
