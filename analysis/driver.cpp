@@ -115,14 +115,23 @@ inline LineEnd FindLineEnd(const char* p, std::size_t span) {
   const __m128i zero = _mm_setzero_si128();
   const char* nul = p + span;
   for (std::size_t i = 0; i < span; i += 64) {
+    // The NUL bytes are rare: their mask is made only when one of the four
+    // runs holds one.
+    __m128i zeros[4];
+    __m128i anyZero = _mm_setzero_si128();
     std::uint64_t newlines = 0, nuls = 0;
     for (int k = 0; k < 4; ++k) {
       const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * k));
+      zeros[k] = _mm_cmpeq_epi8(x, zero);
+      anyZero = _mm_or_si128(anyZero, zeros[k]);
       newlines |=
           std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, newlineByte)))}
           << (16 * k);
-      nuls |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, zero)))}
-              << (16 * k);
+    }
+    if (_mm_movemask_epi8(anyZero) != 0) [[unlikely]] {
+      for (int k = 0; k < 4; ++k) {
+        nuls |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(zeros[k]))} << (16 * k);
+      }
     }
     if (nuls != 0 && nul == p + span) {
       nul = p + std::min<std::size_t>(span, i + static_cast<std::size_t>(std::countr_zero(nuls)));
