@@ -54,9 +54,10 @@ bool PreparePiece(std::string_view piece, std::string_view dayFilter, std::strin
 // blockSize bytes with fixed memory and skips, by a substring search over the
 // block, all pieces that cannot hold the filter; reads up to the end of file
 // that it sees (a log may be growing meanwhile) or the first read error. The
-// stream must be fresh: it is switched to unbuffered reading.
+// stream must be fresh: a stream on a file is switched to unbuffered reading.
 void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandler& handle,
-                   std::size_t blockSize = std::size_t{1} << 20, const BytesObserver& observe = {});
+                   std::size_t blockSize = std::size_t{256} << 10,
+                   const BytesObserver& observe = {});
 
 // The same result, piece by piece with a 1024-byte line buffer: the plain
 // reading that ReadLogPieces must equal.
