@@ -28,8 +28,8 @@ namespace {
 //
 // The summary and cost lines name their fields with a colon each; the fields
 // are found in one pass over the colons, each field anywhere in the line.
-// Calls see the position of every colon of the text, in order, as long as
-// they return true: 16 bytes are tested at a time, the last few one by one.
+// `see` gets the position of every colon of the text, in order, as long as
+// it returns true: 16 bytes are tested at a time, the last few one by one.
 template <typename See>
 void ForEachColon(std::string_view text, See see) {
   const std::size_t size = text.size();

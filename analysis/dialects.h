@@ -37,13 +37,6 @@ void HandleXeniaLine(std::string_view line, int entryIndex, Statistics& statisti
 // read as 0.
 TimeCode LineTime(std::string_view line);
 
-// The message text of a log line: what the mailer wrote behind the time
-// stamp and its own tag ("BINK", "XEN", binkd's "[pid]"), leading blanks
-// skipped. Lines of every dialect read "M DD Mon HH:MM:SS[.hh] TAG  text";
-// "" when the line is shorter. Keywords count only at the start of this text
-// (or in a fixed field of the message that it starts), never inside text
-// that a remote system supplied, which always follows some of the mailer's
-// own words.
 namespace detail {
 
 // The first blank (or non-blank) at or behind i, eight bytes at a time on a
@@ -77,6 +70,14 @@ inline std::size_t SkipBlanks(std::string_view line, std::size_t i) {
 
 }  // namespace detail
 
+// The message text of a log line: what the mailer wrote behind the time
+// stamp and its own tag ("BINK", "XEN", binkd's "[pid]"), leading blanks
+// skipped. Lines of every dialect read "M DD Mon HH:MM:SS[.hh] TAG  text";
+// "" when the line is shorter. Keywords count only at the start of this text
+// (or in a fixed field of the message that it starts), never inside text
+// that a remote system supplied, which always follows some of the mailer's
+// own words.
+// MessageTextScanned reads the fields one after the other, a word at a time.
 inline std::string_view MessageTextScanned(std::string_view line) {
   constexpr std::size_t kTimeStart = 9;  // "M DD Mon " before the time
   if (line.size() <= kTimeStart) return {};

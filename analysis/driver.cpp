@@ -108,7 +108,7 @@ struct LineEnd {
 // Looks at 64 bytes a round, up to 63 bytes beyond the span (the read buffer
 // has room behind its end): nearly every log line ends in the first round,
 // and the next line's start follows from the masks in a few steps, without
-// a call or a branch on the bytes themselves.
+// a call.
 inline LineEnd FindLineEnd(const char* p, std::size_t span) {
 #if defined(__SSE2__)
   const __m128i newlineByte = _mm_set1_epi8('\n');
@@ -156,7 +156,7 @@ inline std::string_view TrimEnd(const char* from, const char* to) {
   return std::string_view(from, static_cast<std::size_t>(to - from));
 }
 
-// Bytes behind the end of the read buffer that FindLineStop may look at.
+// Bytes behind the end of the read buffer that FindLineEnd may look at.
 constexpr std::size_t kTailRoom = 64;
 
 // The pieces of a line are its bytes (line end included) cut into runs of
