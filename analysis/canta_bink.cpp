@@ -163,8 +163,7 @@ void HandleCantaBinkLine(std::string_view line, int entryIndex, Dialect dialect,
   // Every keyword below begins with its own letter (or the quote of a modem
   // reply), so the first byte of the text, as upper case, picks the ones
   // that can match: most lines of a busy log are passed over by it alone.
-  auto first = static_cast<unsigned char>(text.front());
-  if (first >= 'a' && first <= 'z') first = static_cast<unsigned char>(first - 32);
+  const unsigned char first = UpperAsciiByte(text.front());
   if (first == '\'' || first == 'C') {
     // The modem's reply is quoted; at 300 bps, or with result codes X0, it
     // is a bare 'CONNECT' without a rate, and that call is a session all

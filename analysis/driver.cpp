@@ -40,6 +40,12 @@ constexpr std::size_t kPieceBytes = kLinePieceLength;
 // from their copying by the kernel through the search over them.
 constexpr std::size_t kBlockSize = std::size_t{256} << 10;
 
+// The bytes [from, to) without trailing white space.
+inline std::string_view TrimEnd(const char* from, const char* to) {
+  while (to > from && IsWhite(static_cast<unsigned char>(to[-1]))) --to;
+  return std::string_view(from, static_cast<std::size_t>(to - from));
+}
+
 void HandleLine(Dialect dialect, std::string_view line, int entryIndex, Statistics& statistics,
                 BinkdSessions& binkdSessions) {
   switch (dialect) {
@@ -70,9 +76,7 @@ struct FreeBuffer {
 
 std::string_view CutPiece(std::string_view piece) {
   piece = piece.substr(0, piece.find('\0'));
-  while (!piece.empty() && IsWhite(static_cast<unsigned char>(piece.back())))
-    piece.remove_suffix(1);
-  return piece;
+  return TrimEnd(piece.data(), piece.data() + piece.size());
 }
 
 bool PreparePiece(std::string_view piece, std::string_view dayFilter, std::string_view& line) {
@@ -149,11 +153,6 @@ inline LineEnd FindLineEnd(const char* p, std::size_t span) {
   const void* nul = std::memchr(p, '\0', length);
   return {newline, nul ? static_cast<const char*>(nul) : p + length};
 #endif
-}
-
-inline std::string_view TrimEnd(const char* from, const char* to) {
-  while (to > from && IsWhite(static_cast<unsigned char>(to[-1]))) --to;
-  return std::string_view(from, static_cast<std::size_t>(to - from));
 }
 
 // Bytes behind the end of the read buffer that FindLineEnd may look at.

@@ -116,24 +116,23 @@ std::size_t NameIndex::Find(std::string_view name, const std::vector<StatRow>& r
   }
 }
 
+void NameIndex::Place(std::uint64_t slot) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = static_cast<std::uint32_t>(slot >> 32) & mask;
+  while (slots_[i] != 0) i = (i + 1) & mask;
+  slots_[i] = slot;
+}
+
 void NameIndex::Add(std::string_view name, std::size_t row) {
   // At most half the slots in use, so that probes stay short.
   if ((size_ + 1) * 2 > slots_.size()) {
     std::vector<std::uint64_t> old(std::max<std::size_t>(16, slots_.size() * 2), 0);
     old.swap(slots_);
-    const std::size_t mask = slots_.size() - 1;
     for (const std::uint64_t slot : old) {
-      if (slot == 0) continue;
-      std::size_t i = static_cast<std::uint32_t>(slot >> 32) & mask;
-      while (slots_[i] != 0) i = (i + 1) & mask;
-      slots_[i] = slot;
+      if (slot != 0) Place(slot);
     }
   }
-  const std::uint32_t hash = NameHash(name);
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = hash & mask;
-  while (slots_[i] != 0) i = (i + 1) & mask;
-  slots_[i] = std::uint64_t{hash} << 32 | static_cast<std::uint32_t>(row + 1);
+  Place(std::uint64_t{NameHash(name)} << 32 | static_cast<std::uint32_t>(row + 1));
   ++size_;
 }
 

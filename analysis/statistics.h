@@ -64,6 +64,9 @@ class NameIndex {
   std::size_t size() const { return size_; }
 
  private:
+  // Puts a slot's value into the first free slot from its hash on.
+  void Place(std::uint64_t slot);
+
   std::vector<std::uint64_t> slots_;  // hash part << 32 | (row + 1); 0: free
   std::size_t size_ = 0;
 };
