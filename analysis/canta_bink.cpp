@@ -7,8 +7,13 @@
 // The summary line says that mail was exchanged and carries the volumes
 // (files/kilobytes); the cost line names the remote system, or "BBS" for a
 // caller of the BBS.
+#include <algorithm>
+#include <array>
 #include <bit>
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -36,9 +41,14 @@ void ForEachColon(std::string_view text, See see) {
   for (std::size_t i = 0; i < size; i += 16) {
     unsigned mask = 0;
 #if defined(__SSE2__)
+    const auto colonsAt = [&](std::size_t from) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(':'))));
+    };
     if (i + 16 <= size) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-      mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(':'))));
+      mask = colonsAt(i);
+    } else if (size >= 16) {
+      mask = colonsAt(size - 16) >> (i + 16 - size);  // the last 16 bytes, the new ones only
     } else
 #endif
     {
@@ -52,99 +62,108 @@ void ForEachColon(std::string_view text, See see) {
   }
 }
 
-unsigned char UpperAsciiByte(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 32) : byte;
+// The eight bytes before text[end] as one word, in which a tail keyword
+// that ends there is tested. They are read from the line at once where they
+// lie within it, as they do for a message text, which stands behind its time
+// stamp; bytes before the text are no part of it and read as NUL bytes,
+// which no keyword holds.
+std::uint64_t WordBefore(std::string_view line, std::string_view text, std::size_t end) {
+  if (end == 0) return 0;
+  std::uint64_t word = 0;
+  if (static_cast<std::size_t>(text.data() - line.data()) + end >= 8) {
+    word = WordAt(text.data() + end - 8);
+  } else {
+    for (std::size_t i = 0; i < end; ++i) {
+      word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * (i + 8 - end));
+    }
+  }
+  return end >= 8 ? word : word & (~std::uint64_t{0} << (8 * (8 - end)));
 }
 
-bool IsSummaryLine(std::string_view text) {
-  if (!StartsWithKeyword(text, "RECEIVED:")) return false;
+// A text that begins with "RECEIVED:" is a summary line when it names the
+// other fields as well.
+bool HasSummaryFields(std::string_view line, std::string_view text) {
+  static constexpr WordKeyword kSent("SENT:", WordKeyword::kTail),
+      kTotal("TOTAL:", WordKeyword::kTail), kCps("CPS:", WordKeyword::kTail);
   bool sent = false, total = false, cps = false;
   ForEachColon(text, [&](std::size_t colon) {
-    // The letter before the colon tells which field it can end.
-    const std::string_view head = text.substr(0, colon + 1);
-    switch (colon > 0 ? UpperAsciiByte(text[colon - 1]) : 0) {
-      case 'T':
-        sent = sent || EndsWithKeyword(head, "SENT:");
-        break;
-      case 'L':
-        total = total || EndsWithKeyword(head, "TOTAL:");
-        break;
-      case 'S':
-        cps = cps || EndsWithKeyword(head, "CPS:");
-        break;
-    }
+    const std::uint64_t word = WordBefore(line, text, colon + 1);
+    sent |= kSent.In(word);
+    total |= kTotal.In(word);
+    cps |= kCps.In(word);
     return true;
   });
   return sent && total && cps;
 }
 
 // "Seconds: N  Tariff: N  Fee: N  RFee: N  System: address" is the mailer's
-// own text up to the address. A cost line with "System: 0/0" comes from a
-// call in which no remote address was learnt; it does not end the session.
-bool IsCostLine(std::string_view text) {
-  if (!StartsWithKeyword(text, "SECONDS:")) return false;
+// own text up to the address. A text that begins with "SECONDS:" is a cost
+// line when it names the other fields as well. One with "System: 0/0" comes
+// from a call in which no remote address was learnt; it does not end the
+// session.
+bool HasCostFields(std::string_view line, std::string_view text) {
+  static constexpr WordKeyword kTariff("TARIFF:", WordKeyword::kTail),
+      kFee("FEE:", WordKeyword::kTail), kSystem("SYSTEM:", WordKeyword::kTail);
   bool tariff = false, fee = false, system = false, noAddress = false;
   ForEachColon(text, [&](std::size_t colon) {
-    const std::string_view head = text.substr(0, colon + 1);
-    switch (colon > 0 ? UpperAsciiByte(text[colon - 1]) : 0) {
-      case 'F':
-        tariff = tariff || EndsWithKeyword(head, "TARIFF:");
-        break;
-      case 'E':
-        fee = fee || EndsWithKeyword(head, "FEE:");
-        break;
-      case 'M':
-        if (EndsWithKeyword(head, "SYSTEM:")) {
-          noAddress = text.substr(colon + 1).starts_with(" 0/0");
-          system = true;
-        }
-        break;
+    const std::uint64_t word = WordBefore(line, text, colon + 1);
+    tariff |= kTariff.In(word);
+    fee |= kFee.In(word);
+    if (kSystem.In(word)) {
+      noAddress = text.substr(colon + 1).starts_with(" 0/0");
+      system = true;
     }
     return !noAddress;
   });
   return tariff && fee && system && !noAddress;
 }
 
-// The text from `skip` characters behind the keyword up to the first blank.
-std::string FieldBehind(std::string_view line, std::string_view keyword, int skip) {
-  const std::string rest = Mid(line, PosOf(line, keyword) + skip, 0);
-  return Left(rest, PosOf(rest, " ") - 1);
+// The fields of the summary and cost lines are read as views into the line,
+// as if it had been upper-cased: the keywords that find them are matched
+// without regard to case, and upper-casing changes no digit, sign, blank or
+// separator, so only the node name that is kept needs an upper-cased copy.
+
+// The text from the 1-based position `start` on; "" when that lies behind it.
+std::string_view RestAt(std::string_view text, int start) {
+  const auto from = static_cast<std::size_t>(std::max(start, 1) - 1);
+  return from < text.size() ? text.substr(from) : std::string_view();
 }
+
+// The text up to its first `stop` byte; all of it when there is none.
+std::string_view UpTo(std::string_view text, char stop) { return text.substr(0, text.find(stop)); }
 
 // A summary volume such as "2/34K": files, "/", size; a "K" counts 1000 bytes.
 std::int64_t SummaryVolume(std::string_view summaryLine, std::string_view keyword) {
-  std::string field =
-      Mid(summaryLine, PosOf(summaryLine, keyword) + static_cast<int>(keyword.size()), 0);
-  field = Mid(field, PosOf(field, "/") + 1, 0);
-  field = Left(field, PosOf(field, " ") - 1);
+  std::string_view field =
+      RestAt(summaryLine, PosOfKeyword(summaryLine, keyword) + static_cast<int>(keyword.size()));
+  field = UpTo(RestAt(field, PosOf(field, "/") + 1), ' ');
   const std::int64_t n = LogNumber(field);
-  return !field.empty() && field.back() == 'K' ? SaturatingMultiply(n, 1000) : n;
+  const bool kilo = !field.empty() && (field.back() == 'K' || field.back() == 'k');
+  return kilo ? SaturatingMultiply(n, 1000) : n;
 }
 
-// One cost line ends a session: read as upper case, so the node name kept
-// from it is upper case as well.
-void EndSession(std::string_view text, int entryIndex, Statistics& statistics) {
-  const std::string line = UpperCased(text);
+// One cost line ends a session; the node name kept from it is upper case.
+void EndSession(std::string_view line, int entryIndex, Statistics& statistics) {
   SessionState& session = statistics.session;
   RunTotals& totals = statistics.totals;
-  totals.onlineSeconds =
-      SaturatingAdd(totals.onlineSeconds, LogNumber(FieldBehind(line, "SECONDS:", 9)));
-
-  std::string system = Mid(line, PosOf(line, "SYSTEM:") + 8, 0);
-  if (Contains(system, "BBS")) system = "User BBS";
-  system = Left(system, PosOf(system, "@") - 1);
+  // The seconds stand one blank behind their keyword.
+  const std::string_view seconds = UpTo(RestAt(line, PosOfKeyword(line, "SECONDS:") + 9), ' ');
+  totals.onlineSeconds = SaturatingAdd(totals.onlineSeconds, LogNumber(seconds));
 
   if (session.phase == SessionPhase::kIdentified) {
-    system = Left(system, static_cast<int>(kNodeNameLimit));
-    session.nodeName = NodeName(system);
+    // The address behind "System:", up to its domain; "BBS" there is a
+    // caller of the BBS.
+    const std::string_view system = RestAt(line, PosOfKeyword(line, "SYSTEM:") + 8);
+    const bool bbs = HasKeyword(system, "BBS");
+    const std::string name =
+        bbs ? std::string("User BBS") : UpperCased(UpTo(system, '@').substr(0, kNodeNameLimit));
+    session.nodeName = NodeName(name);
     session.received = 0;
     session.sent = 0;
     totals.sessions = SaturatingAdd(totals.sessions, 1);
-    if (Contains(system, ":") && Contains(system, "/")) {
-      const std::string summary = UpperCased(session.summaryLine);
-      session.received = SummaryVolume(summary, "RECEIVED:");
-      session.sent = SummaryVolume(summary, "SENT:");
+    if (name.find(':') != std::string::npos && name.find('/') != std::string::npos) {
+      session.received = SummaryVolume(session.summaryLine, "RECEIVED:");
+      session.sent = SummaryVolume(session.summaryLine, "SENT:");
     }
     BookEndedSession(statistics, entryIndex, session.nodeName, session.direction, session.startCode,
                      session.received, session.sent);
@@ -153,53 +172,121 @@ void EndSession(std::string_view text, int entryIndex, Statistics& statistics) {
   session.phase = SessionPhase::kIdle;
 }
 
-}  // namespace
+// The messages that the reader follows, by the keyword that opens them.
+enum class Opener : std::uint8_t {
+  kNone,
+  kQuotedConnect,
+  kConnect,
+  kReceived,
+  kSpawning,
+  kSeconds,
+  kBegin,
+  kDialing
+};
 
-void HandleCantaBinkLine(std::string_view line, int entryIndex, Dialect dialect,
-                         Statistics& statistics) {
+struct OpenerSlot {
+  WordKeyword keyword;  // its first eight bytes
+  Opener opener = Opener::kNone;
+};
+
+// Bytes 1 to 4 of every opening keyword are letters. With bit 5 set in them,
+// which gives the same bytes for every spelling that matches the keyword,
+// a multiplicative hash puts each keyword in a slot of its own among eight:
+// a line is then tested against one keyword only.
+constexpr std::uint32_t kSlotFactor = 0x81af14c1;
+
+constexpr unsigned SlotOf(std::uint64_t head) {
+  return (static_cast<std::uint32_t>(head >> 8) | 0x20202020u) * kSlotFactor >> 29;
+}
+
+consteval std::array<OpenerSlot, 8> OpenerSlots() {
+  const std::pair<std::string_view, Opener> openers[] = {
+      {"'CONNECT", Opener::kQuotedConnect}, {"CONNECT ", Opener::kConnect},
+      {"RECEIVED:", Opener::kReceived},     {"SPAWNING BBS", Opener::kSpawning},
+      {"SECONDS:", Opener::kSeconds},       {"BEGIN, ", Opener::kBegin},
+      {"DIALING ", Opener::kDialing}};
+  std::array<OpenerSlot, 8> slots{};
+  for (const auto& [text, opener] : openers) {
+    for (std::size_t i = 1; i <= 4; ++i) {
+      if (text[i] < 'A' || text[i] > 'Z') throw "bytes 1 to 4 of an opener must be letters";
+    }
+    const WordKeyword keyword(text);
+    OpenerSlot& slot = slots[SlotOf(keyword.Word())];
+    if (slot.opener != Opener::kNone) throw "two openers share a slot: choose another factor";
+    slot = {keyword, opener};
+  }
+  return slots;
+}
+
+constexpr std::array<OpenerSlot, 8> kOpeners = OpenerSlots();
+
+// Follows a message whose text begins with the first eight bytes of its
+// opener; the rest of a longer opener is tested here. Kept out of the line
+// reader, which passes over most lines without it.
+[[gnu::noinline]] void FollowMessage(Opener opener, std::string_view line, std::string_view text,
+                                     int entryIndex, Dialect dialect, Statistics& statistics) {
   SessionState& session = statistics.session;
-  const std::string_view text = MessageText(line);
-  if (text.empty()) return;
-  // Every keyword below begins with its own letter (or the quote of a modem
-  // reply), so the first byte of the text, as upper case, picks the ones
-  // that can match: most lines of a busy log are passed over by it alone.
-  const unsigned char first = UpperAsciiByte(text.front());
-  if (first == '\'' || first == 'C') {
-    // The modem's reply is quoted; at 300 bps, or with result codes X0, it
-    // is a bare 'CONNECT' without a rate, and that call is a session all
-    // the same.
-    const bool connect = first == 'C' ? StartsWithKeyword(text, "CONNECT ")
-                                      : StartsWithKeyword(text, "'CONNECT") && text.size() > 8 &&
-                                            (text[8] == ' ' || text[8] == '\'');
-    if (connect) {
+  switch (opener) {
+    case Opener::kQuotedConnect:
+      // The modem's reply is quoted; at 300 bps, or with result codes X0,
+      // it is a bare 'CONNECT' without a rate, and that call is a session
+      // all the same.
+      if (text.size() <= 8 || (text[8] != ' ' && text[8] != '\'')) break;
+      [[fallthrough]];
+    case Opener::kConnect:
       session.phase = SessionPhase::kConnected;
       session.startCode = LineTime(line);
       // The volumes of a session come from its own summary line only; one
       // left behind by an earlier session must not be booked a second time.
       session.summaryLine.clear();
-    }
-  } else if (first == 'R') {
-    if (session.phase != SessionPhase::kIdle && IsSummaryLine(text)) {
-      // Kept, in a buffer that lasts from session to session; read as upper
-      // case when its session is booked.
-      session.summaryLine.assign(text);
-      session.phase = SessionPhase::kIdentified;
-    }
-  } else if (first == 'S') {
-    if (session.phase == SessionPhase::kIdle) return;
-    if (StartsWithKeyword(text, "SPAWNING BBS")) session.phase = SessionPhase::kIdentified;
-    if (IsCostLine(text)) EndSession(text, entryIndex, statistics);
-  } else if (first == 'B') {
-    // CANTA writes a begin line for Cantaloup RP as well; that one leaves
-    // the open session alone.
-    if (StartsWithKeyword(text, "BEGIN, ") &&
-        !(dialect == kCanta && StartsWithKeyword(text, "BEGIN, CANTALOUP RP"))) {
-      session.phase = SessionPhase::kIdle;
-      session.direction = Direction::kIncoming;
-    }
-  } else if (first == 'D') {
-    if (StartsWithKeyword(text, "DIALING ")) session.direction = Direction::kOutgoing;
+      break;
+    case Opener::kReceived:
+      if (session.phase != SessionPhase::kIdle && text.size() > 8 && text[8] == ':' &&
+          HasSummaryFields(line, text)) {
+        // Kept, in a buffer that lasts from session to session; read as
+        // upper case when its session is booked.
+        session.summaryLine.assign(text);
+        session.phase = SessionPhase::kIdentified;
+      }
+      break;
+    case Opener::kSpawning:
+      if (session.phase != SessionPhase::kIdle && StartsWithKeyword(text.substr(8), " BBS")) {
+        session.phase = SessionPhase::kIdentified;
+      }
+      break;
+    case Opener::kSeconds:
+      if (session.phase != SessionPhase::kIdle && HasCostFields(line, text)) {
+        EndSession(text, entryIndex, statistics);
+      }
+      break;
+    case Opener::kBegin:
+      // CANTA writes a begin line for Cantaloup RP as well; that one leaves
+      // the open session alone.
+      if (!(dialect == kCanta && StartsWithKeyword(text, "BEGIN, CANTALOUP RP"))) {
+        session.phase = SessionPhase::kIdle;
+        session.direction = Direction::kIncoming;
+      }
+      break;
+    case Opener::kDialing:
+      session.direction = Direction::kOutgoing;
+      break;
+    case Opener::kNone:
+      break;
   }
+}
+
+}  // namespace
+
+void HandleCantaBinkLine(std::string_view line, int entryIndex, Dialect dialect,
+                         Statistics& statistics) {
+  const std::string_view text = MessageText(line);
+  if (text.empty()) return;
+  // Most lines of a busy log are passed over here: the first eight bytes of
+  // the text do not open a message that the reader follows.
+  const std::uint64_t head = MessageHead(line, text);
+  const OpenerSlot& slot = kOpeners[SlotOf(head)];
+  if (slot.keyword.In(head))
+    FollowMessage(slot.opener, line, text, entryIndex, dialect, statistics);
 }
 
 }  // namespace zelto

@@ -12,8 +12,15 @@ TimeCode LineTime(std::string_view line) {
   const auto field = [&](std::size_t from) {
     return from < line.size() ? line.substr(from, 2) : std::string_view();
   };
-  const auto hour = static_cast<int>(ReadNumber(field(9)));
-  const auto minute = static_cast<int>(ReadNumber(field(12)));
+  const auto number = [&](std::size_t from) {
+    const auto digit = [&](std::size_t i) { return line[i] >= '0' && line[i] <= '9'; };
+    if (from + 2 <= line.size() && digit(from) && digit(from + 1)) {
+      return 10 * (line[from] - '0') + (line[from + 1] - '0');  // as nearly always
+    }
+    return static_cast<int>(ReadNumber(field(from)));
+  };
+  const int hour = number(9);
+  const int minute = number(12);
   return 10000 + 100 * hour + minute;
 }
 

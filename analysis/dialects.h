@@ -87,9 +87,11 @@ inline std::string_view MessageTextScanned(std::string_view line) {
 }
 
 // The same, from one mask of the blanks among the 32 bytes behind the date
-// (two loads within the line): the four fields then follow from the mask,
-// without a step that waits for the one before. A line whose fields reach
-// further is scanned.
+// (two loads within the line). A field starts at a non-blank behind a blank,
+// and the time stamp counts as started at the first byte even when that is a
+// blank (an empty time stamp): the text is the third field, so its start is
+// the third start in the mask, two steps that drop the lowest bit away. A
+// line whose fields reach further is scanned.
 inline std::string_view MessageText(std::string_view line) {
 #if defined(__SSE2__)
   constexpr std::size_t kTimeStart = 9;
@@ -101,23 +103,82 @@ inline std::string_view MessageText(std::string_view line) {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, blank)));
   };
   // Bit k: the byte at kTimeStart + k is a blank, or lies behind the line.
-  std::uint32_t blanks = blanksAt(kTimeStart) | blanksAt(kTimeStart + avail - 16) << (avail - 16);
-  const bool whole = avail < 32;  // the mask reaches the end of the line
-  if (whole) blanks |= ~std::uint32_t{0} << avail;
-  const auto from = [](std::uint32_t mask, int bit) { return mask & (~std::uint32_t{0} << bit); };
-  if (blanks == 0) return MessageTextScanned(line);
-  const int timeEnd = std::countr_zero(blanks);
-  const std::uint32_t tag = from(~blanks, timeEnd);
-  if (tag == 0) return whole ? std::string_view() : MessageTextScanned(line);
-  const std::uint32_t tagEnd = from(blanks, std::countr_zero(tag));
-  if (tagEnd == 0) return MessageTextScanned(line);
-  const std::uint32_t text = from(~blanks, std::countr_zero(tagEnd));
-  if (text == 0) return whole ? std::string_view() : MessageTextScanned(line);
-  return line.substr(kTimeStart + static_cast<std::size_t>(std::countr_zero(text)));
+  const std::uint32_t blanks = blanksAt(kTimeStart) |
+                               blanksAt(kTimeStart + avail - 16) << (avail - 16) |
+                               static_cast<std::uint32_t>(~std::uint64_t{0} << avail);
+  const std::uint32_t words = ~blanks;
+  std::uint32_t starts = (words & ~(words << 1)) | 1u;
+  starts &= starts - 1;  // now the tag's start is the lowest
+  starts &= starts - 1;  // and now the text's
+  if (starts == 0) {
+    const bool whole = avail < 32;  // the mask reaches the end of the line
+    return whole ? std::string_view() : MessageTextScanned(line);
+  }
+  return line.substr(kTimeStart + static_cast<std::size_t>(std::countr_zero(starts)));
 #else
   return MessageTextScanned(line);
 #endif
 }
+
+// Keywords of up to eight bytes are tested against eight bytes of the line
+// in one step: the bytes as one word, byte i at bits 8i.
+inline std::uint64_t WordAt(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// The first eight bytes of a message text, zero bytes behind a shorter one.
+// The text lies in its line behind the time stamp, so the eight bytes that
+// end a short text are within the line.
+inline std::uint64_t MessageHead(std::string_view line, std::string_view text) {
+  const std::size_t n = std::min<std::size_t>(text.size(), 8);
+  if (n == 0) return 0;
+  if (text.data() - line.data() >= 8) return WordAt(text.data() + n - 8) >> (8 * (8 - n));
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+  }
+  return word;
+}
+
+// A keyword of up to eight bytes, matched against a word of text as
+// StartsWithKeyword matches it: a letter of the keyword (which has no
+// lower-case ones) takes its lower-case form as well, which is the same
+// letter with bit 5 set; every other byte must be equal. A head keyword
+// stands at the start of the word, a tail keyword at its end.
+class WordKeyword {
+ public:
+  enum Place { kHead, kTail };
+  consteval WordKeyword() = default;  // matches no word
+  consteval explicit WordKeyword(std::string_view keyword, Place place = kHead)
+      : keyword_(keyword) {
+    if (keyword.size() > 8) {
+      if (place == kTail) throw "a tail keyword has eight bytes at most";
+      keyword = keyword.substr(0, 8);
+    }
+    const std::size_t shift = place == kHead ? 0 : 8 * (8 - keyword.size());
+    word_ = 0;
+    for (std::size_t i = 0; i < keyword.size(); ++i) {
+      const auto c = static_cast<unsigned char>(keyword[i]);
+      if (c >= 'a' && c <= 'z') throw "keywords are written in upper case";
+      const bool letter = c >= 'A' && c <= 'Z';
+      word_ |= std::uint64_t{letter ? c | 0x20u : c} << (8 * i + shift);
+      if (letter) fold_ |= std::uint64_t{0x20} << (8 * i + shift);
+      care_ |= std::uint64_t{0xFF} << (8 * i + shift);
+    }
+  }
+  bool In(std::uint64_t word) const { return ((word | fold_) & care_) == word_; }
+  // The keyword's (first eight) bytes as In takes them, letters in lower case.
+  constexpr std::uint64_t Word() const { return word_; }
+  // The keyword as written, all of it.
+  constexpr std::string_view Text() const { return keyword_; }
+
+ private:
+  std::string_view keyword_;
+  std::uint64_t word_ = 1, fold_ = 0, care_ = 0;
+};
 
 // A count or duration read from a log (decimal conversion, saturating); a
 // negative one counts as 0, so that no log text can make a total shrink.

@@ -116,28 +116,26 @@ struct LineEnd {
 inline LineEnd FindLineEnd(const char* p, std::size_t span) {
 #if defined(__SSE2__)
   const __m128i newlineByte = _mm_set1_epi8('\n');
-  const __m128i zero = _mm_setzero_si128();
   const char* nul = p + span;
   for (std::size_t i = 0; i < span; i += 64) {
-    // The NUL bytes are rare: their mask is made only when one of the four
-    // runs holds one.
-    __m128i zeros[4];
-    __m128i anyZero = _mm_setzero_si128();
-    std::uint64_t newlines = 0, nuls = 0;
-    for (int k = 0; k < 4; ++k) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * k));
-      zeros[k] = _mm_cmpeq_epi8(x, zero);
-      anyZero = _mm_or_si128(anyZero, zeros[k]);
-      newlines |=
-          std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, newlineByte)))}
-          << (16 * k);
-    }
-    if (_mm_movemask_epi8(anyZero) != 0) [[unlikely]] {
-      for (int k = 0; k < 4; ++k) {
-        nuls |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(zeros[k]))} << (16 * k);
-      }
-    }
-    if (nuls != 0 && nul == p + span) {
+    const auto load = [&](std::size_t k) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + k));
+    };
+    const auto bits = [](__m128i x) {
+      return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(x))};
+    };
+    const __m128i a = load(0), b = load(16), c = load(32), d = load(48);
+    const std::uint64_t newlines =
+        bits(_mm_cmpeq_epi8(a, newlineByte)) | bits(_mm_cmpeq_epi8(b, newlineByte)) << 16 |
+        bits(_mm_cmpeq_epi8(c, newlineByte)) << 32 | bits(_mm_cmpeq_epi8(d, newlineByte)) << 48;
+    // The NUL bytes are rare: their mask is made only when the smallest byte
+    // of the 64 is one.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i least = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, zero)) != 0 && nul == p + span) [[unlikely]] {
+      const std::uint64_t nuls =
+          bits(_mm_cmpeq_epi8(a, zero)) | bits(_mm_cmpeq_epi8(b, zero)) << 16 |
+          bits(_mm_cmpeq_epi8(c, zero)) << 32 | bits(_mm_cmpeq_epi8(d, zero)) << 48;
       nul = p + std::min<std::size_t>(span, i + static_cast<std::size_t>(std::countr_zero(nuls)));
     }
     if (newlines != 0) {
@@ -157,6 +155,65 @@ inline LineEnd FindLineEnd(const char* p, std::size_t span) {
 
 // Bytes behind the end of the read buffer that FindLineEnd may look at.
 constexpr std::size_t kTailRoom = 64;
+
+// The newlines of a stretch of the read buffer, found 64 bytes at a time
+// from an address aligned to 64 bytes, each byte looked at once however the
+// lines fall: for walking a run of lines one after the other.
+class NewlineMasks {
+ public:
+  explicit NewlineMasks(const char* p) { Load(Chunk(p)); }
+
+  // The first newline at or behind p and before stop, nullptr when there is
+  // none; `zero` tells whether a NUL byte may lie before it. p only grows
+  // from call to call, and the buffer has room for the chunk that holds
+  // stop.
+  const char* Find(const char* p, const char* stop, bool& zero) {
+    if (p >= chunk_ + 64) Load(Chunk(p));
+    std::uint64_t newlines = newlines_ & (~std::uint64_t{0} << (p - chunk_));
+    zero = zero_;
+    while (newlines == 0) {
+      if (chunk_ + 64 >= stop) return nullptr;
+      Load(chunk_ + 64);
+      newlines = newlines_;
+      zero = zero || zero_;
+    }
+    const char* newline = chunk_ + std::countr_zero(newlines);
+    return newline < stop ? newline : nullptr;
+  }
+
+ private:
+  static const char* Chunk(const char* p) {
+    return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{63});
+  }
+
+  void Load(const char* chunk) {
+    chunk_ = chunk;
+#if defined(__SSE2__)
+    const auto load = [&](int k) {
+      return _mm_load_si128(reinterpret_cast<const __m128i*>(chunk + 16 * k));
+    };
+    const auto bits = [](__m128i x) {
+      return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(x))};
+    };
+    const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i a = load(0), b = load(1), c = load(2), d = load(3);
+    newlines_ = bits(_mm_cmpeq_epi8(a, newline)) | bits(_mm_cmpeq_epi8(b, newline)) << 16 |
+                bits(_mm_cmpeq_epi8(c, newline)) << 32 | bits(_mm_cmpeq_epi8(d, newline)) << 48;
+    const __m128i least = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
+    zero_ = _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0;
+#else
+    newlines_ = 0;
+    zero_ = std::memchr(chunk, '\0', 64) != nullptr;
+    for (int i = 0; i < 64; ++i) {
+      if (chunk[i] == '\n') newlines_ |= std::uint64_t{1} << i;
+    }
+#endif
+  }
+
+  const char* chunk_ = nullptr;
+  std::uint64_t newlines_ = 0;
+  bool zero_ = false;
+};
 
 // The pieces of a line are its bytes (line end included) cut into runs of
 // kPiece from the line's start, so the piece that holds a byte follows from
@@ -243,13 +300,17 @@ void ReadPieces(std::FILE* file, std::string_view dayFilter, Handle&& handle, st
         const char* p = at(cursor);
         const char* const searchStop = at(searchEnd);
         const char* const bufferEnd = at(end);
+        NewlineMasks newlines(p);
         while (p + 1 + dayFilter.size() <= searchStop && *p != '\n' && dayAt(p + 1) && !dayAt(p)) {
-          const LineEnd lineEnd =
-              FindLineEnd(p, std::min(kPieceBytes, static_cast<std::size_t>(bufferEnd - p)));
-          if (lineEnd.newline == nullptr) break;  // a longer line: read in pieces below
-          const std::string_view line = TrimEnd(p, lineEnd.cut);
+          bool zero = false;
+          const char* const newline = newlines.Find(
+              p, p + std::min(kPieceBytes, static_cast<std::size_t>(bufferEnd - p)), zero);
+          if (newline == nullptr) break;  // a longer line: read in pieces below
+          const void* nul =
+              zero ? std::memchr(p, '\0', static_cast<std::size_t>(newline - p)) : nullptr;
+          const std::string_view line = TrimEnd(p, nul ? static_cast<const char*>(nul) : newline);
           if (1 + dayFilter.size() <= line.size()) hand(line, offsetOf(p));
-          p = lineEnd.newline + 1;
+          p = newline + 1;
         }
         cursor = lineStart = offsetOf(p);
         if (cursor >= limit) break;
