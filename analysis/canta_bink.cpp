@@ -63,31 +63,27 @@ void ForEachColon(std::string_view text, See see) {
 }
 
 // The eight bytes before text[end] as one word, in which a tail keyword
-// that ends there is tested. They are read from the line at once where they
-// lie within it, as they do for a message text, which stands behind its time
-// stamp; bytes before the text are no part of it and read as NUL bytes,
-// which no keyword holds.
-std::uint64_t WordBefore(std::string_view line, std::string_view text, std::size_t end) {
-  if (end == 0) return 0;
+// that ends there is tested; bytes before the text's start read as NUL
+// bytes, which no keyword holds. The texts tested here begin with an
+// opener of eight bytes or more, so each of their colons ends eight bytes
+// into them or further.
+std::uint64_t WordBefore(std::string_view text, std::size_t end) {
+  if (end >= 8) return WordAt(text.data() + end - 8);
   std::uint64_t word = 0;
-  if (static_cast<std::size_t>(text.data() - line.data()) + end >= 8) {
-    word = WordAt(text.data() + end - 8);
-  } else {
-    for (std::size_t i = 0; i < end; ++i) {
-      word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * (i + 8 - end));
-    }
+  for (std::size_t i = 0; i < end; ++i) {
+    word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * (i + 8 - end));
   }
-  return end >= 8 ? word : word & (~std::uint64_t{0} << (8 * (8 - end)));
+  return word;
 }
 
 // A text that begins with "RECEIVED:" is a summary line when it names the
 // other fields as well.
-bool HasSummaryFields(std::string_view line, std::string_view text) {
+bool HasSummaryFields(std::string_view text) {
   static constexpr WordKeyword kSent("SENT:", WordKeyword::kTail),
       kTotal("TOTAL:", WordKeyword::kTail), kCps("CPS:", WordKeyword::kTail);
   bool sent = false, total = false, cps = false;
   ForEachColon(text, [&](std::size_t colon) {
-    const std::uint64_t word = WordBefore(line, text, colon + 1);
+    const std::uint64_t word = WordBefore(text, colon + 1);
     sent |= kSent.In(word);
     total |= kTotal.In(word);
     cps |= kCps.In(word);
@@ -101,12 +97,12 @@ bool HasSummaryFields(std::string_view line, std::string_view text) {
 // line when it names the other fields as well. One with "System: 0/0" comes
 // from a call in which no remote address was learnt; it does not end the
 // session.
-bool HasCostFields(std::string_view line, std::string_view text) {
+bool HasCostFields(std::string_view text) {
   static constexpr WordKeyword kTariff("TARIFF:", WordKeyword::kTail),
       kFee("FEE:", WordKeyword::kTail), kSystem("SYSTEM:", WordKeyword::kTail);
   bool tariff = false, fee = false, system = false, noAddress = false;
   ForEachColon(text, [&](std::size_t colon) {
-    const std::uint64_t word = WordBefore(line, text, colon + 1);
+    const std::uint64_t word = WordBefore(text, colon + 1);
     tariff |= kTariff.In(word);
     fee |= kFee.In(word);
     if (kSystem.In(word)) {
@@ -242,7 +238,7 @@ constexpr std::array<OpenerSlot, 8> kOpeners = OpenerSlots();
       break;
     case Opener::kReceived:
       if (session.phase != SessionPhase::kIdle && text.size() > 8 && text[8] == ':' &&
-          HasSummaryFields(line, text)) {
+          HasSummaryFields(text)) {
         // Kept, in a buffer that lasts from session to session; read as
         // upper case when its session is booked.
         session.summaryLine.assign(text);
@@ -255,7 +251,7 @@ constexpr std::array<OpenerSlot, 8> kOpeners = OpenerSlots();
       }
       break;
     case Opener::kSeconds:
-      if (session.phase != SessionPhase::kIdle && HasCostFields(line, text)) {
+      if (session.phase != SessionPhase::kIdle && HasCostFields(text)) {
         EndSession(text, entryIndex, statistics);
       }
       break;

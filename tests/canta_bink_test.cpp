@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "analysis/dialects.h"
@@ -368,6 +370,71 @@ TEST(CantaBink, SummaryAndCostFieldsCountAnywhereInTheText) {
       const bool summary = has("SENT:") && has("TOTAL:") && has("CPS:");
       ASSERT_EQ(phase, summary ? kIdentified : kConnected) << text;
     }
+  }
+}
+
+}  // namespace
+}  // namespace zelto
+
+namespace zelto {
+namespace {
+
+// Each message that the reader follows, its first eight bytes changed one at
+// a time to every byte value: it is followed exactly when its text still
+// begins with its keyword, read as upper case.
+TEST(CantaBink, OpenersMatchByTheirKeywordForEveryByteValue) {
+  const struct {
+    std::string text;
+    std::string keyword;
+    bool connected;  // read within a session
+  } openers[] = {
+      {"'CONNECT 2400'", "'CONNECT", false},
+      {"CONNECT 2400", "CONNECT ", false},
+      {"Dialing 0301234567", "DIALING ", false},
+      {"begin, BinkleyTerm 2.60", "BEGIN, ", true},
+      {"Spawning BBS.", "SPAWNING BBS", true},
+      {"Received: 1/2K Sent: 3/4K Total: 4/6K CPS: 9", "RECEIVED:", true},
+      {"Seconds: 5  Tariff: 1  Fee: 2  RFee: 0  System: 2:2/3@fidonet", "SECONDS:", true},
+  };
+  const auto stateAfter = [](bool connected, const std::string* text) {
+    Lines log;
+    if (connected) log({kConnect});
+    if (text != nullptr) log({"  15 DEC 14:04:00.00 BINK " + *text});
+    const SessionState& session = log.statistics.session;
+    return std::tuple(session.phase, session.direction, log.statistics.totals.sessions);
+  };
+  for (const auto& opener : openers) {
+    const auto followed = stateAfter(opener.connected, &opener.text);
+    const auto passed = stateAfter(opener.connected, nullptr);
+    ASSERT_NE(followed, passed) << opener.text;
+    for (std::size_t i = 0; i < 8; ++i) {
+      for (int c = 0; c < 256; ++c) {
+        if (i == 0 && c == ' ') continue;  // the text would start behind it
+        std::string text = opener.text;
+        text[i] = static_cast<char>(c);
+        const bool match = StartsWithKeyword(text, opener.keyword);
+        ASSERT_EQ(stateAfter(opener.connected, &text), match ? followed : passed)
+            << opener.text << " byte " << i << " = " << c;
+      }
+    }
+  }
+}
+
+// The first eight bytes of a message text in one word, byte i at bits 8i,
+// however far into its line the text stands.
+TEST(MessageText, HeadHoldsTheFirstEightBytesZeroPadded) {
+  const std::string line = "  16 Dec 14:03:21 BINK abcdefghij";
+  const std::size_t at = line.find("abc");
+  for (std::size_t size = 0; size <= 10; ++size) {
+    std::uint64_t want = 0;
+    for (std::size_t i = 0; i < std::min<std::size_t>(size, 8); ++i) {
+      want |= std::uint64_t{static_cast<unsigned char>('a' + i)} << (8 * i);
+    }
+    const std::string_view text = std::string_view(line).substr(at, size);
+    EXPECT_EQ(MessageHead(line, text), want) << size;
+    // A text at the start of its line: no bytes before it are read.
+    const std::string alone(text);
+    EXPECT_EQ(MessageHead(alone, alone), want) << size;
   }
 }
 
