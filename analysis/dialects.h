@@ -24,10 +24,8 @@
 
 namespace zelto {
 
-// Reads one prepared line of a BinkleyTerm-style log (dialect kCanta or
-// kBink; they differ only in what counts as a begin line).
-void HandleCantaBinkLine(std::string_view line, int entryIndex, Dialect dialect,
-                         Statistics& statistics);
+// The reader of BinkleyTerm-style logs (HandleCantaBinkLine) is in
+// canta_bink.h.
 
 // Reads one prepared line of a Xenia log.
 void HandleXeniaLine(std::string_view line, int entryIndex, Statistics& statistics);

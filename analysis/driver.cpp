@@ -20,6 +20,7 @@
 #endif
 
 #include "analysis/binkd.h"
+#include "analysis/canta_bink.h"
 #include "analysis/day_search.h"
 #include "analysis/dialects.h"
 #include "analysis/log_years.h"
@@ -44,24 +45,6 @@ constexpr std::size_t kBlockSize = std::size_t{256} << 10;
 inline std::string_view TrimEnd(const char* from, const char* to) {
   while (to > from && IsWhite(static_cast<unsigned char>(to[-1]))) --to;
   return std::string_view(from, static_cast<std::size_t>(to - from));
-}
-
-void HandleLine(Dialect dialect, std::string_view line, int entryIndex, Statistics& statistics,
-                BinkdSessions& binkdSessions) {
-  switch (dialect) {
-    case kCanta:
-    case kBink:
-      HandleCantaBinkLine(line, entryIndex, dialect, statistics);
-      break;
-    case kXenia:
-      HandleXeniaLine(line, entryIndex, statistics);
-      break;
-    case kBinkd:
-      HandleBinkdLine(line, entryIndex, statistics, binkdSessions);
-      break;
-    case kNoDialect:
-      break;  // no dialect configured: the logs are read, nothing is recognised
-  }
 }
 
 // Room in front of each block for what a later piece may begin with (at most
@@ -498,13 +481,38 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
       // The session state runs on from one log into the next: a session
       // still open at the end of one file is finished, and booked, by the next.
       errno = 0;
-      reached = ReadLogOfYear(file.stream.get(), dayFilter, back, state,
-                              [&](std::string_view line, LogState& into) {
-                                ++into.statistics.logs[i].dayLines;
-                                HandleLine(settings.MAILER, line, entryIndex, into.statistics,
-                                           into.binkd);
-                              }) ||
-                reached;
+      // The dialect is chosen once for the log, so that its reader runs
+      // inline in the loop over the lines.
+      const auto readAs = [&](auto handleLine) {
+        return ReadLogOfYear(file.stream.get(), dayFilter, back, state,
+                             [&](std::string_view line, LogState& into) {
+                               ++into.statistics.logs[i].dayLines;
+                               handleLine(line, into);
+                             });
+      };
+      bool found = false;
+      switch (settings.MAILER) {
+        case kCanta:
+        case kBink:
+          found = readAs([&](std::string_view line, LogState& into) {
+            HandleCantaBinkLine(line, entryIndex, settings.MAILER, into.statistics);
+          });
+          break;
+        case kXenia:
+          found = readAs([&](std::string_view line, LogState& into) {
+            HandleXeniaLine(line, entryIndex, into.statistics);
+          });
+          break;
+        case kBinkd:
+          found = readAs([&](std::string_view line, LogState& into) {
+            HandleBinkdLine(line, entryIndex, into.statistics, into.binkd);
+          });
+          break;
+        case kNoDialect:  // the logs are read, nothing is recognised
+          found = readAs([](std::string_view, LogState&) {});
+          break;
+      }
+      reached = found || reached;
       // A read error is no end of the day (a compressed file cut short is
       // one): what follows it is unknown, so the sessions found are not the
       // day's.

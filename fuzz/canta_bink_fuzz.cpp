@@ -3,6 +3,7 @@
 // the mailer's own cost lines do not show (keywords inside a remote's system
 // name forge none). First byte: bit 0 picks BINK over CANTA, the rest the number of
 // mailer lines (1-3) whose logs the lines take turns to come from.
+#include "analysis/canta_bink.h"
 #include "analysis/dialects.h"
 #include "frame/settings.h"
 #include "fuzz/fuzz_support.h"

@@ -1,3 +1,5 @@
+#include "analysis/canta_bink.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

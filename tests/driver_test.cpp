@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/binkd.h"
+#include "analysis/canta_bink.h"
 #include "analysis/day_search.h"
 #include "analysis/dialects.h"
 #include "analysis/statistics.h"
