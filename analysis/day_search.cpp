@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -12,9 +13,12 @@ namespace zelto {
 namespace {
 
 // The day text and the offsets of the two bytes tested before the whole text:
-// in " 30 Nov " the day's last digit (2) and the month's last letter (6).
-// Other texts (the search works for any) use the bytes at the same places
-// from each end, or both ends of a short one.
+// in " 15 Nov " the day's last digit (2) and the month's last letter (6). A
+// last digit is shared by three or four days of a month, whose lines are
+// then candidates too; the first digit 3 is shared by two, so for the 30th
+// and 31st the first digit (1) is tested instead. Other texts (the search
+// works for any) use the bytes at the same places from each end, or both
+// ends of a short one.
 struct Needle {
   const char* text;
   std::size_t size;
@@ -27,6 +31,7 @@ Needle MakeNeedle(std::string_view text) {
   Needle n{text.data(), text.size(), 0, 0, 0};
   n.b = n.size >= 3 ? n.size - 2 : n.size - 1;
   n.a = n.b >= 3 ? 2 : n.b - 1;
+  if (n.size == 8 && text[1] == '3') n.a = 1;
   if (n.size == 8) std::memcpy(&n.word, text.data(), 8);
   return n;
 }
@@ -87,12 +92,17 @@ const char* FindSse2(const char* data, std::size_t size, const Needle& n) {
   return FindFrom(data, i, size, n);
 }
 
-__attribute__((target("avx2"))) inline unsigned Avx2Mask(const char* p, const Needle& n,
-                                                         __m256i wantA, __m256i wantB) {
+// Bytes that are a candidate among the 32 from p: both probe bytes fit.
+__attribute__((target("avx2"))) inline __m256i Avx2Candidates(const char* p, const Needle& n,
+                                                              __m256i wantA, __m256i wantB) {
   const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + n.a));
   const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + n.b));
-  return static_cast<unsigned>(_mm256_movemask_epi8(
-      _mm256_and_si256(_mm256_cmpeq_epi8(x, wantA), _mm256_cmpeq_epi8(y, wantB))));
+  return _mm256_and_si256(_mm256_cmpeq_epi8(x, wantA), _mm256_cmpeq_epi8(y, wantB));
+}
+
+__attribute__((target("avx2"))) inline std::uint64_t Avx2Mask(__m256i low, __m256i high) {
+  return static_cast<unsigned>(_mm256_movemask_epi8(low)) |
+         std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(high))} << 32;
 }
 
 __attribute__((target("avx2"))) const char* FindAvx2(const char* data, std::size_t size,
@@ -100,17 +110,23 @@ __attribute__((target("avx2"))) const char* FindAvx2(const char* data, std::size
   const __m256i wantA = _mm256_set1_epi8(n.text[n.a]);
   const __m256i wantB = _mm256_set1_epi8(n.text[n.b]);
   std::size_t i = 0;
-  // 64 candidates per round, each with room for the whole text; the two
-  // halves are tested together, since nearly every round has no candidate.
-  for (; i + n.size + 63 <= size; i += 64) {
-    const unsigned low = Avx2Mask(data + i, n, wantA, wantB);
-    const unsigned high = Avx2Mask(data + i + 32, n, wantA, wantB);
-    if ((low | high) == 0) continue;
-    std::uint64_t mask = low | static_cast<std::uint64_t>(high) << 32;
-    while (mask != 0) {
-      const char* p = data + i + static_cast<unsigned>(__builtin_ctzll(mask));
-      if (MatchesAt(p, n)) return p;
-      mask &= mask - 1;
+  // 128 candidates per round, each with room for the whole text; nearly
+  // every round has none, which one test of the four parts together shows.
+  for (; i + n.size + 127 <= size; i += 128) {
+    const __m256i a = Avx2Candidates(data + i, n, wantA, wantB);
+    const __m256i b = Avx2Candidates(data + i + 32, n, wantA, wantB);
+    const __m256i c = Avx2Candidates(data + i + 64, n, wantA, wantB);
+    const __m256i d = Avx2Candidates(data + i + 96, n, wantA, wantB);
+    if (_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)),
+                           _mm256_set1_epi8(-1))) {
+      continue;
+    }
+    for (const auto& [mask0, offset] :
+         {std::pair(Avx2Mask(a, b), std::size_t{0}), std::pair(Avx2Mask(c, d), std::size_t{64})}) {
+      for (std::uint64_t mask = mask0; mask != 0; mask &= mask - 1) {
+        const char* p = data + i + offset + static_cast<unsigned>(__builtin_ctzll(mask));
+        if (MatchesAt(p, n)) return p;
+      }
     }
   }
   return FindFrom(data, i, size, n);

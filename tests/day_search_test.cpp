@@ -64,7 +64,8 @@ TEST(DaySearch, EveryPathRunsOrFallsBackToOneThatDoes) {
 TEST(DaySearch, FindsTheSameMatchesAsAPlainSearchOnEveryPath) {
   const std::string day = " 30 Nov ";
   std::string edges;
-  for (const std::size_t gap : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 100u}) {
+  for (const std::size_t gap :
+       {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 100u, 127u, 128u, 129u}) {
     edges += day + std::string(gap, 'x');
   }
   const std::string cases[] = {
@@ -75,6 +76,7 @@ TEST(DaySearch, FindsTheSameMatchesAsAPlainSearchOnEveryPath) {
       std::string(200, ' ') + day,                          // at the very end, behind a vector run
       std::string("\0 30 Nov \0\0 30 Nov\0 ", 20),          // NUL bytes on both sides
       "x30xNov x 30 Nox  3  Nov  20 Nov  30 Nov  30 Nov ",  // probe bytes without the text
+      " 31 Nov  3x Nov x30 Nov  30 Nov",                    // the first digit's probe
       std::string(5000, 'a') + day + std::string(3000, 'b') + day,  // an over-long line
       edges,
   };
