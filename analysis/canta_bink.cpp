@@ -70,11 +70,7 @@ void ForEachColon(std::string_view text, See see) {
 // into them or further.
 std::uint64_t WordBefore(std::string_view text, std::size_t end) {
   if (end >= 8) return WordAt(text.data() + end - 8);
-  std::uint64_t word = 0;
-  for (std::size_t i = 0; i < end; ++i) {
-    word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * (i + 8 - end));
-  }
-  return word;
+  return end == 0 ? 0 : WordOf(text.substr(0, end)) << (8 * (8 - end));
 }
 
 // A text that begins with "RECEIVED:" is a summary line when it names the

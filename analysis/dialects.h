@@ -127,6 +127,15 @@ inline std::uint64_t WordAt(const char* p) {
   return word;
 }
 
+// The same for up to eight bytes, zero bytes behind them; byte by byte.
+inline std::uint64_t WordOf(std::string_view bytes) {
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < bytes.size() && i < 8; ++i) {
+    word |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+  }
+  return word;
+}
+
 // The first eight bytes of a message text, zero bytes behind a shorter one.
 // The text lies in its line behind the time stamp, so the eight bytes that
 // end a short text are within the line.
@@ -134,11 +143,7 @@ inline std::uint64_t MessageHead(std::string_view line, std::string_view text) {
   const std::size_t n = std::min<std::size_t>(text.size(), 8);
   if (n == 0) return 0;
   if (text.data() - line.data() >= 8) return WordAt(text.data() + n - 8) >> (8 * (8 - n));
-  std::uint64_t word = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
-  }
-  return word;
+  return WordOf(text);
 }
 
 // A keyword of up to eight bytes, matched against a word of text as

@@ -92,33 +92,48 @@ struct LineEnd {
   const char* cut;
 };
 
+#if defined(__SSE2__)
+// 64 bytes of the read buffer in four registers, with the mask of the bytes
+// that equal a value (bit i: the byte at i) and a test for a NUL byte, which
+// is rare: the smallest of the 64 bytes is one.
+struct Bytes64 {
+  __m128i a, b, c, d;
+
+  explicit Bytes64(const char* p) : a(Load(p)), b(Load(p + 16)), c(Load(p + 32)), d(Load(p + 48)) {}
+
+  std::uint64_t Mask(char value) const {
+    const __m128i v = _mm_set1_epi8(value);
+    return Bits(_mm_cmpeq_epi8(a, v)) | Bits(_mm_cmpeq_epi8(b, v)) << 16 |
+           Bits(_mm_cmpeq_epi8(c, v)) << 32 | Bits(_mm_cmpeq_epi8(d, v)) << 48;
+  }
+
+  bool HasZero() const {
+    const __m128i least = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0;
+  }
+
+ private:
+  static __m128i Load(const char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  }
+  static std::uint64_t Bits(__m128i x) {
+    return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(x))};
+  }
+};
+#endif
+
 // Looks at 64 bytes a round, up to 63 bytes beyond the span (the read buffer
 // has room behind its end): nearly every log line ends in the first round,
 // and the next line's start follows from the masks in a few steps, without
 // a call.
 inline LineEnd FindLineEnd(const char* p, std::size_t span) {
 #if defined(__SSE2__)
-  const __m128i newlineByte = _mm_set1_epi8('\n');
   const char* nul = p + span;
   for (std::size_t i = 0; i < span; i += 64) {
-    const auto load = [&](std::size_t k) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + k));
-    };
-    const auto bits = [](__m128i x) {
-      return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(x))};
-    };
-    const __m128i a = load(0), b = load(16), c = load(32), d = load(48);
-    const std::uint64_t newlines =
-        bits(_mm_cmpeq_epi8(a, newlineByte)) | bits(_mm_cmpeq_epi8(b, newlineByte)) << 16 |
-        bits(_mm_cmpeq_epi8(c, newlineByte)) << 32 | bits(_mm_cmpeq_epi8(d, newlineByte)) << 48;
-    // The NUL bytes are rare: their mask is made only when the smallest byte
-    // of the 64 is one.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i least = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, zero)) != 0 && nul == p + span) [[unlikely]] {
-      const std::uint64_t nuls =
-          bits(_mm_cmpeq_epi8(a, zero)) | bits(_mm_cmpeq_epi8(b, zero)) << 16 |
-          bits(_mm_cmpeq_epi8(c, zero)) << 32 | bits(_mm_cmpeq_epi8(d, zero)) << 48;
+    const Bytes64 bytes(p + i);
+    const std::uint64_t newlines = bytes.Mask('\n');
+    if (bytes.HasZero() && nul == p + span) [[unlikely]] {
+      const std::uint64_t nuls = bytes.Mask('\0');
       nul = p + std::min<std::size_t>(span, i + static_cast<std::size_t>(std::countr_zero(nuls)));
     }
     if (newlines != 0) {
@@ -172,18 +187,9 @@ class NewlineMasks {
   void Load(const char* chunk) {
     chunk_ = chunk;
 #if defined(__SSE2__)
-    const auto load = [&](int k) {
-      return _mm_load_si128(reinterpret_cast<const __m128i*>(chunk + 16 * k));
-    };
-    const auto bits = [](__m128i x) {
-      return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(x))};
-    };
-    const __m128i newline = _mm_set1_epi8('\n');
-    const __m128i a = load(0), b = load(1), c = load(2), d = load(3);
-    newlines_ = bits(_mm_cmpeq_epi8(a, newline)) | bits(_mm_cmpeq_epi8(b, newline)) << 16 |
-                bits(_mm_cmpeq_epi8(c, newline)) << 32 | bits(_mm_cmpeq_epi8(d, newline)) << 48;
-    const __m128i least = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
-    zero_ = _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0;
+    const Bytes64 bytes(chunk);
+    newlines_ = bytes.Mask('\n');
+    zero_ = bytes.HasZero();
 #else
     newlines_ = 0;
     zero_ = std::memchr(chunk, '\0', 64) != nullptr;
