@@ -92,7 +92,7 @@ fi
 # read as it says, so the run writes the report into its REPORTDIR, posts it
 # to the echo area and to the netmail recipient, and logs all that.
 sed "s|/var/|$work/var/|g" "$prefix/share/doc/zelto/zelto.cfg.example" >"$work/zelto.cfg"
-mkdir -p "$work/var/log/zelto" "$work/var/lib/zelto" "$work/var/log/binkd" "$work/var/spool/ftn/inb" \
+mkdir -p "$work/var/log/zelto" "$work/var/lib/zelto" "$work/var/log/binkd" "$work/var/spool/ftn/local" \
   "$work/var/spool/ftn/netmail"
 cat >"$work/var/log/binkd/binkd" <<'LOG'
 + 14 Dec 23:50:00 [1999] incoming session with 192.0.2.9
@@ -117,7 +117,7 @@ for node in '2:2448/1 ' '2:2448/20 '; do
   grep -q "^$node" "$work/var/lib/zelto/zelto.out" 2>/dev/null ||
     { echo "annotated example: no report row for $node"; fail=1; }
 done
-packets=$(find "$work/var/spool/ftn/inb" -type f | grep -cE '/[0-9a-f]{8}\.pkt$')
+packets=$(find "$work/var/spool/ftn/local" -type f | grep -cE '/[0-9a-f]{8}\.pkt$')
 [ "$packets" -eq 1 ] || { echo "annotated example: $packets packets in the inbound"; fail=1; }
 [ ! -e "$work/zelto.out" ] || { echo "annotated example: report beside the configuration"; fail=1; }
 [ -f "$work/var/spool/ftn/netmail/2.msg" ] ||
