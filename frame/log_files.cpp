@@ -37,6 +37,33 @@ bool IsGzip(int fd) {
   return pread(fd, magic, 2, 0) == 2 && magic[0] == 0x1F && magic[1] == 0x8B;
 }
 
+// The directories that glob(3) could not read while it matched a pattern,
+// with the reason; glob hands its error callback no context of its own.
+thread_local std::vector<RefusedLogFile>* globRefused = nullptr;
+
+int NoteGlobError(const char* directory, int error) {
+  // A directory that is not there holds no match: that is a missing log.
+  if (globRefused != nullptr && error != ENOENT && error != ENOTDIR) {
+    globRefused->push_back({directory, error, std::strerror(error)});
+  }
+  return 0;
+}
+
+// The paths that the pattern matches. A directory on its way that cannot be
+// read (no permission) is refused with its reason, so that the sysop learns
+// why nothing matched rather than that nothing is there.
+std::vector<std::string> MatchPattern(const std::string& pattern, LogFileSet& set) {
+  std::vector<std::string> paths;
+  glob_t found{};
+  globRefused = &set.refused;
+  if (glob(pattern.c_str(), 0, NoteGlobError, &found) == 0) {
+    for (std::size_t i = 0; i < found.gl_pathc; ++i) paths.emplace_back(found.gl_pathv[i]);
+  }
+  globRefused = nullptr;
+  globfree(&found);
+  return paths;
+}
+
 bool Older(const LogFile& a, const LogFile& b) {
   if (a.modified.tv_sec != b.modified.tv_sec) return a.modified.tv_sec < b.modified.tv_sec;
   if (a.modified.tv_nsec != b.modified.tv_nsec) return a.modified.tv_nsec < b.modified.tv_nsec;
@@ -74,11 +101,7 @@ LogFileSet OpenLogFiles(const std::string& pattern) {
   LogFileSet set;
   std::vector<std::string> paths;
   if (IsFilePattern(pattern)) {
-    glob_t found{};
-    if (glob(pattern.c_str(), 0, nullptr, &found) == 0) {
-      for (std::size_t i = 0; i < found.gl_pathc; ++i) paths.emplace_back(found.gl_pathv[i]);
-    }
-    globfree(&found);
+    paths = MatchPattern(pattern, set);
   } else {
     paths.push_back(pattern);
   }

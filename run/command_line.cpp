@@ -108,7 +108,7 @@ CommandLineResult ReadCommandLine(Run& run, const std::vector<std::string>& argu
   }
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument == "--help") return {CommandLineResult::kHelp, ""};
+    if (argument == "--help" || argument == "-h") return {CommandLineResult::kHelp, ""};
     if (argument == "--version") return {CommandLineResult::kVersion, ""};
     if (argument == "--check") {
       run.checkOnly = true;

@@ -48,7 +48,7 @@ struct CommandLineResult {
 
 // Derives the three file names from the program path (or from --config FILE)
 // and reads the switches -OUT and -Y (any letter case), --date and --check;
-// --help and --version end the reading where they stand. Any other argument
+// -h, --help and --version end the reading where they stand. Any other argument
 // beginning with "--" is an error; other arguments are ignored.
 CommandLineResult ReadCommandLine(Run& run, const std::vector<std::string>& arguments);
 

@@ -28,7 +28,7 @@ namespace {
 constexpr const char* kUsage =
     "Aufruf: zelto [-OUT] [-Y] [--config DATEI] [--date JJJJ-MM-TT]\n"
     "        zelto --check [--config DATEI] [-Y] [--date JJJJ-MM-TT]\n"
-    "        zelto --help | --version\n"
+    "        zelto -h | --help | --version\n"
     "\n"
     "Wertet die Logdateien des Mailers aus, schreibt die Statistik der\n"
     "Mailer-Sessions in die Reportdatei und verschickt sie als Echomail\n"
@@ -41,7 +41,7 @@ constexpr const char* kUsage =
     "  --date JJJJ-MM-TT  einen ganzen vergangenen Tag auswerten\n"
     "  --check            Konfiguration und Logs pruefen und zeigen, was ein\n"
     "                     Lauf taete; nichts schreiben, nichts verschicken\n"
-    "  --help             diese Hilfe zeigen\n"
+    "  -h, --help         diese Hilfe zeigen\n"
     "  --version          die Version zeigen\n"
     "\n"
     "Die Schalter -OUT und -Y gelten in jeder Schreibweise (-out, -y).\n"
@@ -62,6 +62,15 @@ struct ReportLock {
   }
 };
 
+void ReportDirectoryUnusable(Run& run, const std::string& directory, int error) {
+  Print(run.console,
+        Format("\nIch kann im Reportverzeichnis '%s' nichts anlegen !?!\n", directory.c_str()));
+  Diagnose(run.console, "cannot write into report directory '" + directory + "'",
+           std::strerror(error));
+  WriteRunLog(run, directory, RunLogKind::FileError);
+  FatalError(run);
+}
+
 bool LockReport(Run& run, ReportLock& lock) {
   const std::filesystem::path directory = std::filesystem::path(run.reportFileName).parent_path();
   const std::string name =
@@ -72,6 +81,11 @@ bool LockReport(Run& run, ReportLock& lock) {
     OwnLikeDirectory(lock.fd, name);
   } else if (errno == EEXIST) {
     lock.fd = open(name.c_str(), flags);
+  } else {
+    // No file can be created there (a missing directory, one this user may
+    // not write to): the report directory is at fault, not its lock file.
+    ReportDirectoryUnusable(run, directory.empty() ? "." : directory.string(), errno);
+    return false;
   }
   struct stat info {};
   std::string reason;
@@ -134,6 +148,19 @@ bool DirectoryUsable(const std::string& directory, std::string& shown) {
   return true;
 }
 
+// The optional sections of the report, each with whether it is on, and the
+// sections a report of the configuration has.
+template <typename ShowLine>
+void ShowReportSections(const Settings& s, const ShowLine& line) {
+  const bool binkd = s.BINKDSTATISTIK && s.MAILER == kBinkd;
+  line("LINEAUSWERTUNG", s.LINEAUSWERTUNG ? "ja" : "nein");
+  line("BINKDSTATISTIK", binkd ? "ja" : s.BINKDSTATISTIK ? "nein (nur mit MAILER BINKD)" : "nein");
+  std::string sections = "Node-Statistik";
+  if (s.LINEAUSWERTUNG) sections += ", Line-Statistik, ein- und ausgehende Rufe";
+  if (binkd) sections += ", Binkd-Statistik";
+  line("Abschnitte des Reports", sections + ", Zusammenfassung");
+}
+
 // --check: reads the configuration and the logs as a run would, writes and
 // posts nothing, and prints every setting as understood, each log with what
 // it holds of the analysed day, and each place a run would write to. True
@@ -174,7 +201,7 @@ bool CheckRun(Run& run) {
        Format("%04d-%02d-%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday));
   line("MAILER", kDialects[static_cast<std::size_t>(s.MAILER)]);
   line("ZELTOLOGFILE", runLogEnabled ? s.ZELTOLOGFILE : "(kein Lauf-Log)");
-  line("LINEAUSWERTUNG", s.LINEAUSWERTUNG ? "ja" : "nein");
+  ShowReportSections(s, line);
   line("INBOUNDDIR", s.INBOUNDDIR.empty() ? "(aktuelles Verzeichnis)" : s.INBOUNDDIR);
   line("NETMAILDIR", s.NETMAILDIR.empty() ? "(aktuelles Verzeichnis)" : s.NETMAILDIR);
   line("ORIGIN", s.ORIGIN);

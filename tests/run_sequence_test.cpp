@@ -119,6 +119,7 @@ TEST(ReadCommandLine, HelpAndVersionActWhereTheyStand) {
   };
   const Case cases[] = {
       {{"zelto", "--help"}, CommandLineResult::kHelp},
+      {{"zelto", "-Y", "-h", "--date", "garbage"}, CommandLineResult::kHelp},
       {{"zelto", "-Y", "--version", "--help"}, CommandLineResult::kVersion},
       {{"zelto", "--help", "--date", "garbage"}, CommandLineResult::kHelp},
       {{"zelto", "--date", "garbage", "--help"}, CommandLineResult::kError},

@@ -1,0 +1,120 @@
+#!/bin/bash
+# What the sysop reads about the configuration: each message names the real
+# cause (a directory that may not be read, a report directory that is
+# missing or read-only), -h is help, and --check shows the report's optional
+# sections.
+# Usage: config_messages.sh <path-to-zelto> <fixtures-dir>
+set -u
+zelto=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+node=$2/delivery/node
+command -v faketime >/dev/null || exit 77
+export TZ=Europe/Berlin LC_ALL=C
+work=$(mktemp -d /tmp/zelto-messages.XXXXXX)
+chmod 755 "$work"
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+fail=0
+bad() { echo "FAIL: $name: $*"; fail=1; }
+
+# Permission checks need a user other than root.
+as_nobody=
+if [ "$(id -u)" -eq 0 ]; then
+  if id nobody >/dev/null 2>&1 && command -v setpriv >/dev/null; then
+    as_nobody="setpriv --reuid=nobody --regid=$(id -g nobody) --clear-groups"
+  fi
+fi
+unprivileged() { [ "$(id -u)" -ne 0 ] || [ -n "$as_nobody" ]; }
+
+# A fresh copy of the fixture node (log of 15 Dec 2026, one echo area, one
+# netmail recipient) in $dir.
+fresh() {
+  dir=$work/$1
+  mkdir -p "$dir/in" "$dir/net"
+  cp "$node/zelto.cfg" "$node/bink.log" "$dir/"
+  chmod -R a+rwX "$dir"
+}
+# zelto [args...]: one run on 15 Dec 2026 at 14:07:33 in $dir, no terminal;
+# as nobody when root runs the test.
+zelto() {
+  (cd "$dir" && ${as_nobody:-} faketime -f '2026-12-15 14:07:33' "$zelto" "$@" \
+    >out.txt 2>err.txt </dev/null)
+  rc=$?
+}
+expect_rc() { [ "$rc" = "$1" ] || bad "exit code $rc, expected $1"; }
+expect_err() {  # the exact standard error, one argument per line
+  local want
+  want=$(printf '%s\n' "$@")
+  [ "$(cat "$dir/err.txt")" = "$want" ] || bad "standard error: '$(cat "$dir/err.txt")', expected '$want'"
+}
+has_line() {  # file, exact line
+  grep -qxF -- "$2" "$1" || bad "no line '$2' in $(basename "$1"): $(cat "$1")"
+}
+
+# A pattern in a directory that the user may not read: the directory and
+# "Permission denied", not "No such file or directory".
+name=pattern-permission
+if unprivileged; then
+  fresh "$name"
+  mkdir "$dir/logs" && mv "$dir/bink.log" "$dir/logs/" && chmod 0300 "$dir/logs"
+  sed -i 's|^MAILERLOG bink.log|MAILERLOG logs/bink*|' "$dir/zelto.cfg"
+  zelto
+  expect_rc 1
+  expect_err "zelto: cannot read mailer log 'logs': Permission denied" "zelto: no mailer log could be read"
+  grep -aq 'Logfile: logs nicht gefunden!' "$dir/zelto.log" || bad "run log: $(cat "$dir/zelto.log")"
+  zelto --check
+  expect_rc 1
+  grep -q '^MAILERLOG 1: logs/bink\* (Leitung MODEM): nicht lesbar: Permission denied$' "$dir/out.txt" ||
+    bad "--check: $(cat "$dir/out.txt")"
+else
+  echo "skipped: $name (needs a user other than root)"
+fi
+
+# A report directory that is missing, or that the user may not write to: it
+# is named, not its lock file; nothing is posted.
+while IFS='|' read -r name prepare reason; do
+  if [ "$name" = readonly ] && ! unprivileged; then
+    echo "skipped: $name (needs a user other than root)"; continue
+  fi
+  fresh "$name"
+  (cd "$dir" && eval "$prepare")
+  echo "REPORTDIR $dir/reports" >>"$dir/zelto.cfg"
+  zelto
+  expect_rc 1
+  expect_err "zelto: cannot write into report directory '$dir/reports': $reason"
+  grep -q "Ich kann im Reportverzeichnis '$dir/reports' nichts anlegen !?!" "$dir/out.txt" ||
+    bad "console: $(cat "$dir/out.txt")"
+  grep -q "Sperrdatei" "$dir/out.txt" && bad "the lock file is blamed"
+  grep -aq "Dateifehler: $dir/reports" "$dir/zelto.log" || bad "run log: $(cat "$dir/zelto.log")"
+  [ "$(ls -A "$dir/in" "$dir/net" | grep -c '\.\(pkt\|msg\)$')" = 0 ] || bad "something was posted"
+done <<'CASES'
+missing|:|No such file or directory
+readonly|mkdir reports && chmod 0555 reports|Permission denied
+CASES
+
+# -h is help, as --help is: the usage on standard output, exit 0, no run.
+name=short-help; fresh "$name"
+zelto -h
+expect_rc 0
+expect_err
+head -n 1 "$dir/out.txt" | grep -q '^Aufruf: zelto ' || bad "no usage: $(cat "$dir/out.txt")"
+grep -q -- '-h, --help' "$dir/out.txt" || bad "the usage does not list -h"
+[ ! -e "$dir/zelto.out" ] && [ ! -e "$dir/zelto.log" ] || bad "the run started"
+
+# --check shows which optional sections are on, and what the report holds.
+name=check-sections; fresh "$name"
+zelto --check
+expect_rc 0
+has_line "$dir/out.txt" "LINEAUSWERTUNG: ja"
+has_line "$dir/out.txt" "BINKDSTATISTIK: nein"
+has_line "$dir/out.txt" \
+  "Abschnitte des Reports: Node-Statistik, Line-Statistik, ein- und ausgehende Rufe, Zusammenfassung"
+sed -i '/^LINEAUSWERTUNG/d' "$dir/zelto.cfg" && echo BINKDSTATISTIK >>"$dir/zelto.cfg"
+zelto --check
+has_line "$dir/out.txt" "LINEAUSWERTUNG: nein"
+has_line "$dir/out.txt" "BINKDSTATISTIK: nein (nur mit MAILER BINKD)"
+has_line "$dir/out.txt" "Abschnitte des Reports: Node-Statistik, Zusammenfassung"
+sed -i 's/^MAILER .*/MAILER BINKD/' "$dir/zelto.cfg"
+zelto --check
+has_line "$dir/out.txt" "BINKDSTATISTIK: ja"
+has_line "$dir/out.txt" "Abschnitte des Reports: Node-Statistik, Binkd-Statistik, Zusammenfassung"
+
+exit $fail
