@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -192,23 +193,33 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes) {
 
 namespace {
 
-// The start time of process pid in clock ticks since boot (field 22 of
-// /proc/PID/stat, behind the command name in parentheses); 0 when the
+// The start time of process pid in clock ticks since boot; 0 when the
 // process is gone.
 unsigned long long ProcessStartTime(long pid) {
   FilePtr stat(std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r"));
   if (!stat) return 0;
   char buffer[1024];
-  const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, stat.get());
-  buffer[n] = '\0';
-  const char* p = std::strrchr(buffer, ')');
-  if (p == nullptr) return 0;
-  ++p;
-  for (int field = 2; field < 22 && p != nullptr; ++field) p = std::strchr(p + 1, ' ');
-  return p == nullptr ? 0 : std::strtoull(p + 1, nullptr, 10);
+  const std::size_t n = std::fread(buffer, 1, sizeof buffer, stat.get());
+  return StartTimeOfProcStat(std::string_view(buffer, n));
 }
 
 }  // namespace
+
+unsigned long long StartTimeOfProcStat(std::string_view stat) {
+  // The command name may hold blanks and parentheses of its own: the fields
+  // are counted from the last ")", which is the end of field 2.
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string_view::npos) return 0;
+  std::string_view rest = stat.substr(close + 1);
+  for (int field = 3; field < 22; ++field) {
+    const std::size_t blank = rest.find(' ', 1);
+    if (blank == std::string_view::npos) return 0;
+    rest.remove_prefix(blank);
+  }
+  unsigned long long start = 0;
+  std::from_chars(rest.data() + 1, rest.data() + rest.size(), start);
+  return start;
+}
 
 std::string TemporaryName(const std::string& directory, int n) {
   static const std::string stamp = [] {

@@ -92,6 +92,11 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes);
 // can tell whether its writer is still alive.
 std::string TemporaryName(const std::string& directory, int n);
 
+// The start time (clock ticks since boot) in the text of /proc/PID/stat:
+// field 22, counted behind the command name in parentheses; 0 when the text
+// has none.
+unsigned long long StartTimeOfProcStat(std::string_view stat);
+
 // Removes the temporary files of runs that are gone (killed, or the machine
 // went down) from directory; those of live runs stay.
 void RemoveStaleTemporaries(const std::string& directory);

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -79,6 +81,47 @@ TEST(PlantedFiles, TemporariesOfDeadRunsGoThoseOfLiveRunsAndUserFilesStay) {
   EXPECT_TRUE(std::filesystem::exists(own));
   for (const auto& name : dead) EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
   for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(dir.File(name))) << name;
+}
+
+TEST(PlantedFiles, StartTimeIsField22OfProcStat) {
+  // Fields 22 (start time) and 23 (virtual memory size) differ; the command
+  // name holds blanks and a ")" of its own.
+  const std::string stat =
+      "4242 (a) b (c)) S 1 4242 4242 0 -1 4194560 100 0 0 0 1 2 0 0 20 0 1 0 "
+      "987654 11141120 300 18446744073709551615";
+  EXPECT_EQ(StartTimeOfProcStat(stat), 987654u);
+  EXPECT_EQ(StartTimeOfProcStat("4242 (x) S 1 2"), 0u);
+  EXPECT_EQ(StartTimeOfProcStat("no parenthesis"), 0u);
+}
+
+// A live run's pending file stays however its memory grows meanwhile; a file
+// of a process that is gone, or of an earlier process with the same pid, goes.
+TEST(PlantedFiles, APendingFileOfALiveRunStaysWhileItsMemoryGrows) {
+  test::TempDir dir;
+  const std::string own = TemporaryName(dir.path() + "/", 5);
+  test::WriteFile(own, "live");
+  const long pid = static_cast<long>(getpid());
+  // ".zelto-PID-START-5.tmp"
+  const std::string stamp = own.substr(own.rfind(".zelto-") + 7);
+  const unsigned long long start = std::stoull(stamp.substr(stamp.find('-') + 1));
+  const std::string reused =
+      ".zelto-" + std::to_string(pid) + "-" + std::to_string(start + 1) + "-0.tmp";
+  test::WriteFile(dir.File(reused), "other process");
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  waitpid(child, nullptr, 0);
+  const std::string gone =
+      ".zelto-" + std::to_string(child) + "-" + std::to_string(start) + "-0.tmp";
+  test::WriteFile(dir.File(gone), "dead");
+  // 256 MiB more address space, none of it used.
+  void* grown = mmap(nullptr, 256u << 20, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(grown, MAP_FAILED);
+  RemoveStaleTemporaries(dir.path() + "/");
+  munmap(grown, 256u << 20);
+  EXPECT_TRUE(std::filesystem::exists(own));
+  EXPECT_FALSE(std::filesystem::exists(dir.File(reused)));
+  EXPECT_FALSE(std::filesystem::exists(dir.File(gone)));
 }
 
 // A lock held by another run ends this one after the wait, with exit code 1
