@@ -442,8 +442,9 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
     NewLineRows(state.statistics, entryIndex, entries[i].lineName);
     // The summary lives in the state, which a year's lines may replace.
     const auto summary = [&]() -> LogSummary& { return state.statistics.logs[i]; };
-    const auto diagnose = [&](const std::string& file) {
-      Diagnose(console, "cannot read mailer log '" + file + "'", std::strerror(summary().error));
+    const auto diagnose = [&](const std::string& file, const std::string& reason = {}) {
+      Diagnose(console, "cannot read mailer log '" + file + "'",
+               reason.empty() ? std::strerror(summary().error) : reason);
     };
     const auto announce = [&](const std::string& file) {
       SetColor(console, 15, 0);
@@ -464,6 +465,12 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
       WriteRunLog(settings, clock, refused.path, RunLogKind::MailerLogMissing);
       Diagnose(console, "cannot read mailer log '" + refused.path + "'", refused.reason);
     }
+    for (const SkippedLogFile& skipped : set.skipped) {
+      Print(console, "Die Datei '" + skipped.path + "' gehoert nicht zum Log '" + skipped.logName +
+                         "' und wird uebergangen.\n");
+      Diagnose(console, "mailer log '" + path + "': skipped '" + skipped.path + "'",
+               "not '" + skipped.logName + "' or one of its rotated forms");
+    }
     if (set.files.empty()) {
       if (set.refused.empty()) {
         summary().error = ENOENT;  // no file, or a pattern that matches none
@@ -483,6 +490,15 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
       if (back < 0) {
         reached = true;
         continue;
+      }
+      // A file beyond those held open is opened at its turn; one that cannot
+      // be read leaves the log incomplete.
+      if (!OpenLogStream(file)) {
+        summary().error = EIO;
+        diagnose(file.path, file.status->error);
+        WriteRunLog(settings, clock, file.path, RunLogKind::FileError);
+        failed = true;
+        break;
       }
       // The session state runs on from one log into the next: a session
       // still open at the end of one file is finished, and booked, by the next.
@@ -524,10 +540,13 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
       // day's.
       if (std::ferror(file.stream.get())) {
         summary().error = errno != 0 ? errno : EIO;
-        diagnose(file.path);
+        diagnose(file.path, file.status->error);
         WriteRunLog(settings, clock, file.path, RunLogKind::FileError);
         failed = true;
         break;
+      }
+      if (!file.status->warning.empty()) {
+        Diagnose(console, "mailer log '" + file.path + "'", file.status->warning);
       }
       file.stream.reset();
     }
