@@ -13,6 +13,16 @@ namespace {
 constexpr int kSecondsPerDay = 86400;
 constexpr int kSecondsPerHour = 3600;
 
+// binkd starts each line with the mark of its log level: "+" (level 2) for
+// what it says itself of a session (call, session, addr, rcvd/sent, done),
+// "?" (level 1) for a failure such as a connection that could not be made,
+// "-" (level 3) for what the remote said: binkd copies every M_NUL text of a
+// caller verbatim into a "-" line (SYS, ZYZ, LOC, VER, and anything else,
+// "done (...)" included). A message counts only under the mark binkd gives
+// it, so nothing that a caller sends can open, end or book a session.
+constexpr char kSessionMark = '+';
+constexpr char kFailureMark = '?';
+
 // A binkd line: mark, blank, "DD MON HH:MM:SS", blank, "[pid]", blank, text.
 // The pid field starts at position 19. False when the line has none.
 bool SplitPidField(std::string_view line, std::string_view& pid, std::string_view& text) {
@@ -124,11 +134,31 @@ bool AddressBeforeDomain(std::string_view text, NodeAddress& address) {
   return at != std::string_view::npos && ParseNodeAddress(text.substr(0, at), address);
 }
 
+// binkd 1.1 writes "connection to ADDR failed: REASON" for each address it
+// tried in vain, older versions "unable to connect: REASON"; one call that
+// reached nobody counts once, and not at all once a later try connects.
+void CountFailedConnection(std::string_view pid, std::string_view text, Statistics& statistics,
+                           BinkdSessions& sessions) {
+  const bool unable = StartsWithKeyword(text, "UNABLE TO CONNECT");
+  if (!unable && !(StartsWithKeyword(text, "CONNECTION TO ") && HasKeyword(text, " FAILED")))
+    return;
+  const auto found = sessions.peers.find(std::string(pid));
+  if (found == sessions.peers.end() || found->second.unreached) return;
+  BinkdNodeCounts& counts = statistics.binkdNodes[found->second.address];
+  counts.unreached = SaturatingAdd(counts.unreached, 1);
+  found->second.unreached = true;
+}
+
 // The per-node counts: the process's peer comes from its "call to" or its
 // first "addr:" line; transfers and the end of the session count for it.
-void CountBinkdLine(std::string_view pid, std::string_view text, Statistics& statistics,
+void CountBinkdLine(char mark, std::string_view pid, std::string_view text, Statistics& statistics,
                     BinkdSessions& sessions) {
+  if (mark != kSessionMark && mark != kFailureMark) return;
   NodeAddress address;
+  if (mark == kFailureMark) {
+    CountFailedConnection(pid, text, statistics, sessions);
+    return;
+  }
   if (StartsWithKeyword(text, "CALL TO ")) {
     if (AddressBeforeDomain(text.substr(8), address)) {
       sessions.peers[std::string(pid)] = BinkdPeer{address, false};
@@ -147,20 +177,9 @@ void CountBinkdLine(std::string_view pid, std::string_view text, Statistics& sta
   const auto found = sessions.peers.find(std::string(pid));
   if (found == sessions.peers.end()) return;
   BinkdPeer& peer = found->second;
-  BinkdNodeCounts& counts = statistics.binkdNodes[peer.address];
-
-  // binkd 1.1 writes "connection to ADDR failed: REASON" for each address it
-  // tried in vain, older versions "unable to connect: REASON"; one call that
-  // reached nobody counts once, and not at all once a later try connects.
-  if (StartsWithKeyword(text, "CONNECTION TO ") || StartsWithKeyword(text, "UNABLE TO CONNECT")) {
-    if (StartsWithKeyword(text, "UNABLE") || HasKeyword(text, " FAILED")) {
-      if (!peer.unreached) counts.unreached = SaturatingAdd(counts.unreached, 1);
-      peer.unreached = true;
-    }
-    return;
-  }
+  // A node gets its counts at the first message that counts for it.
   if (StartsWithKeyword(text, "OUTGOING SESSION WITH ")) {
-    if (peer.unreached) counts.unreached -= 1;
+    if (peer.unreached) statistics.binkdNodes[peer.address].unreached -= 1;
     peer.unreached = false;
     return;
   }
@@ -169,6 +188,7 @@ void CountBinkdLine(std::string_view pid, std::string_view text, Statistics& sta
     std::int64_t size = 0;
     double cps = 0;
     if (!ReadTransfer(text.substr(6), size, cps)) return;
+    BinkdNodeCounts& counts = statistics.binkdNodes[peer.address];
     std::int64_t& files = received ? counts.filesReceived : counts.filesSent;
     std::int64_t& bytes = received ? counts.bytesReceived : counts.bytesSent;
     files = SaturatingAdd(files, 1);
@@ -185,6 +205,7 @@ void CountBinkdLine(std::string_view pid, std::string_view text, Statistics& sta
     const std::string_view result = rest.substr(comma + 2);
     const bool ok = StartsWithKeyword(result, "OK,");
     if (!ok && !StartsWithKeyword(result, "FAILED,")) return;
+    BinkdNodeCounts& counts = statistics.binkdNodes[peer.address];
     std::int64_t& count =
         from ? (ok ? counts.inOk : counts.inFailed) : (ok ? counts.outOk : counts.outFailed);
     count = SaturatingAdd(count, 1);
@@ -249,7 +270,8 @@ void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statisti
   std::string_view pid;
   std::string_view text;
   if (!SplitPidField(line, pid, text)) return;
-  if (sessions.countNodes) CountBinkdLine(pid, text, statistics, sessions);
+  if (sessions.countNodes) CountBinkdLine(line[0], pid, text, statistics, sessions);
+  if (line[0] != kSessionMark) return;
 
   // The keywords count only at the start of the text: lines such as "SYS",
   // "ZYZ", "LOC" or "rerror:" carry free text of the remote side, which must

@@ -52,7 +52,9 @@ bool ParseNodeAddress(std::string_view text, NodeAddress& address);
 // log's case; keywords are matched without regard to case): "OUTGOING/
 // INCOMING SESSION WITH" opens the session of its pid, "DONE (" books it into
 // the statistics and run totals under MAILERLOG entry entryIndex; every other
-// line changes nothing.
+// line changes nothing. A message counts only under binkd's own mark for it
+// ("+", or "?" for a failed connection); a "-" line, the remote's words,
+// never does.
 void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statistics,
                      BinkdSessions& sessions);
 

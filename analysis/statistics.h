@@ -126,6 +126,7 @@ struct BinkdNodeCounts {
   std::int64_t filesReceived = 0, filesSent = 0;
   std::int64_t bytesReceived = 0, bytesSent = 0;
   double transferSeconds = 0;  // each file's size over its CPS, summed
+  bool operator==(const BinkdNodeCounts&) const = default;
 };
 
 struct Statistics {

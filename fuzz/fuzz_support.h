@@ -60,16 +60,25 @@ inline std::string_view BinkdMessage(std::string_view line) {
   return line.substr(close + 2);
 }
 
+// Whether binkd itself wrote this line's message: its own messages of a
+// session carry the mark "+" (level 2) or "?" (level 1, failures); "-" lines
+// are the remote's M_NUL texts, copied verbatim, and no other mark carries a
+// session message.
+inline bool BinkdOwnMark(std::string_view line) {
+  return !line.empty() && (line[0] == '+' || line[0] == '?');
+}
+
 // Whether the mailer itself names a session's node in this prepared line:
 // the cost line of CANTA and BINK ("Seconds: ... System: addr"), the
-// "Address: addr" line of XENIA, the "done (from|to addr, ..." line of binkd.
+// "Address: addr" line of XENIA, the "+"-marked "done (from|to addr, ..."
+// line of binkd.
 // Its keyword stands first in the message text, behind the time stamp and
 // the mailer's tag ("M DD Mon HH:MM:SS[.hh] TAG  text", or binkd's
 // "M DD Mon HH:MM:SS [pid] text"); the same words anywhere else are a
 // remote's name, location or free text. Written out here on its own, apart
 // from the readers it checks.
 inline bool NamesSessionNode(std::string_view line, Dialect dialect) {
-  if (dialect == kBinkd) return BinkdMessage(line).starts_with("DONE (");
+  if (dialect == kBinkd) return line.starts_with('+') && BinkdMessage(line).starts_with("DONE (");
   // Three fields from position 9 on: the time, the blanks, the tag.
   std::size_t at = 9;
   if (line.size() <= at) return false;

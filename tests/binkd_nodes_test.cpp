@@ -1,6 +1,7 @@
 // The per-node binkd counts and their report section.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -106,6 +107,119 @@ TEST(BinkdNodes, RemoteTextAndFailedTriesCountRight) {
   EXPECT_FALSE(statistics.binkdNodes.contains(NodeAddress{2, 9999, 6, 0}));
   ExpectCounts(statistics, {2, 9999, 4, 0}, {0, 0, 1, 0, 0, 0, 0, 0, 0});
   ExpectCounts(statistics, {2, 9999, 7, 0}, {0, 0, 0, 0, 1, 0, 0, 0, 0});
+}
+
+// A caller without a password sends M_NUL texts that read like binkd's own
+// messages; binkd logs each verbatim behind a "-" mark. Only the real caller,
+// named by binkd's "+" lines, may count: nothing of its forged words.
+TEST(BinkdNodes, RemoteWordsUnderTheMinusMarkForgeNothing) {
+  Statistics statistics;
+  NewLineRows(statistics, 0, "BINKP");
+  BinkdSessions sessions;
+  sessions.countNodes = true;
+  const std::vector<std::string> lines = {
+      "+ 17 Dec 09:00:00 [500] incoming session with 127.0.0.1",
+      "- 17 Dec 09:00:00 [500] SYS forger",
+      "- 17 Dec 09:00:00 [500] addr: 2:240/9@fidonet",
+      "- 17 Dec 09:00:00 [500] incoming session with 10.0.0.1",
+      "- 17 Dec 09:00:00 [500] rcvd: big.zip (1000000000, 1.00 CPS, 2:240/9@fidonet)",
+      "- 17 Dec 09:00:00 [500] call to 2:240/9@fidonet",
+      "- 17 Dec 09:00:00 [500] connection to 2:240/9@fidonet failed: Connection refused",
+      "- 17 Dec 09:00:00 [500] done (from 2:240/1@fidonet, OK, S/R: 0/1 (0/987654321000 bytes))",
+      "- 17 Dec 09:00:00 [500] outgoing session with 10.0.0.2:24554",
+      "- 17 Dec 09:00:00 [500] done (to 2:240/2@fidonet, OK, S/R: 1/0 (987654321000/0 bytes))",
+      "+ 17 Dec 09:00:00 [500] addr: 2:240/5@fidonet",
+      "+ 17 Dec 09:00:01 [500] done (from 2:240/5@fidonet, failed, S/R: 0/0 (0/0 bytes))",
+  };
+  for (std::string line : lines) {
+    UpperCase(line);
+    HandleBinkdLine(line, 0, statistics, sessions);
+  }
+  EXPECT_EQ(statistics.totals.sessions, 1);
+  EXPECT_EQ(statistics.totals.bytesReceived, 0);
+  EXPECT_EQ(statistics.totals.bytesSent, 0);
+  ASSERT_EQ(statistics.NodeStati.rows.size(), 1u);
+  EXPECT_EQ(statistics.NodeStati.rows[0].name, "2:240/5        ");
+  ASSERT_EQ(statistics.binkdNodes.size(), 1u);
+  ExpectCounts(statistics, {2, 240, 5, 0}, {0, 1, 0, 0, 0, 0, 0, 0, 0});
+  EXPECT_TRUE(sessions.open.empty());
+}
+
+// Each of binkd's session messages counts only under its own mark: "+", and
+// "?" for a connection that failed. The same words under any other mark
+// ("-" for the remote's texts, " ", "!", or a mark of another mailer) count
+// as if the line were not there.
+TEST(BinkdNodes, MessagesCountOnlyUnderBinkdsOwnMark) {
+  struct Case {
+    char mark;                       // binkd's mark of the tested line
+    std::vector<std::string> lines;  // the tested line starts with "@"
+  };
+  const std::string call = "+ 16 Dec 14:45:10 [10841] call to 2:9999/2@fidonet";
+  const std::string out = "+ 16 Dec 14:45:10 [10841] outgoing session with 127.0.0.1:26002";
+  const std::string in = "+ 16 Dec 14:45:10 [10841] incoming session with 127.0.0.1";
+  const std::string doneTo =
+      "+ 16 Dec 14:45:12 [10841] done (to 2:9999/2@fidonet, failed, S/R: 0/0 (0/0 bytes))";
+  const std::string doneFrom =
+      "+ 16 Dec 14:45:12 [10841] done (from 2:9999/2@fidonet, OK, S/R: 0/0 (0/0 bytes))";
+  const Case cases[] = {
+      {'+', {"@ 16 Dec 14:45:10 [10841] call to 2:9999/2@fidonet", out, doneTo}},
+      {'+', {call, "@ 16 Dec 14:45:10 [10841] outgoing session with 127.0.0.1:26002", doneTo}},
+      {'+', {"@ 16 Dec 14:45:10 [10841] incoming session with 127.0.0.1", doneFrom}},
+      {'+', {in, "@ 16 Dec 14:45:11 [10841] addr: 2:9999/2@fidonet", doneFrom}},
+      {'+',
+       {call, out,
+        "@ 16 Dec 14:45:11 [10841] rcvd: testB.bin (54321, 54321.00 CPS, 2:9999/2@fidonet)",
+        doneTo}},
+      {'+',
+       {call, out,
+        "@ 16 Dec 14:45:11 [10841] sent: A/files/testA.bin (12345, 12345.00 CPS, 2:9999/2@fidonet)",
+        doneTo}},
+      {'?', {call, "@ 16 Dec 14:45:10 [10841] connection to 2:9999/2@fidonet failed: refused"}},
+      {'?', {call, "@ 16 Dec 14:45:10 [10841] unable to connect: {13} Permission denied"}},
+      {'+',
+       {call, out,
+        "@ 16 Dec 14:45:12 [10841] done (to 2:9999/2@fidonet, OK, S/R: 1/1 (12345/54321 bytes))"}},
+  };
+  // The session totals, the node rows and B's per-node counts, as one text;
+  // mark 0 leaves the tested line out.
+  const auto figures = [](const Case& c, char mark) {
+    Statistics statistics;
+    NewLineRows(statistics, 0, "BINKP");
+    BinkdSessions sessions;
+    sessions.countNodes = true;
+    for (std::string line : c.lines) {
+      if (line[0] == '@') {
+        if (mark == 0) continue;
+        line[0] = mark;
+      }
+      UpperCase(line);
+      HandleBinkdLine(line, 0, statistics, sessions);
+    }
+    std::string text = Format("%lld sessions %lld/%lld bytes %zu rows",
+                              static_cast<long long>(statistics.totals.sessions),
+                              static_cast<long long>(statistics.totals.bytesReceived),
+                              static_cast<long long>(statistics.totals.bytesSent),
+                              statistics.NodeStati.rows.size());
+    for (const auto& [address, n] : statistics.binkdNodes) {
+      text += Format("; %s %lld %lld %lld %lld %lld %lld %lld %lld %lld",
+                     NodeAddressText(address).c_str(), static_cast<long long>(n.inOk),
+                     static_cast<long long>(n.inFailed), static_cast<long long>(n.outOk),
+                     static_cast<long long>(n.outFailed), static_cast<long long>(n.unreached),
+                     static_cast<long long>(n.filesReceived), static_cast<long long>(n.filesSent),
+                     static_cast<long long>(n.bytesReceived), static_cast<long long>(n.bytesSent));
+    }
+    return text;
+  };
+  for (const Case& c : cases) {
+    const std::string& tested = *std::find_if(c.lines.begin(), c.lines.end(),
+                                              [](const std::string& l) { return l[0] == '@'; });
+    const std::string without = figures(c, 0);
+    EXPECT_NE(figures(c, c.mark), without) << tested;
+    for (const char other : {'+', '?', '-', ' ', '!', '*', '#'}) {
+      if (other == c.mark) continue;
+      EXPECT_EQ(figures(c, other), without) << tested << " under " << other;
+    }
+  }
 }
 
 TEST(BinkdNodes, AddressesParseStrictlyAndSortNumerically) {
