@@ -1,5 +1,7 @@
 #include "delivery/body_filter.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "frame/files.h"
@@ -87,16 +89,24 @@ bool FilterReportLine(BodyFilter& filter, std::string_view line, std::string_vie
   return copy;
 }
 
-bool CopyReportBody(std::FILE* report, std::FILE* message, std::string_view sectionOptions) {
+std::string ReportBody(std::string_view report, std::string_view sectionOptions) {
   BodyFilter filter;
-  std::string line;
-  while (ReadLinePiece(report, line)) {
+  std::string body;
+  while (!report.empty()) {
+    // A piece as a 1024-byte line buffer reads it.
+    const std::size_t end = report.substr(0, kLinePieceLength).find('\n');
+    const std::size_t length = end == std::string_view::npos
+                                   ? std::min(report.size(), std::size_t{kLinePieceLength})
+                                   : end + 1;
+    std::string line(report.substr(0, length));
+    report.remove_prefix(length);
+    line.resize(std::strlen(line.c_str()));  // the text ends at its first NUL
     TrimRight(line);
     if (!FilterReportLine(filter, line, sectionOptions)) continue;
-    line += '\r';
-    if (std::fwrite(line.data(), 1, line.size(), message) != line.size()) return false;
+    body += line;
+    body += '\r';
   }
-  return !std::ferror(report) && !std::ferror(message);
+  return body;
 }
 
 }  // namespace zelto

@@ -2,7 +2,7 @@
 // lone CR), leaving out the report sections that an entry's options name.
 #pragma once
 
-#include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace zelto {
@@ -22,10 +22,9 @@ struct BodyFilter {
 // each from its heading line up to and including its closing line.
 bool FilterReportLine(BodyFilter& filter, std::string_view line, std::string_view sectionOptions);
 
-// Copies the report (read to its end in pieces of at most 1023 characters,
-// each a line of its own, ending at its first NUL) into the message, each kept
-// line trimmed on the right and ended by one CR. False when the report could
-// not be read to its end or a write to the message failed.
-bool CopyReportBody(std::FILE* report, std::FILE* message, std::string_view sectionOptions);
+// The report text as message body: read in pieces of at most 1023 bytes up to
+// and including a line end, each a line of its own ending at its first NUL,
+// each kept line trimmed on the right and ended by one CR.
+std::string ReportBody(std::string_view report, std::string_view sectionOptions);
 
 }  // namespace zelto

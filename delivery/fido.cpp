@@ -1,5 +1,6 @@
 #include "delivery/fido.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
@@ -25,21 +26,6 @@ std::string_view Behind(std::string_view text, char c) {
   return at == std::string_view::npos ? text : text.substr(at + 1);
 }
 
-// The reflected table of the ZIP polynomial 0xEDB88320.
-struct CrcTable {
-  std::uint32_t entry[256];
-  constexpr CrcTable() : entry() {
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t value = i;
-      for (int bit = 0; bit < 8; ++bit)
-        value = (value & 1) ? (value >> 1) ^ 0xEDB88320u : value >> 1;
-      entry[i] = value;
-    }
-  }
-};
-constexpr CrcTable kCrcTable;
-static_assert(kCrcTable.entry[1] == 0x77073096u && kCrcTable.entry[255] == 0x2D02EF8Du);
-
 void PutZeros(std::string& bytes, int count) {
   bytes.append(static_cast<std::size_t>(count), '\0');
 }
@@ -52,9 +38,13 @@ void PutTextField(std::string& bytes, const std::string& text, std::size_t width
   bytes += field;
 }
 
+// The address before its domain: a dotted domain holds no point.
+std::string_view WithoutDomain(std::string_view text) { return text.substr(0, text.find('@')); }
+
 }  // namespace
 
 FidoAddress ParseFidoAddress(std::string_view text) {
+  text = WithoutDomain(text);
   FidoAddress address;
   address.zone = AddressNumber(text);
   address.net = AddressNumber(Behind(text, ':'));
@@ -64,31 +54,28 @@ FidoAddress ParseFidoAddress(std::string_view text) {
 }
 
 std::string AddressWithoutPoint(std::string_view text) {
-  return std::string(text.substr(0, text.find('.')));
+  const std::string_view numbers = WithoutDomain(text);
+  return std::string(numbers.substr(0, numbers.find('.'))) +
+         std::string(text.substr(numbers.size()));
 }
 
-std::uint32_t StampCrc(std::string_view text) {
-  std::uint32_t value = 0xFFFFFFFFu;
-  for (char c : text) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (byte >= 'a' && byte <= 'z') byte = static_cast<unsigned char>(byte - 'a' + 'A');
-    value = (value >> 8) ^ kCrcTable.entry[(value ^ byte) & 0xFF];
-  }
-  // The absolute value of the signed reading; 0x80000000 has none and stays.
-  if (value > 0x80000000u) value = 0u - value;
-  return value;
+std::string IntlAddress(std::string_view text) {
+  const std::string_view numbers = WithoutDomain(text);
+  return std::string(numbers.substr(0, numbers.find('.')));
 }
 
-std::string MessageStamp(const std::tm& tm, int counter) {
-  char time[64] = {};
-  std::strftime(time, sizeof time, "%Y%m%d%H%M%S", &tm);
-  return std::string(time) + Format("%02i", counter);
+std::optional<std::uint32_t> DrawSerial(SerialSource& source, std::time_t now) {
+  // Serials are 32-bit and wrap around; the clock is read the same way.
+  const std::uint32_t next = source.last + 1u;
+  const auto clock = static_cast<std::uint32_t>(now);
+  const std::uint32_t serial = std::max(next, clock);
+  if (source.keep && !source.keep(serial)) return std::nullopt;
+  source.last = serial;
+  return serial;
 }
 
-std::string NextMsgIdSerial(std::time_t t, int& messageCounter) {
-  const std::string stamp = MessageStamp(LocalTime(t), messageCounter);
-  if (messageCounter < INT_MAX) ++messageCounter;
-  return Format("%08x", static_cast<unsigned>(StampCrc(stamp))).substr(0, 8);
+std::string SerialText(std::uint32_t serial) {
+  return Format("%08x", static_cast<unsigned>(serial));
 }
 
 std::string FidoDateText(const std::tm& tm) {

@@ -1,4 +1,4 @@
-// FidoNet records of the posted mail: node addresses, the MSGID number of a
+// FidoNet records of the posted mail: node addresses, the MSGID serial of a
 // message, and the three binary headers (type 2+ packet header, packed
 // message header, stored message header). Every number in the files is an
 // unsigned 16-bit little-endian word; the headers are built byte by byte, so
@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,26 +21,38 @@ struct FidoAddress {
   int point = 0;
 };
 
-// Reads zone:net/node[.point] as the C library's decimal conversion would
-// (leading blanks, a sign, digits up to the first non-digit, none gives 0):
-// zone from the start, net behind the first ":", node behind the first "/",
-// point behind the first "." (0 without one); a missing separator reads that
-// number from the start of the text.
+// Reads zone:net/node[.point][@domain] as the C library's decimal conversion
+// would (leading blanks, a sign, digits up to the first non-digit, none gives
+// 0), in the text before the first "@" (a 5D address names its network
+// behind it, and a dotted domain holds no point): zone from the start, net
+// behind the first ":", node behind the first "/", point behind the first
+// "." (0 without one); a missing separator reads that number from the start.
 FidoAddress ParseFidoAddress(std::string_view text);
 
-// The address text before its first "." (the whole text without one).
+// The address text without its point part, domain kept: "2:2448/9999.1@fidonet.org"
+// gives "2:2448/9999@fidonet.org".
 std::string AddressWithoutPoint(std::string_view text);
 
-// The CRC-32 of ZIP with a-z upper-cased, no final inversion, and the result
-// read as a signed 32-bit value whose absolute value is returned.
-std::uint32_t StampCrc(std::string_view text);
+// The address as the FTS-4001 INTL line carries it: numbers only, no point
+// and no domain ("2:2448/9999.1@fidonet.org" gives "2:2448/9999").
+std::string IntlAddress(std::string_view text);
 
-// "%Y%m%d%H%M%S" of tm followed by counter as "%02i".
-std::string MessageStamp(const std::tm& tm, int counter);
+// Where the MSGID serials of a run come from: the serial the node used last,
+// and how the run keeps a new one before a message carries it.
+struct SerialSource {
+  std::uint32_t last = 0;  // 0: none used yet
+  // Keeps serial as the node's last one, on the disk; false (said why on
+  // standard error) when it cannot. Empty: kept in memory only.
+  std::function<bool(std::uint32_t serial)> keep;
+};
 
-// The eight lower-case hex digits of StampCrc over the stamp of the local
-// time t and the current counter, which then advances by one.
-std::string NextMsgIdSerial(std::time_t t, int& messageCounter);
+// The next serial: max(last + 1, now as a 32-bit Unix time), so that no two
+// messages of a node share one, whatever the clock does between runs. It is
+// kept before it is returned; none when it could not be kept.
+std::optional<std::uint32_t> DrawSerial(SerialSource& source, std::time_t now);
+
+// A serial as the MSGID and the packet name carry it: eight lower-case hex digits.
+std::string SerialText(std::uint32_t serial);
 
 // The 19-character FidoNet date "05 Dec 26  04:08:32" of a local time.
 std::string FidoDateText(const std::tm& tm);

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "delivery/body_filter.h"
 #include "frame/console.h"
 #include "frame/runlog.h"
 #include "frame/text.h"
@@ -47,20 +46,14 @@ void ReportCannotCreate(const PostingContext& posting, std::string_view kind,
            Reason(error));
 }
 
-bool AppendReportBody(const PostingContext& posting, PendingFile& pending,
-                      std::string_view sectionOptions, bool& written) {
-  errno = 0;
-  FilePtr report = OpenFile(posting.reportFileName, "r");
-  if (!report) {
-    const int error = errno;
-    // The report vanished between its writing and its posting.
-    Print(posting.console, "\nDatei " + posting.reportFileName + " fehlt\n");
-    WriteRunLog(posting.settings, posting.clock, posting.reportFileName, RunLogKind::FileError);
-    Diagnose(posting.console, "cannot read report '" + posting.reportFileName + "'", Reason(error));
-    return false;
+std::optional<std::uint32_t> NextSerial(const PostingContext& posting, std::string_view kind,
+                                        std::time_t now) {
+  const std::optional<std::uint32_t> serial = DrawSerial(posting.serials, now);
+  if (!serial) {
+    Print(posting.console, "\nIch kann keine MSGID vergeben !?!\n");
+    Diagnose(posting.console, "cannot write " + std::string(kind), "no MSGID serial could be kept");
   }
-  written = CopyReportBody(report.get(), pending.file.get(), sectionOptions) && written;
-  return true;
+  return serial;
 }
 
 void ReportWriteFailed(const PostingContext& posting, std::string_view kind,

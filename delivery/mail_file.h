@@ -4,9 +4,12 @@
 // one step that never replaces an existing file.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "delivery/fido.h"
 #include "frame/clock.h"
 #include "frame/console.h"
 #include "frame/files.h"
@@ -20,23 +23,25 @@ namespace zelto {
 bool CreatePendingMailFile(const std::string& directory, PendingFile& pending);
 
 // What posting the report uses of the run: the settings and clock, the
-// console for its messages, the report it copies and the MSGID counter.
+// console for its messages, the report text this run wrote (posted as it is
+// held here, never read again from the disk, where another user could have
+// changed it meanwhile) and the source of MSGID serials.
 struct PostingContext {
   const Settings& settings;
   const Clock& clock;
   Console& console;
-  const std::string& reportFileName;
-  int& messageCounter;  // run-wide, advanced once per posted message
+  const std::string& report;
+  SerialSource& serials;
 };
 
 // The console line naming a new mail file: label in white, name in green.
 void ShowMailFileLine(Console& console, std::string_view label, const std::string& name);
 
-// The report as the body of the mail being written (see CopyReportBody);
-// written becomes false when that fails. False, with nothing written, when
-// the report cannot be opened: shown, and logged with the report's name.
-bool AppendReportBody(const PostingContext& posting, PendingFile& pending,
-                      std::string_view sectionOptions, bool& written);
+// The next MSGID serial for a message of kind ("packet", "netmail
+// message") written at now; none, shown and named on standard error, when no serial could
+// be kept.
+std::optional<std::uint32_t> NextSerial(const PostingContext& posting, std::string_view kind,
+                                        std::time_t now);
 
 // A mail file (kind: "packet", "netmail message") that cannot be created:
 // shown and logged with its name, and on standard error with the reason

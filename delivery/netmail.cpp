@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "delivery/body_filter.h"
 #include "delivery/fido.h"
 #include "delivery/mail_file.h"
 #include "frame/files.h"
@@ -60,10 +61,9 @@ std::string NetmailHead(const Settings& settings, const std::string& ownAddress,
   header.dateTime = FidoDateText(tm);
   header.origin = ParseFidoAddress(ownAddress);
   header.destination = ParseFidoAddress(recipientAddress);
-  const std::string own = AddressWithoutPoint(ownAddress);
   std::string bytes = StoredMessageHeaderBytes(header);
-  bytes += "\x01INTL " + AddressWithoutPoint(recipientAddress) + " " + own + "\r";
-  bytes += "\x01MSGID: " + own + " " + msgId + "\r";
+  bytes += "\x01INTL " + IntlAddress(recipientAddress) + " " + IntlAddress(ownAddress) + "\r";
+  bytes += "\x01MSGID: " + AddressWithoutPoint(ownAddress) + " " + msgId + "\r";
   bytes += "\x01PID: " + std::string(kVersion) + "\r";
   bytes +=
       "\x01"
@@ -91,7 +91,9 @@ bool WriteNetmailMessage(const PostingContext& posting, const std::string& ownAd
   const std::string& directory = posting.settings.NETMAILDIR;
   std::int64_t number = FirstFreeMessageNumber(directory);
   std::string name = MessageFileName(directory, number);
-  const std::string msgId = NextMsgIdSerial(now, posting.messageCounter);
+  const std::optional<std::uint32_t> serial = NextSerial(posting, "netmail message", now);
+  if (!serial) return false;
+  const std::string msgId = SerialText(*serial);
   ShowMailFileLine(posting.console, "MsgFile  ", name);
 
   PendingFile pending;
@@ -99,10 +101,10 @@ bool WriteNetmailMessage(const PostingContext& posting, const std::string& ownAd
     ReportCannotCreate(posting, "netmail message", name, errno);
     return false;
   }
-  bool written = WritePendingFile(pending, NetmailHead(posting.settings, ownAddress, recipientName,
-                                                       subject, recipientAddress, msgId, tm));
-  if (!AppendReportBody(posting, pending, sectionOptions, written)) return false;
-  written = WritePendingFile(pending, std::string(1, '\0')) && written;
+  const bool written = WritePendingFile(
+      pending, NetmailHead(posting.settings, ownAddress, recipientName, subject, recipientAddress,
+                           msgId, tm) +
+                   ReportBody(posting.report, sectionOptions) + std::string(1, '\0'));
   if (!written) {
     ReportWriteFailed(posting, "netmail message", name, errno);
     return false;

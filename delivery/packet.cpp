@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "delivery/body_filter.h"
 #include "delivery/fido.h"
 #include "delivery/mail_file.h"
 #include "frame/files.h"
@@ -83,13 +84,12 @@ PublishResult WritePacketAs(const PostingContext& posting, const std::string& na
   message.origin = address;
   message.destination = address;
   message.dateTime = FidoDateText(tm);
-  bool written = WritePendingFile(
+  const bool written = WritePendingFile(
       pending, PacketHeaderBytes(MakePacketHeader(address, tm)) +
                    PackedMessageHeaderBytes(message) +
-                   EchomailHead(posting.settings, nodeAddress, subject, areaTag, msgId));
-  if (!AppendReportBody(posting, pending, sectionOptions, written)) return PublishResult::kFailed;
-  written =
-      WritePendingFile(pending, EchomailTail(posting.settings, nodeAddress, address)) && written;
+                   EchomailHead(posting.settings, nodeAddress, subject, areaTag, msgId) +
+                   ReportBody(posting.report, sectionOptions) +
+                   EchomailTail(posting.settings, nodeAddress, address));
   const PublishResult result =
       written ? PublishPendingFile(pending, name, PublishMode::kNoReplace) : PublishResult::kFailed;
   if (result == PublishResult::kFailed) ReportWriteFailed(posting, "packet", name, errno);
@@ -106,7 +106,9 @@ bool WriteEchomailPacket(const PostingContext& posting, const std::string& nodeA
   const std::tm tm = LocalTime(now);
   std::string name;
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
-    const std::string msgId = NextMsgIdSerial(now, posting.messageCounter);
+    const std::optional<std::uint32_t> serial = NextSerial(posting, "packet", now);
+    if (!serial) return false;
+    const std::string msgId = SerialText(*serial);
     name = posting.settings.INBOUNDDIR + msgId + ".pkt";
     if (NameTaken(name)) continue;
     switch (

@@ -137,21 +137,17 @@ void WarnAboutPostingTargets(const Settings& settings, Console& console) {
   }
 }
 
-bool PostReport(const PostingContext& posting) {
-  if (!IsReadableFile(posting.reportFileName)) return false;
+PostingOutcome PostReport(const PostingContext& posting) {
   // Temporary files of earlier runs that were killed while writing.
   if (!posting.settings.ECHOAREA.empty()) RemoveStaleTemporaries(posting.settings.INBOUNDDIR);
   if (!posting.settings.ANNAME.empty()) RemoveStaleTemporaries(posting.settings.NETMAILDIR);
-  bool posted = false;
-  // Echomail first: that fixes the order of the message counter values.
-  for (const std::string& entry : posting.settings.ECHOAREA) {
-    posted = PostEchomail(posting, entry) || posted;
-  }
+  PostingOutcome outcome;
+  const auto count = [&outcome](bool posted) { ++(posted ? outcome.posted : outcome.failed); };
+  // Echomail first: that fixes the order of the MSGID serials.
+  for (const std::string& entry : posting.settings.ECHOAREA) count(PostEchomail(posting, entry));
   Print(posting.console, "\n");
-  for (const std::string& entry : posting.settings.ANNAME) {
-    posted = PostNetmail(posting, entry) || posted;
-  }
-  return posted;
+  for (const std::string& entry : posting.settings.ANNAME) count(PostNetmail(posting, entry));
+  return outcome;
 }
 
 }  // namespace zelto

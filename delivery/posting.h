@@ -32,11 +32,17 @@ std::string NetmailProblem(const std::string& entry);
 // directory).
 void WarnAboutPostingTargets(const Settings& settings, Console& console);
 
-// Posts the report file unless there is none: first every ECHOAREA entry
-// "areaTag @ nodeAddress [!-options]", then, behind one empty console line, every ANNAME entry
-// "ownAddress # recipientName @ recipientAddress [!-options]", each logged as posted before it is
-// written. Entries that cannot be posted are passed over. True when at least one packet or message
-// is in place.
-bool PostReport(const PostingContext& posting);
+// How many of the messages that the configuration asks for are in place, and
+// how many are not (an entry that cannot be posted counts as one not written).
+struct PostingOutcome {
+  int posted = 0;
+  int failed = 0;
+};
+
+// Posts the report: first every ECHOAREA entry "areaTag @ nodeAddress
+// [!-options]", then, behind one empty console line, every ANNAME entry
+// "ownAddress # recipientName @ recipientAddress [!-options]", each logged as
+// posted before it is written. Entries that cannot be posted are passed over.
+PostingOutcome PostReport(const PostingContext& posting);
 
 }  // namespace zelto

@@ -1,7 +1,7 @@
 // FidoNet addresses and records: ParseFidoAddress reads every number as the C
 // library's strtol would, held in int's range; the headers keep their sizes
-// and never let a name or subject overrun its field; a MSGID is eight hex
-// digits whatever the clock says.
+// and never let a name or subject overrun its field; a MSGID serial is
+// the later of the clock and the last one plus one, eight hex digits.
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -46,14 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text = Piece(input, from);
 
   // Addresses come from configuration lines, which end at their first NUL.
-  const std::string cText = text.substr(0, text.find('\0'));
-  const FidoAddress address = ParseFidoAddress(cText);
+  const std::string line = text.substr(0, text.find('\0'));
+  const FidoAddress address = ParseFidoAddress(line);
+  // The numbers stand before a domain ("@fidonet.org").
+  const std::string cText = line.substr(0, line.find('@'));
   Expect(address.zone == Reference(cText), "zone differs from strtol");
   Expect(address.net == Reference(cText, ':'), "net differs from strtol");
   Expect(address.node == Reference(cText, '/'), "node differs from strtol");
   Expect(address.point == (cText.find('.') == std::string::npos ? 0 : Reference(cText, '.')),
          "point differs from strtol");
-  Expect(AddressWithoutPoint(text) == text.substr(0, text.find('.')), "address without point");
+  const std::string numbers = text.substr(0, text.find('@'));
+  const std::string intl = numbers.substr(0, numbers.find('.'));
+  Expect(IntlAddress(text) == intl, "INTL address");
+  Expect(AddressWithoutPoint(text) == intl + text.substr(numbers.size()), "address without point");
 
   PacketHeader packet;
   packet.origin = address;
@@ -79,11 +84,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::int64_t t = 0;
   std::memcpy(&t, text.data(), std::min(text.size(), sizeof t));
-  int counter = static_cast<int>(size % 200) - 100;
-  const int before = counter;
-  const std::string msgId = NextMsgIdSerial(static_cast<std::time_t>(t), counter);
+  SerialSource serials{static_cast<std::uint32_t>(size * 0x9E3779B1u), {}};
+  const std::uint32_t before = serials.last;
+  const std::optional<std::uint32_t> serial = DrawSerial(serials, static_cast<std::time_t>(t));
+  Expect(serial.has_value() && *serial == serials.last, "serial not drawn");
+  const auto clock = static_cast<std::uint32_t>(t);
+  Expect((*serial == before + 1u || *serial == clock) && *serial >= clock,
+         "serial is not the later of the clock and the last one plus one");
+  const std::string msgId = SerialText(*serial);
   Expect(msgId.size() == 8 && msgId.find_first_not_of("0123456789abcdef") == std::string::npos,
          "MSGID is not eight hex digits");
-  Expect(counter == before + 1, "message counter did not advance");
   return 0;
 }

@@ -90,14 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  char* buffer = nullptr;
-  std::size_t length = 0;
-  FilePtr message(open_memstream(&buffer, &length));
-  FilePtr file(fmemopen(report.data(), report.size(), "rb"));
-  Expect(CopyReportBody(file.get(), message.get(), options), "copy reported a failure");
-  message.reset();
-  const std::string text(buffer, length);
-  std::free(buffer);
+  const std::string text = ReportBody(report, options);
 
   Expect(text.find('\0') == std::string::npos, "NUL in the message text");
   Expect(text.find('\n') == std::string::npos, "LF in the message text");

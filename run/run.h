@@ -36,7 +36,8 @@ struct Run {
   Console console;
   Clock clock;
   Statistics statistics;
-  int messageCounter = 1;  // run-wide, advanced once per posted message
+  std::string reportText;  // the report this run wrote: what posting sends
+  SerialSource serials;    // the MSGID serials of the messages this run posts
 };
 
 // What the command line asks for: a run, the usage or version text, or
@@ -91,12 +92,22 @@ void AnalyseMailerLogs(Run& run);
 // standard error.
 void WriteReport(Run& run);
 
+// The name of a file of the run's own beside the report ("./" prefix for the
+// current directory).
+std::string BesideReport(const Run& run, const std::string& name);
+
+// The node's MSGID serials: the last one kept beside the report (a damaged or
+// unreadable state is a warning, and serials follow the clock), each new one
+// written there and synced before it goes out. Called under the run's lock.
+SerialSource NodeSerials(Run& run);
+
 // What posting uses of the run.
 PostingContext PostingOf(Run& run);
 
-// Posts the report that this run wrote, unless the run is report-only; the
-// exit code becomes 13 once a packet or netmail message is in place, and 1
-// when posting was asked for and nothing could be written.
+// Posts the report that this run wrote (the text held in memory), unless the
+// run is report-only; the exit code becomes 1 when any message that the
+// configuration asks for is not in place (the others stay), else 13 once a
+// packet or netmail message is.
 void PostReport(Run& run);
 
 // A fatal error: the later stages do not run and the exit code is 1.

@@ -100,8 +100,9 @@ void WriteReport(Run& run) {
   const std::vector<std::string> lines =
       ReportLines(run.settings, run.statistics, AnalysedDayText(run, DateLineKind::Period),
                   DateLineToday(run.clock, DateLineKind::Closing));
+  run.reportText = JoinReportLines(lines);
   const ReportOutcome outcome =
-      PutReportInPlace(run.reportFileName, run.previousReportFileName, JoinReportLines(lines));
+      PutReportInPlace(run.reportFileName, run.previousReportFileName, run.reportText);
   switch (outcome.step) {
     case ReportOutcome::kDone:
       run.reportWritten = true;
@@ -128,16 +129,18 @@ void WriteReport(Run& run) {
 }
 
 PostingContext PostingOf(Run& run) {
-  return {run.settings, run.clock, run.console, run.reportFileName, run.messageCounter};
+  return {run.settings, run.clock, run.console, run.reportText, run.serials};
 }
 
 void PostReport(Run& run) {
   if (run.reportOnly || !run.reportWritten) return;
-  if (PostReport(PostingOf(run))) {
-    run.exitCode = 13;
-  } else if (!run.settings.ECHOAREA.empty() || !run.settings.ANNAME.empty()) {
-    // Posting was asked for and nothing reached the mail: the run failed.
+  run.serials = NodeSerials(run);
+  const PostingOutcome outcome = PostReport(PostingOf(run));
+  if (outcome.failed > 0) {
+    // A message asked for and lost is a failed run, however many others went out.
     run.exitCode = 1;
+  } else if (outcome.posted > 0 && run.exitCode == 0) {
+    run.exitCode = 13;
   }
 }
 

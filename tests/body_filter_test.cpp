@@ -14,19 +14,8 @@ namespace {
 
 const std::string kReportFixture = std::string(ZELTO_FIXTURES) + "/delivery/report.out";
 
-// Runs CopyReportBody from an in-memory report into an in-memory message.
-std::string Copy(const std::string& report, const std::string& options, bool* ok = nullptr) {
-  std::FILE* in = fmemopen(const_cast<char*>(report.data()), report.size(), "r");
-  char* buffer = nullptr;
-  std::size_t size = 0;
-  std::FILE* out = open_memstream(&buffer, &size);
-  const bool result = CopyReportBody(in, out, options);
-  std::fclose(in);
-  std::fclose(out);
-  std::string message(buffer, size);
-  std::free(buffer);
-  if (ok) *ok = result;
-  return message;
+std::string Copy(const std::string& report, const std::string& options) {
+  return ReportBody(report, options);
 }
 
 // The report's lines 1-based, split at its CR LF line ends.
@@ -77,9 +66,7 @@ TEST(BodyFilter, OptionDigitsDropTheirSectionsFromHeadingToClosingLine) {
       {"-4321", {{1, 6}, {14, 15}, {22, 23}, {37, 38}, {45, 49}}},
   };
   for (const Case& c : cases) {
-    bool ok = false;
-    EXPECT_EQ(Copy(report, c.options, &ok), Body(lines, c.kept)) << "options '" << c.options << "'";
-    EXPECT_TRUE(ok);
+    EXPECT_EQ(Copy(report, c.options), Body(lines, c.kept)) << "options '" << c.options << "'";
   }
 }
 
@@ -125,17 +112,9 @@ TEST(BodyFilter, LinesAreTrimmedCutAtNulAndCopiedInPiecesOf1023) {
       std::string("one  \t\r\n\xB3\x84\x81\r\ntwo\0hidden\r\n", 25) + longLine + "\r\nend";
   EXPECT_EQ(Copy(report, ""),
             "one\r\xB3\x84\x81\rtwo\r" + std::string(1023, 'a') + "\rbbbbb\rend\r");
-}
-
-TEST(BodyFilter, AWriteErrorIsReported) {
-  const std::string report = "line\r\n";
-  std::FILE* in = fmemopen(const_cast<char*>(report.data()), report.size(), "r");
-  std::FILE* out = std::fopen("/dev/full", "wb");
-  ASSERT_NE(out, nullptr);
-  std::setvbuf(out, nullptr, _IONBF, 0);
-  EXPECT_FALSE(CopyReportBody(in, out, ""));
-  std::fclose(in);
-  std::fclose(out);
+  // A piece of exactly 1023 bytes ends before its line end, which then makes
+  // an empty line of its own, as a 1024-byte line buffer reads it.
+  EXPECT_EQ(Copy(std::string(1022, 'c') + "\r\nx", ""), std::string(1022, 'c') + "\r\rx\r");
 }
 
 }  // namespace

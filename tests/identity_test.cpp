@@ -25,7 +25,20 @@ TEST(Identity, ParseFidoAddressReadsEachNumberBehindItsSeparator) {
       {"fido", 0, 0, 0, 0, "fido"},
       {"99999999999999999999999:-99999999999/1", INT_MAX, INT_MIN, 1, 0,
        "99999999999999999999999:-99999999999/1"},
+      // A domain is no part of the numbers, and its dots are no point.
+      {"2:2448/9999@fidonet", 2, 2448, 9999, 0, "2:2448/9999@fidonet"},
+      {"2:2448/9999.1@fidonet.org", 2, 2448, 9999, 1, "2:2448/9999@fidonet.org"},
+      {"2:2448/9999@fido.2net", 2, 2448, 9999, 0, "2:2448/9999@fido.2net"},
   };
+  // The INTL kludge carries numbers only.
+  const struct {
+    const char* text;
+    const char* intl;
+  } intl[] = {{"2:2448/9999", "2:2448/9999"},
+              {"2:2448/9999.1", "2:2448/9999"},
+              {"2:2448/9999@fidonet", "2:2448/9999"},
+              {"2:2448/9999.1@fidonet.org", "2:2448/9999"}};
+  for (const auto& c : intl) EXPECT_EQ(IntlAddress(c.text), c.intl) << c.text;
   for (const Case& c : cases) {
     const FidoAddress a = ParseFidoAddress(c.text);
     EXPECT_EQ(a.zone, c.zone) << c.text;
@@ -36,40 +49,39 @@ TEST(Identity, ParseFidoAddressReadsEachNumberBehindItsSeparator) {
   }
 }
 
-TEST(Identity, StampCrcIsTheUpperCasedZipCrcWithoutInversionAsAbsoluteValue) {
+// A serial is max(last + 1, now): the clock where it is ahead, the last
+// serial plus one where runs came quicker than the seconds (or the clock went
+// back); 32 bits that wrap around.
+TEST(Identity, SerialsFollowTheClockAndNeverRepeat) {
   struct Case {
-    std::string text;
+    std::uint32_t last;
+    std::time_t now;
     std::uint32_t want;
+    const char* text;
   };
   const Case cases[] = {
-      {"", 0x00000001},  // 0xFFFFFFFF read as -1
-      {"abc", 0x5c7cfcb7},
-      {"ABC", 0x5c7cfcb7},
-      {"2026121504083201", 0x5f415593},
-      {"2026121504083202", 0x39b7fbd7},  // raw 0xc6480429, negative
-      {"2026121504083203", 0x4eb0cb41},
-      {"\x84", 0x38d7a8b5},  // code page 437 umlauts are not upper-cased
-      {"\x8E", 0x27fdbe55},
-      {std::string("W\xF6[\xC7\x83"), 0x80000000},  // the one value without an absolute value
-      {std::string("X&@\t\xC8"), 0x7fffffff},       // raw 0x80000001
+      {0, 1797304112, 0x6b20af30u, "6b20af30"},            // first run on the node
+      {0x6b20af30u, 1797304112, 0x6b20af31u, "6b20af31"},  // same second
+      {0x6b20af35u, 1797304113, 0x6b20af36u, "6b20af36"},  // ahead of the clock
+      {0x6b20af30u, 1797300000, 0x6b20af31u, "6b20af31"},  // clock set back
+      {0x6b20af30u, 1797304200, 0x6b20af88u, "6b20af88"},  // later run
+      {0, 5, 5, "00000005"},
+      {0xffffffffu, 1797304112, 0x6b20af30u, "6b20af30"},  // wraps to the clock
   };
-  for (const Case& c : cases) EXPECT_EQ(StampCrc(c.text), c.want) << c.text;
-}
-
-TEST(Identity, MakeMsgIdNumberUsesAndAdvancesTheRunCounter) {
-  const std::time_t t = test::LocalInstant(2026, 12, 15, 4, 8, 32);
-  int counter = 1;
-  EXPECT_EQ(NextMsgIdSerial(t, counter), "5f415593");
-  EXPECT_EQ(counter, 2);
-  EXPECT_EQ(NextMsgIdSerial(t, counter), "39b7fbd7");
-  EXPECT_EQ(NextMsgIdSerial(t, counter), "4eb0cb41");
-  EXPECT_EQ(counter, 4);
-
-  const std::tm tm = LocalTime(t);
-  EXPECT_EQ(MessageStamp(tm, 1), "2026121504083201");
-  EXPECT_EQ(MessageStamp(tm, 100), "20261215040832100");
-  counter = 100;
-  EXPECT_EQ(NextMsgIdSerial(t, counter), "5759e871");
+  for (const Case& c : cases) {
+    std::uint32_t kept = 0;
+    SerialSource source{c.last, [&kept](std::uint32_t serial) { return kept = serial, true; }};
+    const std::optional<std::uint32_t> serial = DrawSerial(source, c.now);
+    ASSERT_TRUE(serial.has_value());
+    EXPECT_EQ(*serial, c.want) << c.text;
+    EXPECT_EQ(kept, c.want) << c.text;
+    EXPECT_EQ(source.last, c.want) << c.text;
+    EXPECT_EQ(SerialText(*serial), c.text);
+  }
+  // A serial that could not be kept is not used, and the next draw tries it again.
+  SerialSource failing{0x10u, [](std::uint32_t) { return false; }};
+  EXPECT_FALSE(DrawSerial(failing, 3).has_value());
+  EXPECT_EQ(failing.last, 0x10u);
 }
 
 }  // namespace

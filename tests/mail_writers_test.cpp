@@ -10,69 +10,52 @@
 namespace zelto {
 namespace {
 
-// The failures both mail writers share: the report gone before the posting,
-// and a directory that is not there to take the file. Either way nothing is
-// posted, the MSGID drawn stays used, and the file named is shown and logged.
-TEST(MailWriters, AMissingReportOrDirectoryPostsNothingAndIsShownAndLogged) {
-  struct Case {
-    const char* what;
-    bool packet;            // else a netmail message
-    bool missingDirectory;  // else the report is missing
-    // The console text and the logged name, from the directory written to
-    // (with its "/") and the report.
-    std::string (*console)(const std::string& directory, const std::string& report);
-    std::string (*logged)(const std::string& directory, const std::string& report);
-  };
-  const Case cases[] = {
-      {"packet, no report", true, false,
-       [](const std::string& d, const std::string& r) {
-         return "PktFile  " + d + "5f415593.pkt\n\nDatei " + r + " fehlt\n";
-       },
-       [](const std::string&, const std::string& r) { return r; }},
-      {"netmail, no report", false, false,
-       [](const std::string& d, const std::string& r) {
-         return "MsgFile  " + d + "2.msg\n\nDatei " + r + " fehlt\n";
-       },
-       [](const std::string&, const std::string& r) { return r; }},
-      {"packet, no inbound", true, true,
-       [](const std::string& d, const std::string&) {
-         return "\nIch kann die Datei " + d + "5f415593.pkt nicht oeffnen !?!\n";
-       },
-       [](const std::string& d, const std::string&) { return d + "5f415593.pkt"; }},
-      {"netmail, no directory", false, true,
-       [](const std::string& d, const std::string&) {
-         return "MsgFile  " + d + "2.msg\n\nIch kann die Datei " + d + "2.msg nicht oeffnen !?!\n";
-       },
-       [](const std::string& d, const std::string&) { return d + "2.msg"; }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+// A directory that is not there to take the file: nothing is posted, the
+// MSGID serial drawn stays used, and the file named is shown and logged.
+TEST(MailWriters, AMissingDirectoryPostsNothingAndIsShownAndLogged) {
+  for (const bool packet : {true, false}) {
+    SCOPED_TRACE(packet ? "packet" : "netmail");
     test::MailRun m;
-    const std::string directory = m.dir.File(c.missingDirectory ? "missing" : "out") + "/";
-    if (!c.missingDirectory) {
-      std::filesystem::create_directory(directory);
-      std::filesystem::remove(m.run.reportFileName);
-    }
+    const std::string directory = m.dir.File("missing") + "/";
     m.run.settings.INBOUNDDIR = directory;
     m.run.settings.NETMAILDIR = directory;
     m.run.settings.ORIGIN = "Testnode Berlin";
     m.run.settings.ANECHOEMPFAENGER = "All";
     const std::string subject = "MailerSession-Statistik vom 15.12.26 Uhr 04:08:32";
-    m.posted = c.packet
+    m.posted = packet
                    ? WriteEchomailPacket(PostingOf(m.run), "2:2448/9999", subject, "STATISTIK", "")
                    : WriteNetmailMessage(PostingOf(m.run), "2:2448/9999", "Sysop", subject,
                                          "2:2448/1", "");
     EXPECT_FALSE(m.posted);
-    EXPECT_EQ(m.run.messageCounter, 2);
-    EXPECT_EQ(test::DirectoryNames(m.dir.path()),
-              (std::set<std::string>{c.missingDirectory ? "zelto.out" : "out", "run.log"}));
-    if (!c.missingDirectory) {
-      EXPECT_TRUE(test::DirectoryNames(directory).empty());
-    }
-    EXPECT_EQ(m.test.ConsoleText(), c.console(directory, m.run.reportFileName));
+    EXPECT_EQ(m.run.serials.last, 0x6b20af30u);
+    EXPECT_EQ(test::DirectoryNames(m.dir.path()), (std::set<std::string>{"zelto.out", "run.log"}));
+    const std::string name = directory + (packet ? "6b20af30.pkt" : "2.msg");
+    EXPECT_EQ(m.test.ConsoleText(), (packet ? "" : "MsgFile  " + name + "\n") +
+                                        "\nIch kann die Datei " + name + " nicht oeffnen !?!\n");
     EXPECT_EQ(test::ReadFile(m.run.settings.ZELTOLOGFILE),
-              RunLogLine(c.logged(directory, m.run.reportFileName), RunLogKind::FileError,
-                         m.run.clock.now()));
+              RunLogLine(name, RunLogKind::FileError, m.run.clock.now()));
+  }
+}
+
+// A serial that cannot be kept on the disk posts nothing: a message under a
+// serial that a later run may draw again would be dropped as a dupe.
+TEST(MailWriters, NoMessageGoesOutUnderASerialThatWasNotKept) {
+  for (const bool packet : {true, false}) {
+    SCOPED_TRACE(packet ? "packet" : "netmail");
+    test::MailRun m;
+    m.run.settings.INBOUNDDIR = m.dir.path() + "/";
+    m.run.settings.NETMAILDIR = m.dir.path() + "/";
+    m.run.serials.keep = [](std::uint32_t) { return false; };
+    const std::string subject = "MailerSession-Statistik vom 15.12.26 Uhr 04:08:32";
+    m.posted = packet
+                   ? WriteEchomailPacket(PostingOf(m.run), "2:2448/9999", subject, "STATISTIK", "")
+                   : WriteNetmailMessage(PostingOf(m.run), "2:2448/9999", "Sysop", subject,
+                                         "2:2448/1", "");
+    EXPECT_FALSE(m.posted);
+    EXPECT_EQ(test::DirectoryNames(m.dir.path()), (std::set<std::string>{"zelto.out"}));
+    EXPECT_EQ(m.test.Stderr(), std::string("zelto: cannot write ") +
+                                   (packet ? "packet" : "netmail message") +
+                                   ": no MSGID serial could be kept\n");
   }
 }
 

@@ -54,7 +54,7 @@ TEST(Netmail, MessageFromAPointIsWrittenByteForByte) {
   ASSERT_EQ(header.size(), 190u);
   const std::string expected = header +
                                "\x01INTL 2:2448/1 2:2448/9999\r"
-                               "\x01MSGID: 2:2448/9999 5f415593\r"
+                               "\x01MSGID: 2:2448/9999 6b20af30\r"
                                "\x01PID: Zelto/2 V0.03i\r"
                                "\x01"
                                "CHRS: IBMPC 2\r"
@@ -64,7 +64,7 @@ TEST(Netmail, MessageFromAPointIsWrittenByteForByte) {
   EXPECT_EQ(n.Message("2.msg"), expected);
   EXPECT_EQ(DirectoryNames(n.netmail), std::set<std::string>{"2.msg"});
   EXPECT_TRUE(n.posted);
-  EXPECT_EQ(n.run.messageCounter, 2);
+  EXPECT_EQ(n.run.serials.last, 0x6b20af30u);
   EXPECT_EQ(n.test.ConsoleText(), "MsgFile  " + n.netmail + "/2.msg\n");
 }
 
@@ -77,12 +77,33 @@ TEST(Netmail, RecipientPointGivesTopt) {
             std::string("\x03\x00\x00\x00", 4));  // destination point 3, origin 0
   const std::string kludges =
       "\x01INTL 2:2448/9999 2:2448/9999\r"
-      "\x01MSGID: 2:2448/9999 5f415593\r"
+      "\x01MSGID: 2:2448/9999 6b20af30\r"
       "\x01PID: Zelto/2 V0.03i\r"
       "\x01"
       "CHRS: IBMPC 2\r"
       "\x01TOPT 3\r"
       "      \xDA";  // the report body follows
+  EXPECT_EQ(message.substr(190, kludges.size()), kludges);
+}
+
+// FTS-4001 kludges carry numbers only; the MSGID keeps the domain as written,
+// and a dot of the domain is no point.
+TEST(Netmail, AddressesWithADottedDomain) {
+  NetmailRun n;
+  n.posted = WriteNetmailMessage(PostingOf(n.run), "2:2448/9999.1@fidonet.org", "Sysop", kSubject,
+                                 "2:2448/1@fido.2net", "");
+  const std::string message = n.Message("2.msg");
+  EXPECT_EQ(message.substr(166, 2), std::string("\x01\x00", 2));          // destination node 1
+  EXPECT_EQ(message.substr(180, 4), std::string("\x00\x00\x01\x00", 4));  // points 0 and 1
+  const std::string kludges =
+      "\x01INTL 2:2448/1 2:2448/9999\r"
+      "\x01MSGID: 2:2448/9999@fidonet.org 6b20af30\r"
+      "\x01PID: Zelto/2 V0.03i\r"
+      "\x01"
+      "CHRS: IBMPC 2\r"
+      "\x01"
+      "FMPT 1\r"
+      "      \xDA";
   EXPECT_EQ(message.substr(190, kludges.size()), kludges);
 }
 
@@ -139,8 +160,8 @@ TEST(Netmail, MessagesTakeConsecutiveNumbersAndNeverReplaceAFile) {
             (std::set<std::string>{"7.msg", "8.msg", "9.msg", "10.msg"}));
   EXPECT_EQ(n.Message("7.msg"), "old");
   EXPECT_TRUE(std::filesystem::is_directory(n.netmail + "/8.msg"));
-  EXPECT_NE(n.Message("9.msg").find("\x01MSGID: 2:2448/9999 5f415593\r"), std::string::npos);
-  EXPECT_NE(n.Message("10.msg").find("\x01MSGID: 2:2448/9999 39b7fbd7\r"), std::string::npos);
+  EXPECT_NE(n.Message("9.msg").find("\x01MSGID: 2:2448/9999 6b20af30\r"), std::string::npos);
+  EXPECT_NE(n.Message("10.msg").find("\x01MSGID: 2:2448/9999 6b20af31\r"), std::string::npos);
   EXPECT_EQ(n.test.ConsoleText(), "MsgFile  " + n.netmail + "/8.msg\nMsgFile  " + n.netmail +
                                       "/9.msg\nMsgFile  " + n.netmail + "/10.msg\n");
   EXPECT_TRUE(n.posted);

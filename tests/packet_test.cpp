@@ -75,18 +75,18 @@ TEST(Packet, PointAddressPacketIsWrittenByteForByte) {
   const std::string expected = kRecord + std::string("All\0Hans Muster\0", 16) + kSubject +
                                std::string("\0", 1) +
                                "AREA:STATISTIK\r"
-                               "\x01MSGID: 2:2448/9999.1 5f415593\r"
+                               "\x01MSGID: 2:2448/9999.1 6b20af30\r"
                                "\x01"
                                "CHRS: IBMPC 2\r" +
                                test::MailReportAsBody() +
                                " * Origin: Testnode Berlin (2:2448/9999.1)\r"
                                "SEEN-BY: 2448/9999\r" +
                                std::string(3, '\0');
-  EXPECT_EQ(p.Packet("5f415593"), expected);
-  EXPECT_EQ(DirectoryNames(p.inbound), std::set<std::string>{"5f415593.pkt"});
+  EXPECT_EQ(p.Packet("6b20af30"), expected);
+  EXPECT_EQ(DirectoryNames(p.inbound), std::set<std::string>{"6b20af30.pkt"});
   EXPECT_TRUE(p.posted);
-  EXPECT_EQ(p.run.messageCounter, 2);
-  EXPECT_EQ(p.test.ConsoleText(), "PktFile  " + p.inbound + "/5f415593.pkt\n");
+  EXPECT_EQ(p.run.serials.last, 0x6b20af30u);
+  EXPECT_EQ(p.test.ConsoleText(), "PktFile  " + p.inbound + "/6b20af30.pkt\n");
 }
 
 TEST(Packet, SectionOptionsAndFieldLimitsApply) {
@@ -95,7 +95,7 @@ TEST(Packet, SectionOptionsAndFieldLimitsApply) {
   p.run.settings.ABSENDERNAME = std::string(35, 's') + "Z";
   const std::string longSubject = std::string(71, 'u') + "cut";
   p.posted = WriteEchomailPacket(PostingOf(p.run), "2:2448/9999", longSubject, "NODESTAT", "-1234");
-  const std::string text = p.Packet("5f415593").substr(92);
+  const std::string text = p.Packet("6b20af30").substr(92);
   const std::string names = std::string(34, 'r') + "X" + std::string(1, '\0') +
                             std::string(35, 's') + std::string(1, '\0') + std::string(71, 'u') +
                             std::string(1, '\0');
@@ -126,7 +126,7 @@ TEST(Packet, SectionOptionsAndFieldLimitsApply) {
       "\r"
       "--- Zelto/2 V0.03i\r";
   EXPECT_EQ(text, names +
-                      "AREA:NODESTAT\r\x01MSGID: 2:2448/9999 5f415593\r\x01"
+                      "AREA:NODESTAT\r\x01MSGID: 2:2448/9999 6b20af30\r\x01"
                       "CHRS: IBMPC 2\r" +
                       body +
                       " * Origin: Testnode Berlin (2:2448/9999)\r"
@@ -136,16 +136,16 @@ TEST(Packet, SectionOptionsAndFieldLimitsApply) {
 
 TEST(Packet, AnExistingPacketIsNeverOverwritten) {
   PacketRun p;
-  test::WriteFile(p.inbound + "/5f415593.pkt", "someone else's packet");
+  test::WriteFile(p.inbound + "/6b20af30.pkt", "someone else's packet");
   EXPECT_TRUE(WriteEchomailPacket(PostingOf(p.run), "2:2448/9999", kSubject, "STATISTIK", ""));
   p.posted = WriteEchomailPacket(PostingOf(p.run), "2:2448/9999", kSubject, "STATISTIK", "");
-  EXPECT_EQ(p.Packet("5f415593"), "someone else's packet");
+  EXPECT_EQ(p.Packet("6b20af30"), "someone else's packet");
   // The taken name drew the next MSGID; the next packet takes the one after.
-  EXPECT_NE(p.Packet("39b7fbd7").find("\x01MSGID: 2:2448/9999 39b7fbd7\r"), std::string::npos);
-  EXPECT_NE(p.Packet("4eb0cb41").find("\x01MSGID: 2:2448/9999 4eb0cb41\r"), std::string::npos);
+  EXPECT_NE(p.Packet("6b20af31").find("\x01MSGID: 2:2448/9999 6b20af31\r"), std::string::npos);
+  EXPECT_NE(p.Packet("6b20af32").find("\x01MSGID: 2:2448/9999 6b20af32\r"), std::string::npos);
   EXPECT_EQ(DirectoryNames(p.inbound),
-            (std::set<std::string>{"5f415593.pkt", "39b7fbd7.pkt", "4eb0cb41.pkt"}));
-  EXPECT_EQ(p.run.messageCounter, 4);
+            (std::set<std::string>{"6b20af30.pkt", "6b20af31.pkt", "6b20af32.pkt"}));
+  EXPECT_EQ(p.run.serials.last, 0x6b20af32u);
   EXPECT_TRUE(p.posted);
 }
 
@@ -155,7 +155,7 @@ TEST(Packet, AWriteErrorRemovesThePartialPacket) {
   test::WithFileSizeLimit(500, [&] {
     p.posted = WriteEchomailPacket(PostingOf(p.run), "2:2448/9999", kSubject, "STATISTIK", "");
   });
-  const std::string name = p.inbound + "/5f415593.pkt";
+  const std::string name = p.inbound + "/6b20af30.pkt";
   EXPECT_TRUE(DirectoryNames(p.inbound).empty());
   EXPECT_FALSE(p.posted);
   EXPECT_EQ(p.test.ConsoleText(),

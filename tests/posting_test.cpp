@@ -28,6 +28,7 @@ bool Contains(const std::string& text, const std::string& part) {
 // netmail recipients, and an entry of each kind that lacks a separator.
 struct PostingRun {
   test::TempDir dir;
+  test::BerlinTime zone;
   test::TestRun test{test::LocalInstant(2026, 12, 15, 4, 8, 32)};
   Run& run = test.run;
   std::string inbound = dir.File("in");
@@ -48,7 +49,8 @@ struct PostingRun {
     s.ANNAME = {"2:2448/9999.1 # Point Sysop @ 2:2448/9999 !-1", "2:2448/9999 @ 2:2448/1",
                 "2:2448/9999#Sysop@2:2448/1"};
     run.reportFileName = dir.File("zelto.out");
-    test::WriteFile(run.reportFileName, test::ReadFile(kReportFixture));
+    run.reportText = test::ReadFile(kReportFixture);
+    test::WriteFile(run.reportFileName, run.reportText);
     run.reportWritten = true;
   }
 };
@@ -77,18 +79,20 @@ TEST(Posting, EchomailGoesBeforeNetmailWithConsecutiveIdentities) {
   PostingRun p;
   PostReport(p.run);
 
-  EXPECT_EQ(DirectoryNames(p.inbound), (std::set<std::string>{"5f415593.pkt", "39b7fbd7.pkt"}));
+  EXPECT_EQ(DirectoryNames(p.inbound), (std::set<std::string>{"6b20af30.pkt", "6b20af31.pkt"}));
   EXPECT_EQ(DirectoryNames(p.netmail), (std::set<std::string>{"2.msg", "3.msg"}));
-  EXPECT_EQ(p.run.exitCode, 13);
-  EXPECT_EQ(p.run.messageCounter, 5);
+  // The two entries without a separator count as messages not written.
+  EXPECT_EQ(p.run.exitCode, 1);
+  // The node's last serial is kept beside the report.
+  EXPECT_EQ(test::ReadFile(p.dir.File(".zelto.serial")), "6b20af33\n");
 
   const std::string subject =
       std::string("MailerSession-Statistik vom 15.12.26 Uhr 04:08:32") + '\0';
-  const std::string first = test::ReadFile(p.inbound + "/5f415593.pkt");
-  EXPECT_TRUE(Contains(first, subject + "AREA:STATISTIK\r\x01MSGID: 2:2448/9999.1 5f415593\r"));
+  const std::string first = test::ReadFile(p.inbound + "/6b20af30.pkt");
+  EXPECT_TRUE(Contains(first, subject + "AREA:STATISTIK\r\x01MSGID: 2:2448/9999.1 6b20af30\r"));
   EXPECT_TRUE(Contains(first, "  Zusammenfassung\r"));
-  const std::string second = test::ReadFile(p.inbound + "/39b7fbd7.pkt");
-  EXPECT_TRUE(Contains(second, subject + "AREA:NODESTAT\r\x01MSGID: 2:2448/9999 39b7fbd7\r"));
+  const std::string second = test::ReadFile(p.inbound + "/6b20af31.pkt");
+  EXPECT_TRUE(Contains(second, subject + "AREA:NODESTAT\r\x01MSGID: 2:2448/9999 6b20af31\r"));
   EXPECT_TRUE(Contains(second, "  Node-Statistik\r"));
   EXPECT_TRUE(Contains(second, "  Line-Statistik\r"));
   EXPECT_FALSE(Contains(second, "Line-Statisktik"));
@@ -97,15 +101,15 @@ TEST(Posting, EchomailGoesBeforeNetmailWithConsecutiveIdentities) {
   const std::string toPoint = test::ReadFile(p.netmail + "/2.msg");
   EXPECT_EQ(toPoint.substr(36, 12), std::string("Point Sysop\0", 12));
   EXPECT_EQ(toPoint.substr(72, subject.size()), subject);
-  EXPECT_TRUE(Contains(toPoint, "\x01MSGID: 2:2448/9999 4eb0cb41\r"));
+  EXPECT_TRUE(Contains(toPoint, "\x01MSGID: 2:2448/9999 6b20af32\r"));
   EXPECT_FALSE(Contains(toPoint, "Node-Statistik"));
   const std::string toSysop = test::ReadFile(p.netmail + "/3.msg");
   EXPECT_EQ(toSysop.substr(36, 6), std::string("Sysop\0", 6));
-  EXPECT_TRUE(Contains(toSysop, "\x01MSGID: 2:2448/9999 2f2ba11c\r"));
+  EXPECT_TRUE(Contains(toSysop, "\x01MSGID: 2:2448/9999 6b20af33\r"));
   EXPECT_TRUE(Contains(toSysop, "Node-Statistik"));
 
-  EXPECT_EQ(p.test.ConsoleText(), "PktFile  " + p.inbound + "/5f415593.pkt\nPktFile  " + p.inbound +
-                                      "/39b7fbd7.pkt\n\nMsgFile  " + p.netmail +
+  EXPECT_EQ(p.test.ConsoleText(), "PktFile  " + p.inbound + "/6b20af30.pkt\nPktFile  " + p.inbound +
+                                      "/6b20af31.pkt\n\nMsgFile  " + p.netmail +
                                       "/2.msg\nMsgFile  " + p.netmail + "/3.msg\n");
   const std::time_t t = p.run.clock.now();
   EXPECT_EQ(test::ReadFile(p.run.settings.ZELTOLOGFILE),
@@ -125,7 +129,7 @@ TEST(Posting, NothingIsPostedOnAReportOnlyRunOrWithoutAReportOfThisRun) {
     EXPECT_TRUE(DirectoryNames(p.inbound).empty());
     EXPECT_TRUE(DirectoryNames(p.netmail).empty());
     EXPECT_EQ(p.run.exitCode, 0);
-    EXPECT_EQ(p.run.messageCounter, 1);
+    EXPECT_FALSE(test::Exists(p.dir.File(".zelto.serial")));
     EXPECT_EQ(p.test.ConsoleText(), "");
     EXPECT_FALSE(test::Exists(p.run.settings.ZELTOLOGFILE));
   }
@@ -140,7 +144,7 @@ TEST(Posting, FailedWritersAreLoggedAsPostedAndNothingPostedIsExitCode1) {
   const std::string log = test::ReadFile(p.run.settings.ZELTOLOGFILE);
   EXPECT_TRUE(Contains(log, "Stati an: STATISTIK\r\n"));
   EXPECT_TRUE(Contains(log, "Stati an: NODESTAT\r\n"));
-  EXPECT_TRUE(Contains(log, "Dateifehler: " + p.dir.File("missing") + "/5f415593.pkt\r\n"));
+  EXPECT_TRUE(Contains(log, "Dateifehler: " + p.dir.File("missing") + "/6b20af30.pkt\r\n"));
 }
 
 TEST(Posting, EverySubjectNamesTheMomentOfItsMessage) {
@@ -194,12 +198,86 @@ TEST(Posting, EntriesWithoutAFidoNetAddressAreNamedAndSkipped) {
   p.run.settings.ECHOAREA = {"STATISTIK @ 2:2448", "NODESTAT@2:2448/9999"};
   p.run.settings.ANNAME = {"2:2448/9999 # Sysop @ fidonet"};
   PostReport(p.run);
-  EXPECT_EQ(p.run.exitCode, 13);
+  // A skipped entry is a message asked for and not written.
+  EXPECT_EQ(p.run.exitCode, 1);
   EXPECT_EQ(DirectoryNames(p.inbound).size(), 1u);
   EXPECT_TRUE(DirectoryNames(p.netmail).empty());
   const std::string log = test::ReadFile(p.run.settings.ZELTOLOGFILE);
   EXPECT_FALSE(Contains(log, "STATISTIK"));
   EXPECT_FALSE(Contains(log, "Sysop"));
+}
+
+// A message that could not be written fails the run, however many others
+// went out; the written ones stay.
+TEST(Posting, APartlyFailedPostingIsExitCode1WithTheOthersInPlace) {
+  PostingRun p;
+  p.run.settings.ECHOAREA = {"STATISTIK @ 2:2448/9999.1"};
+  p.run.settings.INBOUNDDIR = p.dir.File("missing") + "/";
+  PostReport(p.run);
+  EXPECT_EQ(p.run.exitCode, 1);
+  EXPECT_EQ(DirectoryNames(p.netmail), (std::set<std::string>{"2.msg", "3.msg"}));
+  EXPECT_EQ(p.test.Stderr(), "zelto: cannot create packet '" + p.dir.File("missing") +
+                                 "/6b20af30.pkt': No such file or directory\n");
+}
+
+// Runs within one second, and runs whose serials ran ahead of the clock,
+// never draw a serial again: it is kept beside the report from run to run.
+TEST(Posting, SerialsNeverRepeatFromRunToRun) {
+  PostingRun p;
+  p.run.settings.ECHOAREA = {"STATISTIK @ 2:2448/9999.1"};
+  p.run.settings.ANNAME = {"2:2448/9999 # Sysop @ 2:2448/1"};
+  std::set<std::string> msgIds;
+  for (const std::time_t later : {0, 0, 1, 10}) {
+    test::TestRun again(p.run.clock.now() + later);
+    again.run.settings = p.run.settings;
+    again.run.reportFileName = p.run.reportFileName;
+    again.run.reportText = p.run.reportText;
+    again.run.reportWritten = true;
+    PostReport(again.run);
+    EXPECT_EQ(again.run.exitCode, 13);
+  }
+  // 04:08:32 twice, 04:08:33 and 04:08:42: the clock only where it is ahead.
+  EXPECT_EQ(DirectoryNames(p.inbound), (std::set<std::string>{"6b20af30.pkt", "6b20af32.pkt",
+                                                              "6b20af34.pkt", "6b20af3a.pkt"}));
+  const std::string lastNetmail = test::ReadFile(p.netmail + "/5.msg");
+  EXPECT_TRUE(Contains(lastNetmail, "\x01MSGID: 2:2448/9999 6b20af3b\r"));
+  EXPECT_EQ(test::ReadFile(p.dir.File(".zelto.serial")), "6b20af3b\n");
+}
+
+// A damaged or unreadable state is said on standard error and serials follow
+// the clock; the state is written anew.
+TEST(Posting, ADamagedSerialStateIsAWarningAndTheClockRules) {
+  for (const char* content : {"garbage", "", "6b20af3"}) {
+    PostingRun p;
+    p.run.settings.ANNAME.clear();
+    p.run.settings.ECHOAREA = {"STATISTIK @ 2:2448/9999.1"};
+    test::WriteFile(p.dir.File(".zelto.serial"), content);
+    PostReport(p.run);
+    EXPECT_EQ(p.run.exitCode, 13) << content;
+    EXPECT_EQ(DirectoryNames(p.inbound), std::set<std::string>{"6b20af30.pkt"}) << content;
+    EXPECT_EQ(p.test.Stderr(), "zelto: cannot read the last MSGID serial from '" +
+                                   p.dir.File(".zelto.serial") +
+                                   "': holds no serial (eight hex digits); serials follow the "
+                                   "clock\n");
+    EXPECT_EQ(test::ReadFile(p.dir.File(".zelto.serial")), "6b20af30\n");
+  }
+}
+
+// The report posted is the one this run wrote, whatever lies at its name
+// by the time of posting (another user may have put a link there).
+TEST(Posting, TheReportPostedIsTheTextThisRunWrote) {
+  PostingRun p;
+  p.run.settings.ANNAME = {"2:2448/9999 # Sysop @ 2:2448/1"};
+  p.run.settings.ECHOAREA.clear();
+  const std::string secret = p.dir.File("secret");
+  test::WriteFile(secret, "root's secret\r\n");
+  std::filesystem::remove(p.run.reportFileName);
+  std::filesystem::create_symlink(secret, p.run.reportFileName);
+  PostReport(p.run);
+  const std::string message = test::ReadFile(p.netmail + "/2.msg");
+  EXPECT_FALSE(Contains(message, "secret"));
+  EXPECT_TRUE(Contains(message, test::MailReportAsBody()));
+  EXPECT_EQ(p.run.exitCode, 13);
 }
 
 }  // namespace

@@ -101,12 +101,18 @@ std::string MailReportAsBody() {
   return body + "\r";
 }
 
+BerlinTime::BerlinTime() {
+  setenv("TZ", "Europe/Berlin", 1);
+  tzset();
+}
+
 MailRun::MailRun() {
   run.settings.ABSENDERNAME = "Hans Muster";
   run.settings.ZELTOLOGFILE = dir.File("run.log");
   run.settings.runLogEnabled = true;
   run.reportFileName = dir.File("zelto.out");
-  WriteFile(run.reportFileName, ReadFile(MailReportFixture()));
+  run.reportText = ReadFile(MailReportFixture());
+  WriteFile(run.reportFileName, run.reportText);
 }
 
 }  // namespace zelto::test

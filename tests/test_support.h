@@ -63,11 +63,20 @@ std::set<std::string> DirectoryNames(const std::string& path);
 std::string MailReportFixture();
 std::string MailReportAsBody();
 
-// A run at 15 Dec 2026 04:08:32 local time with the fixture report and the
-// run log in a fresh directory; the mail tests add their directory.
+// Sets the local time zone of the test process to Europe/Berlin, where the
+// mail tests' instants and serials were worked out by hand.
+struct BerlinTime {
+  BerlinTime();
+};
+
+// A run at 15 Dec 2026 04:08:32 Berlin time (Unix time 1797304112, serial
+// 6b20af30) with the fixture report, as written by the run and as file, and
+// the run log in a fresh directory; the mail tests add their directory.
+inline constexpr const char* kMailRunSerial = "6b20af30";
 struct MailRun {
   MailRun();
   TempDir dir;
+  BerlinTime zone;
   TestRun test{LocalInstant(2026, 12, 15, 4, 8, 32)};
   Run& run = test.run;
   bool posted = false;  // what the last write returned

@@ -16,9 +16,10 @@ fail=0
 work=$(mktemp -d /tmp/cmXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# MSGIDs of the two messages: the stamps 2026121514073301 and ...02.
-echoId=1079a8eb
-netId=768f06af
+# MSGIDs of the two messages of the node's first run: the Unix time of
+# 15 Dec 2026 14:07:33 CET (1797340053) in hex, and the next serial.
+echoId=6b213b95
+netId=6b213b96
 
 # --- zelto ------------------------------------------------------------------
 mkdir "$work/z" "$work/z/in" "$work/z/net"

@@ -72,15 +72,22 @@ mailer-unknown|sed -i 's/^MAILER BINK/MAILER BINKD2/' zelto.cfg|0|"zelto: zelto.
 inbound-typo|sed -i 's/^INBOUNDDIR in/INBOUNDIR in/' zelto.cfg|13|"zelto: zelto.cfg:8: unknown keyword 'INBOUNDIR'" "zelto: ECHOAREA without INBOUNDDIR: packets go into the current directory"
 netmail-unset|sed -i '/^NETMAILDIR/d' zelto.cfg|13|"zelto: ANNAME without NETMAILDIR: messages go into the current directory"
 sysop-no-value|echo 'SYSOP' >>zelto.cfg|13|"zelto: zelto.cfg:14: SYSOP without a value"
-echo-no-at|sed -i 's/^ECHOAREA .*/ECHOAREA STATISTIK 2:2448\/9999/' zelto.cfg|13|"zelto: ECHOAREA STATISTIK 2:2448/9999: no \"@\" before the address, entry skipped"
-echo-no-node|sed -i 's/^ECHOAREA .*/ECHOAREA STATISTIK @ 2:2448/' zelto.cfg|13|"zelto: ECHOAREA STATISTIK @ 2:2448: '2:2448' is no FidoNet address (zone:net/node[.point]), entry skipped"
-anname-domain|sed -i 's/^ANNAME .*/ANNAME 2:2448\/9999.1 # Point Sysop @ fidonet/' zelto.cfg|13|"zelto: ANNAME 2:2448/9999.1 # Point Sysop @ fidonet: 'fidonet' is no FidoNet address (zone:net/node[.point]), entry skipped"
-anname-own|sed -i 's/^ANNAME .*/ANNAME 2:2448 # Point Sysop @ 2:2448\/1/' zelto.cfg|13|"zelto: ANNAME 2:2448 # Point Sysop @ 2:2448/1: '2:2448' is no FidoNet address (zone:net/node[.point]), entry skipped"
+echo-no-at|sed -i 's/^ECHOAREA .*/ECHOAREA STATISTIK 2:2448\/9999/' zelto.cfg|1|"zelto: ECHOAREA STATISTIK 2:2448/9999: no \"@\" before the address, entry skipped"
+echo-no-node|sed -i 's/^ECHOAREA .*/ECHOAREA STATISTIK @ 2:2448/' zelto.cfg|1|"zelto: ECHOAREA STATISTIK @ 2:2448: '2:2448' is no FidoNet address (zone:net/node[.point]), entry skipped"
+anname-domain|sed -i 's/^ANNAME .*/ANNAME 2:2448\/9999.1 # Point Sysop @ fidonet/' zelto.cfg|1|"zelto: ANNAME 2:2448/9999.1 # Point Sysop @ fidonet: 'fidonet' is no FidoNet address (zone:net/node[.point]), entry skipped"
+anname-own|sed -i 's/^ANNAME .*/ANNAME 2:2448 # Point Sysop @ 2:2448\/1/' zelto.cfg|1|"zelto: ANNAME 2:2448 # Point Sysop @ 2:2448/1: '2:2448' is no FidoNet address (zone:net/node[.point]), entry skipped"
 all-targets-bad|sed -i 's/^ECHOAREA .*/ECHOAREA X/; /^ANNAME/d' zelto.cfg|1|"zelto: ECHOAREA X: no \"@\" before the address, entry skipped"
 inbound-not-dir|rm -r in && echo x >in && sed -i '/^ANNAME/d' zelto.cfg|1|"zelto: cannot create packet 'in/*.pkt': Not a directory"
 netmail-not-dir|rm -r net && echo x >net && sed -i '/^ECHOAREA/d' zelto.cfg|1|"zelto: cannot create netmail message 'net/2.msg': Not a directory"
-one-target-fails|rm -r net && echo x >net|13|"zelto: cannot create netmail message 'net/2.msg': Not a directory"
+one-target-fails|rm -r net && echo x >net|1|"zelto: cannot create netmail message 'net/2.msg': Not a directory"
+inbound-missing|rm -r in|1|"zelto: cannot create packet 'in/*.pkt': No such file or directory"
 CASES
+
+# A message that could not be written fails the run; the others stay.
+name=inbound-missing dir=$work/inbound-missing
+[ "$(count net '^2\.msg$')" = 1 ] || bad "the netmail beside the missing inbound was not written"
+name=echo-no-at dir=$work/echo-no-at
+[ "$(count net '^2\.msg$')" = 1 ] || bad "the netmail beside the skipped entry was not written"
 
 # The run log keeps its entries: a missing log is "nicht gefunden!" whatever the reason.
 name=log-typo dir=$work/log-typo

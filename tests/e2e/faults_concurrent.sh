@@ -1,7 +1,7 @@
 #!/bin/bash
 # Two runs started at the same moment on the same node directory, at the
-# same instant of the clock (so they draw the same MSGIDs and netmail
-# numbers): no packet or message replaces another, both runs post all of
+# same instant of the clock (so they draw the same netmail numbers and would
+# draw the same MSGIDs but for the node's serial state): no packet or message replaces another, both runs post all of
 # their mail complete, and the report left behind is whole.
 # Usage: faults_concurrent.sh <path-to-zelto> <fixtures-dir> [rounds]
 set -u
@@ -46,6 +46,10 @@ CFG
     bad "exit codes $(cat "$dir/one.rc") and $(cat "$dir/two.rc")"
   [ "$(ls "$dir/in" | grep -c '\.pkt$')" = 4 ] || bad "inbound holds $(ls -A "$dir/in")"
   [ "$(ls "$dir/net" | grep -c '\.msg$')" = 4 ] || bad "netmail holds $(ls -A "$dir/net")"
+  # Eight messages of one second, eight MSGIDs: the runs take turns at the
+  # node's serial state.
+  msgids=$(grep -a -o $'\x01MSGID: [^\r]*' "$dir"/in/*.pkt "$dir"/net/*.msg | cut -d' ' -f3 | sort -u | wc -l)
+  [ "$msgids" = 8 ] || bad "$msgids distinct MSGIDs among 8 messages"
   [ -z "$(find "$dir" -name '*.tmp')" ] || bad "temporary files left: $(find "$dir" -name '*.tmp')"
   ! grep -q Dateifehler "$dir/zelto.log" || bad "$(grep Dateifehler "$dir/zelto.log")"
   "$mailcheck" "$dir/zelto.out" "$dir"/in/* "$dir"/net/* || bad "malformed files"

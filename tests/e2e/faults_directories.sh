@@ -2,7 +2,7 @@
 # Inbound or netmail directory missing, a plain file, or read-only: the mail
 # file that cannot be created there is shown and logged with its name, no
 # stray file appears, the other directory still gets its complete mail, and
-# the exit code is 13 only when something was posted.
+# the exit code is 1: a message the configuration asks for is missing.
 # Usage: faults_directories.sh <path-to-zelto> <fixtures-dir>
 set -u
 zelto=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -36,12 +36,12 @@ prepare() {
 }
 
 # inbound | netmail | packets | messages | exit code
-cases='missing|ok|0|1|13
-file|ok|0|1|13
-readonly|ok|0|1|13
-ok|missing|1|0|13
-ok|file|1|0|13
-ok|readonly|1|0|13
+cases='missing|ok|0|1|1
+file|ok|0|1|1
+readonly|ok|0|1|1
+ok|missing|1|0|1
+ok|file|1|0|1
+ok|readonly|1|0|1
 missing|file|0|0|1'
 
 while IFS='|' read -r inbound netmail packets messages code; do

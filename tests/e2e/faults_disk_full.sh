@@ -3,7 +3,7 @@
 # (a file size limit: the kernel refuses the write that would pass it, with
 # SIGXFSZ ignored, as a full disk refuses it). Whatever fails is removed and
 # logged, the previous report survives as zelto.old, the mail that fits is
-# posted whole, and the exit code says 13 only when something was posted.
+# posted whole, and the exit code is 1 when any mail could not be written.
 # Usage: faults_disk_full.sh <path-to-zelto> <fixtures-dir>
 set -u
 zelto=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -99,11 +99,12 @@ grep -q 'Dateifehler: zelto.out' "$work/report/zelto.log" || bad "report full: n
 check_common "$work/report" zelto.out
 
 # 2. The report fits, the unfiltered packet does not; the netmail without
-#    its node table does: it is posted, and the exit code is 13.
+#    its node table does: it is posted, and the exit code is 1 for the
+#    packet that is missing.
 node "$work/packet" $nodes "" "!-1"
 run "$work/packet" $limit
 rc=$?
-[ $rc -eq 13 ] || bad "packet full: exit code $rc, expected 13"
+[ $rc -eq 1 ] || bad "packet full: exit code $rc, expected 1"
 cmp -s "$work/packet/zelto.out" "$work/ref/zelto.out" || bad "packet full: report differs"
 [ -z "$(ls -A "$work/packet/in")" ] || bad "packet full: inbound holds $(ls -A "$work/packet/in")"
 [ "$(ls -A "$work/packet/net")" = 2.msg ] || bad "packet full: netmail holds $(ls -A "$work/packet/net")"
@@ -114,7 +115,7 @@ check_common "$work/packet"
 node "$work/netmail" $nodes "!-1" ""
 run "$work/netmail" $limit
 rc=$?
-[ $rc -eq 13 ] || bad "netmail full: exit code $rc, expected 13"
+[ $rc -eq 1 ] || bad "netmail full: exit code $rc, expected 1"
 [ "$(ls "$work/netmail/in" | grep -c '\.pkt$')" = 1 ] || bad "netmail full: no packet"
 [ -z "$(ls -A "$work/netmail/net")" ] || bad "netmail full: netmail holds $(ls -A "$work/netmail/net")"
 [ "$(grep -c 'Dateifehler: net/' "$work/netmail/zelto.log")" = 1 ] || bad "netmail full: not in the run log"

@@ -1,9 +1,10 @@
 #!/bin/bash
-# The report file disappears between its writing and the posting (another
-# process removes it): a preloaded shim deletes zelto.out just before the
-# Nth time a message writer opens it. The message in the making is removed
-# and logged, with the report's name; the messages written before it stay
-# complete; no temporary file is left; the exit code counts only those.
+# The report file disappears between its writing and the posting, or another
+# user (who owns the report directory) puts a link to a secret file in its
+# place: a preloaded shim does so just as the first mail file is created in
+# the inbound or netmail directory. Posting sends the report this run wrote,
+# held in memory: every message is complete and carries that report, never
+# the secret; no temporary file is left.
 # Usage: faults_report_vanishes.sh <path-to-zelto> <fixtures-dir>
 set -u
 zelto=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -29,15 +30,16 @@ cat >"$work/shim.c" <<'C'
 #include <string.h>
 #include <unistd.h>
 
-static int opens;
+static int done;
 
+// At the first file created in the directory SWAP_IN: zelto.out goes, and
+// with SWAP_TO set, a link to that file takes its place.
 static void Count(const char* path, int flags) {
-  const char* base = strrchr(path, '/');
-  base = base ? base + 1 : path;
-  const char* at = getenv("VANISH_AT");
-  if (at && strcmp(base, "zelto.out") == 0 && (flags & O_ACCMODE) == O_RDONLY && ++opens == atoi(at)) {
-    unlink(path);
-  }
+  const char* in = getenv("SWAP_IN");
+  if (done || !in || !(flags & O_CREAT) || strncmp(path, in, strlen(in)) != 0) return;
+  done = 1;
+  unlink("zelto.out");
+  if (getenv("SWAP_TO")) symlink(getenv("SWAP_TO"), "zelto.out");
 }
 
 #define SHIM(name)                                                              \
@@ -57,32 +59,34 @@ int __open64_2(const char* path, int flags) { return open64(path, flags); }
 C
 cc -shared -fPIC -o "$work/shim.so" "$work/shim.c" -ldl || { echo "skipped: shim does not build"; exit 77; }
 
-# vanish_at | packets | messages | exit code
-cases='1|0|0|1
-2|1|0|13
-3|2|0|13
-4|2|1|13'
+printf 'SECRET of root\r\n' >"$work/secret"
+# directory of the first mail file | link target ("" removes the report)
+cases="in/|
+in/|$work/secret
+net/|$work/secret"
 
-while IFS='|' read -r at packets messages code; do
-  dir="$work/$at"
+while IFS='|' read -r swapIn swapTo; do
+  name="report swapped at $swapIn for '$swapTo'"
+  dir="$work/$RANDOM"
   mkdir -p "$dir/in" "$dir/net"
   cp "$fixtures/bink.log" "$dir/"
   sed -e 's/^ECHOAREA .*/ECHOAREA STATISTIK @ 2:2448\/9999\nECHOAREA STATS.MORE @ 2:2448\/9999/' \
       -e 's/ !-1$//' "$fixtures/zelto.cfg" >"$dir/zelto.cfg"
-  (cd "$dir" && VANISH_AT=$at LD_PRELOAD="$work/shim.so" \
+  (cd "$dir" && SWAP_IN=$swapIn SWAP_TO=$swapTo LD_PRELOAD="$work/shim.so" \
     faketime -f '2026-12-15 14:07:33' "$zelto" >console.txt 2>err.txt)
   rc=$?
-  name="report gone at open $at"
-  [ "$rc" = "$code" ] || bad "$name: exit code $rc, expected $code"
-  [ "$(ls -A "$dir/in" | grep -c '\.pkt$')" = "$packets" ] || bad "$name: inbound holds $(ls -A "$dir/in")"
-  [ "$(ls -A "$dir/net" | grep -c '\.msg$')" = "$messages" ] || bad "$name: netmail holds $(ls -A "$dir/net")"
+  if [ -n "$swapTo" ]; then [ -L "$dir/zelto.out" ]; else [ ! -e "$dir/zelto.out" ]; fi ||
+    bad "$name: the shim did not swap the report"
+  [ "$rc" = 13 ] || bad "$name: exit code $rc, expected 13: $(cat "$dir/err.txt")"
+  [ "$(ls -A "$dir/in" | grep -c '\.pkt$')" = 2 ] || bad "$name: inbound holds $(ls -A "$dir/in")"
+  [ "$(ls -A "$dir/net" | grep -c '\.msg$')" = 1 ] || bad "$name: netmail holds $(ls -A "$dir/net")"
   [ -z "$(ls -A "$dir/in" "$dir/net" | grep '\.tmp$')" ] || bad "$name: temporary files left"
   for f in "$dir"/in/* "$dir"/net/*; do
-    [ -e "$f" ] && { "$mailcheck" "$f" || bad "$name: malformed $f"; }
+    "$mailcheck" "$f" || bad "$name: malformed $f"
+    grep -q -a 'SECRET' "$f" && bad "$name: $f carries the secret"
+    grep -q -a 'MailerSessions ermittelt am Dienstag, den 15 Dezember 2026, 14:07:33' "$f" ||
+      bad "$name: $f lacks the report"
   done
-  missing=$((2 - packets + 1 - messages))
-  [ "$(tr -d '\r' <"$dir/zelto.log" | grep -c 'Dateifehler: zelto.out$')" = "$missing" ] ||
-    bad "$name: run log: $(cat "$dir/zelto.log")"
-  [ "$(grep -c 'Datei zelto.out fehlt' "$dir/console.txt")" = "$missing" ] || bad "$name: console: $(cat "$dir/console.txt")"
+  ! grep -q 'Dateifehler' "$dir/zelto.log" || bad "$name: run log: $(cat "$dir/zelto.log")"
 done <<<"$cases"
 exit $fail

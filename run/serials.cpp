@@ -1,0 +1,99 @@
+// The node's last MSGID serial, kept in a small file beside the report
+// (".zelto.serial", eight hex digits and a line end), so that no run of the
+// node ever draws a serial that an earlier one used, whatever the clock does.
+// It is read and written under the run's lock; each new serial is on the disk
+// (file and directory synced) before a message carries it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "frame/console.h"
+#include "frame/files.h"
+#include "frame/text.h"
+#include "run/run.h"
+
+namespace zelto {
+
+namespace {
+
+constexpr const char* kSerialFile = ".zelto.serial";
+
+bool IsSerialText(std::string_view text) {
+  if (text.ends_with('\n')) text.remove_suffix(1);
+  return text.size() == 8 && text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+}
+
+// The last serial kept in name: 0 when there is none yet; false with the
+// reason when the file cannot be read or holds no serial. A link planted at
+// the name is not followed.
+bool ReadSerialState(const std::string& name, std::uint32_t& last, std::string& problem) {
+  last = 0;
+  const int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    problem = std::strerror(errno);
+    return errno == ENOENT;
+  }
+  char buffer[16];
+  struct stat info {};
+  const ssize_t n =
+      fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? read(fd, buffer, sizeof buffer) : -1;
+  const int error = errno;
+  close(fd);
+  if (!S_ISREG(info.st_mode)) {
+    problem = "not a regular file";
+  } else if (n < 0) {
+    problem = std::strerror(error);
+  } else if (!IsSerialText(std::string_view(buffer, static_cast<std::size_t>(n)))) {
+    problem = "holds no serial (eight hex digits)";
+  } else {
+    last = static_cast<std::uint32_t>(std::strtoul(std::string(buffer, 8).c_str(), nullptr, 16));
+    return true;
+  }
+  return false;
+}
+
+// Writes serial as the state file name in one step and syncs it and its
+// directory; errno tells why when that fails.
+bool WriteSerialState(const std::string& name, std::uint32_t serial) {
+  if (!WriteWholeFile(name, SerialText(serial) + "\n")) return false;
+  const std::string directory = std::filesystem::path(name).parent_path().string();
+  const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return synced;
+}
+
+}  // namespace
+
+std::string BesideReport(const Run& run, const std::string& name) {
+  const std::filesystem::path directory = std::filesystem::path(run.reportFileName).parent_path();
+  return (directory.empty() ? std::string(".") : directory.string()) + "/" + name;
+}
+
+SerialSource NodeSerials(Run& run) {
+  const std::string name = BesideReport(run, kSerialFile);
+  SerialSource serials;
+  std::string problem;
+  if (!ReadSerialState(name, serials.last, problem)) {
+    // Serials then follow the clock alone, which keeps them apart unless
+    // a run posted more messages than seconds have passed since.
+    Diagnose(run.console, "cannot read the last MSGID serial from '" + name + "'",
+             problem + "; serials follow the clock");
+  }
+  Console& console = run.console;
+  serials.keep = [name, &console](std::uint32_t serial) {
+    if (WriteSerialState(name, serial)) return true;
+    Diagnose(console, "cannot keep the MSGID serial in '" + name + "'", std::strerror(errno));
+    return false;
+  };
+  return serials;
+}
+
+}  // namespace zelto
