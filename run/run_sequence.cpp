@@ -72,6 +72,7 @@ void ReportDirectoryUnusable(Run& run, const std::string& directory, int error) 
 }
 
 bool LockReport(Run& run, ReportLock& lock) {
+  const std::filesystem::path directory = std::filesystem::path(run.reportFileName).parent_path();
   const std::string name = BesideReport(run, ".zelto.lock");
   const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   lock.fd = open(name.c_str(), flags | O_CREAT | O_EXCL, 0600);
