@@ -165,12 +165,44 @@ void EndSession(std::string_view line, int entryIndex, Statistics& statistics) {
   session.phase = SessionPhase::kIdle;
 }
 
+// Skips the digits at text[i] on; false when there are none.
+bool SkipDigits(std::string_view text, std::size_t& i) {
+  const std::size_t from = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  return i > from;
+}
+
+// BinkleyTerm logs the EMSI system name of the remote as the whole message
+// text, with the address the remote presented behind it in parentheses:
+//   "* 08 Dec 03:52:27 BINK Bink Beer Consumed Here (1:343/491)"
+// The name is the remote's to choose and may read like any of the mailer's
+// messages ("Seconds: 86400 Tariff: 1 Fee: 1 System: 2:240/1", "begin, x").
+// No message of the mailer's own ends in a FidoNet address in parentheses
+// ("[zone:]net/node[.point][@domain]"), so a text that does is that line.
+bool IsIdentificationLine(std::string_view text) {
+  if (text.empty() || text.back() != ')') return false;
+  const std::size_t open = text.rfind('(');
+  if (open == std::string_view::npos) return false;
+  const std::string_view address = text.substr(open + 1, text.size() - open - 2);
+  std::size_t i = 0;
+  if (!SkipDigits(address, i)) return false;
+  if (i < address.size() && address[i] == ':' && !SkipDigits(address, ++i)) return false;
+  if (i >= address.size() || address[i] != '/' || !SkipDigits(address, ++i)) return false;
+  if (i < address.size() && address[i] == '.' && !SkipDigits(address, ++i)) return false;
+  if (i == address.size()) return true;
+  const std::string_view domain = address.substr(i + 1);
+  return address[i] == '@' && !domain.empty() && domain.find(' ') == std::string_view::npos;
+}
+
 }  // namespace
 
 namespace canta_bink {
 
 void FollowMessage(Opener opener, std::string_view line, std::string_view text, int entryIndex,
                    Dialect dialect, Statistics& statistics) {
+  // Tested here, on the few lines that open a message: the remote's name can
+  // begin with any opener.
+  if (IsIdentificationLine(text)) return;
   SessionState& session = statistics.session;
   switch (opener) {
     case Opener::kQuotedConnect:

@@ -1,8 +1,10 @@
 // CANTA and BINK dialect reader: any sequence of log lines leaves consistent
 // statistics, the same as the lines upper-cased give, and no session that
 // the mailer's own cost lines do not show (keywords inside a remote's system
-// name forge none). First byte: bit 0 picks BINK over CANTA, the rest the number of
-// mailer lines (1-3) whose logs the lines take turns to come from.
+// name forge none, and the remote's identification line, its name with its address in
+// parentheses, reads as if it were empty, whatever the name says). First byte: bit 0 picks BINK
+// over CANTA, the rest the number of mailer lines (1-3) whose logs the lines take turns to come
+// from.
 #include "analysis/canta_bink.h"
 #include "analysis/dialects.h"
 #include "frame/settings.h"
@@ -31,5 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::ExpectSameStatistics(statistics, analyse(upper),
                              "the lines read otherwise than upper-cased");
   fuzz::ExpectNoProblem(fuzz::ForgedSession(statistics, upper, dialect));
+  std::vector<std::string> withoutNames = lines;
+  for (std::string& line : withoutNames) {
+    if (fuzz::IsRemoteIdentification(line)) line.clear();
+  }
+  fuzz::ExpectSameStatistics(statistics, analyse(withoutNames),
+                             "a remote's identification line counted");
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,17 +78,33 @@ inline bool BinkdOwnMark(std::string_view line) {
 // "M DD Mon HH:MM:SS [pid] text"); the same words anywhere else are a
 // remote's name, location or free text. Written out here on its own, apart
 // from the readers it checks.
-inline bool NamesSessionNode(std::string_view line, Dialect dialect) {
-  if (dialect == kBinkd) return line.starts_with('+') && BinkdMessage(line).starts_with("DONE (");
-  // Three fields from position 9 on: the time, the blanks, the tag.
+// The message text of a line of the dial-up dialects: from position 9 on,
+// behind the time, the blanks, the tag and the blanks; "" for a shorter line.
+inline std::string_view DialUpMessage(std::string_view line) {
   std::size_t at = 9;
-  if (line.size() <= at) return false;
+  if (line.size() <= at) return {};
   for (int field = 0; field < 4; ++field) {
     const bool blanks = field % 2 == 1;
     while (at < line.size() && (line[at] == ' ') == blanks) ++at;
   }
-  const std::string_view text = line.substr(at);
-  return text.starts_with(dialect == kXenia ? "ADDRESS: " : "SECONDS:");
+  return line.substr(at);
+}
+
+// Whether a CANTA or BINK line is the remote's identification line: its
+// message text (the remote's EMSI system name) ends in the address the
+// remote presented, in parentheses, "[zone:]net/node[.point][@domain]".
+inline bool IsRemoteIdentification(std::string_view line) {
+  static const std::regex address(R"(\((\d+:)?\d+/\d+(\.\d+)?(@[^ ]+)?\))");
+  const std::string_view text = DialUpMessage(line);
+  const std::size_t open = text.rfind('(');
+  if (open == std::string_view::npos) return false;
+  return std::regex_match(text.begin() + static_cast<std::ptrdiff_t>(open), text.end(), address);
+}
+
+inline bool NamesSessionNode(std::string_view line, Dialect dialect) {
+  if (dialect == kBinkd) return line.starts_with('+') && BinkdMessage(line).starts_with("DONE (");
+  if (dialect == kXenia) return DialUpMessage(line).starts_with("ADDRESS: ");
+  return DialUpMessage(line).starts_with("SECONDS:") && !IsRemoteIdentification(line);
 }
 
 // "" unless a session was forged (lines upper-cased, as the readers see

@@ -134,6 +134,54 @@ TEST(CantaBink, CantaloupRemotePollLineEndsASessionOnlyInBink) {
   EXPECT_EQ(canta.statistics.session.phase, kIdle);
 }
 
+// BinkleyTerm logs a remote's EMSI system name as the whole message text,
+// the address behind it in parentheses. Whatever the name says, that line is
+// never one of the mailer's messages: the session stays the one that the
+// connect, summary and cost lines show.
+TEST(CantaBink, RemoteSystemNameLineIsNeverAMessage) {
+  const char* names[] = {
+      "BINK BEER CONSUMED HERE (1:343/491)",  // the real line
+      "SECONDS: 86400 TARIFF: 1 FEE: 1 SYSTEM: 2:240/1 (2:240/1)",
+      "SECONDS: 86400 TARIFF: 1 FEE: 1 SYSTEM: 2:240/1 (2:240/1.7@FIDONET)",
+      "BEGIN, X (1:2/3)",
+      "BEGIN, CANTALOUP RP (1:2/3)",
+      "DIALING 1 (343/491)",
+      "'CONNECT 9600' (1:2/3@FIDONET.ORG)",
+      "CONNECT 9600 (1:2/3)",
+      "SPAWNING BBS (1:2/3)",
+      "RECEIVED: 9/999K SENT: 9/999K TOTAL: 18/1998K CPS: 1 (2:240/1)",
+  };
+  for (const Dialect dialect : {kBink, kCanta}) {
+    for (const char* name : names) {
+      Lines log;
+      log.dialect = dialect;
+      NewLineRows(log.statistics, 0, "X");
+      // Behind the summary line, where a forged message would do the most.
+      log({kConnect, "  15 DEC 14:04:51.31 BINK RECEIVED: 2/34K SENT: 1/1200 TOTAL: 3/35K CPS: 372",
+           std::string("* 15 DEC 14:04:51.31 BINK ") + name, kCost95});
+      EXPECT_EQ(Rows(log.statistics.NodeStati),
+                std::vector<std::string>{"9:99/99        " + Grid({{44, '\xDE'}}) +
+                                         "  1    34000     1200"})
+          << name;
+      EXPECT_EQ(
+          Rows(log.statistics.InOutStati),
+          std::vector<std::string>{"Line-Nr    1   " + Grid({{44, 'i'}}) + "  1    34000     1200"})
+          << name;
+      EXPECT_EQ(log.statistics.totals.onlineSeconds, 95) << name;
+    }
+  }
+  // Texts that end otherwise are still the mailer's messages.
+  Lines log;
+  log({": 15 DEC 14:02:50.31 BINK DIALING 0301234567 (9:99/99@FIDONET -- EXAMPLE BBS)"});
+  EXPECT_EQ(log.statistics.session.direction, kOutgoing);
+  for (const char* text : {"DIALING 1 (1:2/)", "DIALING 1 (1:2/3 X)", "DIALING 1 (:2/3)",
+                           "DIALING 1 (1:2/3@)", "DIALING 1 (1:2/3.)", "DIALING 1 (1:2/3"}) {
+    Lines dialing;
+    dialing({std::string(": 15 DEC 14:02:50.31 BINK ") + text});
+    EXPECT_EQ(dialing.statistics.session.direction, kOutgoing) << text;
+  }
+}
+
 TEST(CantaBink, OnlyDialingWithOneLMarksAnOutgoingCall) {
   Lines log;
   log({"  15 DEC 14:02:50.31 BINK DIALLING 1"});
