@@ -1,7 +1,9 @@
 #include "delivery/netmail.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <set>
 
 #include "delivery/body_filter.h"
 #include "delivery/fido.h"
@@ -27,22 +29,53 @@ bool IsMessageFileName(std::string name) {
   return name.size() >= 4 && name.compare(name.size() - 4, 4, ".msg") == 0;
 }
 
-std::int64_t FirstFreeMessageNumber(const std::string& directory) {
-  std::int64_t candidate = kFirstMessageNumber;
+// The numbers of the directory's *.msg names: the highest of its plain files
+// (what a tosser numbers on from), and every number a name of any kind takes.
+struct MessageNumbers {
+  std::int64_t highest = kFirstMessageNumber - 1;
+  std::set<std::int64_t> taken;
+};
+
+MessageNumbers ListMessageNumbers(const std::string& directory) {
+  MessageNumbers numbers;
   std::error_code error;
   std::filesystem::directory_iterator it(directory.empty() ? "." : directory, error);
   for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    std::error_code statError;
-    if (!it->is_regular_file(statError)) continue;
     const std::string name = it->path().filename().string();
     if (!IsMessageFileName(name)) continue;
     const std::int64_t number = ReadNumber(name.substr(0, name.find('.')));
     // Message numbers are 31-bit: a bigger one, planted or broken, would
     // leave no number free behind it, so it does not count.
     if (number > kLastMessageNumber) continue;
-    if (number >= candidate) candidate = number + 1;
+    numbers.taken.insert(number);
+    std::error_code statError;
+    if (it->is_regular_file(statError)) numbers.highest = std::max(numbers.highest, number);
+  }
+  return numbers;
+}
+
+// The lowest number from 2 on that no name takes.
+std::int64_t LowestFreeMessageNumber(const MessageNumbers& numbers) {
+  std::int64_t candidate = kFirstMessageNumber;
+  for (auto it = numbers.taken.lower_bound(candidate);
+       it != numbers.taken.end() && *it == candidate; ++it) {
+    ++candidate;
   }
   return candidate;
+}
+
+// One above the highest number; when that is past the last number a message
+// may have, the lowest free one.
+std::int64_t FirstFreeMessageNumber(const std::string& directory) {
+  const MessageNumbers numbers = ListMessageNumbers(directory);
+  if (numbers.highest < kLastMessageNumber) return numbers.highest + 1;
+  return LowestFreeMessageNumber(numbers);
+}
+
+// The number to try when number was taken meanwhile.
+std::int64_t NumberAfter(const std::string& directory, std::int64_t number) {
+  if (number < kLastMessageNumber) return number + 1;
+  return LowestFreeMessageNumber(ListMessageNumbers(directory));
 }
 
 std::string MessageFileName(const std::string& directory, std::int64_t number) {
@@ -119,7 +152,7 @@ bool WriteNetmailMessage(const PostingContext& posting, const std::string& ownAd
         ReportWriteFailed(posting, "netmail message", name, errno);
         return false;
       case PublishResult::kNameTaken:
-        number = SaturatingAdd(number, 1);
+        number = NumberAfter(directory, number);
         name = MessageFileName(directory, number);
         ShowMailFileLine(posting.console, "MsgFile  ", name);
         break;

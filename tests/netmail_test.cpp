@@ -136,6 +136,10 @@ TEST(Netmail, NextMessageNumberStartsAtTwoAndFollowsTheHighest) {
       // number free behind it.
       {{"3.Msg", "99999999999999999999999.msg", "9223372036854775807.msg"}, {}, "4.msg"},
       {{"2147483646.msg", "2147483648.msg"}, {}, "2147483647.msg"},
+      // With the last number taken, the lowest free one from 2; a name of
+      // any kind takes its number.
+      {{"2147483647.msg"}, {}, "2.msg"},
+      {{"1.msg", "2.msg", "4.MSG", "2147483647.msg"}, {"3.msg"}, "5.msg"},
   };
   for (const Case& c : cases) {
     test::TempDir dir;
@@ -165,6 +169,21 @@ TEST(Netmail, MessagesTakeConsecutiveNumbersAndNeverReplaceAFile) {
   EXPECT_EQ(n.test.ConsoleText(), "MsgFile  " + n.netmail + "/8.msg\nMsgFile  " + n.netmail +
                                       "/9.msg\nMsgFile  " + n.netmail + "/10.msg\n");
   EXPECT_TRUE(n.posted);
+}
+
+// A name taken at the last number moves the message to the lowest free
+// number, never past 2147483647.
+TEST(Netmail, TheLastNumberTakenMeanwhileMovesToTheLowestFree) {
+  NetmailRun n;
+  test::WriteFile(n.netmail + "/2147483646.msg", "old");
+  test::WriteFile(n.netmail + "/2.msg", "old");
+  std::filesystem::create_directory(n.netmail + "/2147483647.msg");
+  n.posted =
+      WriteNetmailMessage(PostingOf(n.run), "2:2448/9999", "Sysop", kSubject, "2:2448/1", "");
+  EXPECT_TRUE(n.posted);
+  EXPECT_EQ(DirectoryNames(n.netmail),
+            (std::set<std::string>{"2.msg", "3.msg", "2147483646.msg", "2147483647.msg"}));
+  EXPECT_NE(n.Message("3.msg").find("\x01MSGID: 2:2448/9999 6b20af30\r"), std::string::npos);
 }
 
 }  // namespace
