@@ -450,7 +450,7 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
       SetColor(console, 15, 0);
       Print(console, "Lese Mailer-Logdatei: ");
       SetColor(console, 10, 0);
-      Print(console, file + "\n");
+      Print(console, EscapeControlBytes(file) + "\n");
     };
     // A pattern may name the current log and its rotated predecessors: all of
     // them are one log of this line, read oldest first. The run log says
@@ -461,12 +461,14 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
       summary().error = refused.error;
       announce(refused.path);
       // A FIFO, device or directory is no log: skipped without blocking.
-      Print(console, "Ich kann die Datei '" + refused.path + "' nicht oeffnen !?!\n");
+      Print(console,
+            "Ich kann die Datei '" + EscapeControlBytes(refused.path) + "' nicht oeffnen !?!\n");
       WriteRunLog(settings, clock, refused.path, RunLogKind::MailerLogMissing);
       Diagnose(console, "cannot read mailer log '" + refused.path + "'", refused.reason);
     }
     for (const SkippedLogFile& skipped : set.skipped) {
-      Print(console, "Die Datei '" + skipped.path + "' gehoert nicht zum Log '" + skipped.logName +
+      Print(console, "Die Datei '" + EscapeControlBytes(skipped.path) +
+                         "' gehoert nicht zum Log '" + skipped.logName +
                          "' und wird uebergangen.\n");
       Diagnose(console, "mailer log '" + path + "': skipped '" + skipped.path + "'",
                "not '" + skipped.logName + "' or one of its rotated forms");

@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cstdlib>
@@ -77,8 +78,8 @@ constexpr std::array<const char*, 128> kAsciiHigh = {
 
 void Diagnose(Console& console, std::string_view what, std::string_view reason) {
   std::string line = "zelto: ";
-  line.append(what);
-  if (!reason.empty()) line.append(": ").append(reason);
+  line.append(EscapeControlBytes(what));
+  if (!reason.empty()) line.append(": ").append(EscapeControlBytes(reason));
   line += '\n';
   std::fflush(console.out);
   std::fwrite(line.data(), 1, line.size(), console.err);
@@ -120,7 +121,17 @@ std::string Cp437ToAscii(std::string_view text) {
 }
 
 void Print(Console& console, std::string_view text) {
-  const std::string converted = console.utf8 ? Cp437ToUtf8(text) : Cp437ToAscii(text);
+  // The texts end their lines with LF; any other control byte can only have
+  // come with a name, and is shown, never sent to the terminal.
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t newline = std::min(text.find('\n', from), text.size());
+    shown += EscapeControlBytes(text.substr(from, newline - from));
+    if (newline < text.size()) shown += '\n';
+    from = newline + 1;
+  }
+  const std::string converted = console.utf8 ? Cp437ToUtf8(shown) : Cp437ToAscii(shown);
   std::fwrite(converted.data(), 1, converted.size(), console.out);
 }
 

@@ -4,6 +4,7 @@
 
 #include "frame/date_lines.h"
 #include "frame/files.h"
+#include "frame/text.h"
 #include "frame/version.h"
 
 namespace zelto {
@@ -18,7 +19,8 @@ std::string RunLogLine(std::string_view text, RunLogKind kind, std::time_t t) {
                             ? kWeekdayNames[tm.tm_wday].german.substr(0, 2)
                             : std::string_view());
   const std::string head = std::string(stamp) + " " + day + " - ";
-  const std::string body(text);
+  // A name from outside (a matched path) cannot forge an entry of its own.
+  const std::string body = EscapeControlBytes(text);
   switch (kind) {
     case RunLogKind::Start:
       return "+ " + head + "Start " + std::string(kVersion) + "\r\n";

@@ -215,4 +215,24 @@ std::string Format(const char* format, ...) {
   return out;
 }
 
+std::string EscapeControlBytes(std::string_view name) {
+  std::string shown;
+  shown.reserve(name.size());
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 32 && b != 127) {
+      shown += c;
+    } else if (c == '\n') {
+      shown += "\\n";
+    } else if (c == '\r') {
+      shown += "\\r";
+    } else if (c == '\t') {
+      shown += "\\t";
+    } else {
+      shown += Format("\\x%02x", b);
+    }
+  }
+  return shown;
+}
+
 }  // namespace zelto

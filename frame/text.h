@@ -79,6 +79,12 @@ std::int64_t ReadNumber(std::string_view text);
 std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b);
 std::int64_t SaturatingMultiply(std::int64_t a, std::int64_t b);
 
+// A name (a path, a text from outside) as it may be shown or logged: every
+// byte below 32 and DEL as an escape (backslash and n, r or t for the line
+// ends and the tab, else "\x1b" style), so that no name can start a line of its own or steer a
+// terminal.
+std::string EscapeControlBytes(std::string_view name);
+
 // count copies of piece; none for a count of zero or below.
 std::string Repeat(std::string_view piece, int count);
 

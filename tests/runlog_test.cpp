@@ -1,9 +1,12 @@
 #include "frame/runlog.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 
+#include "analysis/driver.h"
 #include "run/run.h"
 #include "test_support.h"
 
@@ -65,6 +68,32 @@ TEST_F(RunLogTest, AppendsPerEntryAndIsSilentWhenOffOrUnwritable) {
   t.run.settings.ZELTOLOGFILE = "";
   WriteRunLog(t.run, "", RunLogKind::Start);
   EXPECT_EQ(t.ConsoleText(), "");
+}
+
+// A directory named so that its path would forge a run-log entry and steer
+// the terminal: the run log, standard error and the console show its control
+// bytes escaped.
+TEST_F(RunLogTest, NamesWithControlBytesCannotForgeEntriesOrSteerTheTerminal) {
+  test::TempDir dir;
+  const std::string forged = "binkd\n* 17.12.26 04:08:53 Do - Stati an: FORGED-ENTRY\x1b[2J";
+  const std::string shown = "binkd\\n* 17.12.26 04:08:53 Do - Stati an: FORGED-ENTRY\\x1b[2J";
+  ASSERT_TRUE(std::filesystem::create_directory(dir.File(forged)));
+  ASSERT_EQ(mkfifo(dir.File(forged + "/binkd.log").c_str(), 0600), 0);
+  test::TestRun t(test::LocalInstant(2026, 12, 17, 4, 8, 53));
+  t.run.settings.MAILER = kBinkd;
+  t.run.settings.runLogEnabled = true;
+  t.run.settings.ZELTOLOGFILE = dir.File("zelto.log");
+  t.run.settings.MAILERLOG.push_back({dir.File("binkd*/binkd.log"), "X"});
+  AnalyseMailerLogs(t.run.settings, t.run.clock, " 17 Dec ", 2026, t.run.console, t.run.statistics);
+  const std::string name = dir.File(shown + "/binkd.log");
+  EXPECT_EQ(test::ReadFile(dir.File("zelto.log")),
+            ": 17.12.26 04:08:53 Do - Logfile: " + name + " nicht gefunden!\r\n");
+  EXPECT_NE(t.Stderr().find("zelto: cannot read mailer log '" + name + "': not a regular file\n"),
+            std::string::npos)
+      << t.Stderr();
+  EXPECT_NE(t.ConsoleText().find("Lese Mailer-Logdatei: " + name + "\n"), std::string::npos)
+      << t.ConsoleText();
+  EXPECT_EQ(t.ConsoleText().find('\x1b'), std::string::npos);
 }
 
 }  // namespace

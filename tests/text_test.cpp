@@ -10,6 +10,18 @@
 namespace zelto {
 namespace {
 
+TEST(Text, ControlBytesOfNamesAreShownEscaped) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/var/log/binkd.log", "/var/log/binkd.log"},
+      {"binkd\n* 17.12.26 FORGED", "binkd\\n* 17.12.26 FORGED"},
+      {"a\rb\tc", "a\\rb\\tc"},
+      {"\x1b[2Jx\x7f", "\\x1b[2Jx\\x7f"},
+      {std::string("nul\0one", 7), "nul\\x00one"},
+      {"M\x81ller\\dir", "M\x81ller\\dir"},  // code page 437 and a backslash stay
+  };
+  for (const auto& [name, shown] : cases) EXPECT_EQ(EscapeControlBytes(name), shown) << shown;
+}
+
 TEST(Text, TrimRemovesExactlyTheSixWhiteSpaceBytes) {
   struct Case {
     std::string in, left, right, both;
