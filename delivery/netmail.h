@@ -13,8 +13,8 @@ namespace zelto {
 // case; the number is read from the name's start, digits only), and at least
 // 2, since 1.msg is the tosser's highwater mark. Numbers above 2147483647
 // are never counted nor made; when 2147483647 is taken, n is the lowest
-// number from 2 that no *.msg name takes. An unreadable directory gives 2. directory ends in "/" or
-// is empty for the current directory.
+// number from 2 that no *.msg name takes. An unreadable directory gives 2.
+// directory ends in "/" or is empty for the current directory.
 std::string NextMessageFileName(const std::string& directory);
 
 // Writes the report as a netmail from ownAddress to recipientName at
