@@ -199,7 +199,11 @@ bool CheckRun(Run& run) {
   line("Ausgewerteter Tag",
        Format("%04d-%02d-%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday));
   line("MAILER", kDialects[static_cast<std::size_t>(s.MAILER)]);
-  line("ZELTOLOGFILE", runLogEnabled ? s.ZELTOLOGFILE : "(kein Lauf-Log)");
+  const std::string runLogProblem = runLogEnabled ? RunLogProblem(s.ZELTOLOGFILE) : "";
+  line("ZELTOLOGFILE", !runLogEnabled ? "(kein Lauf-Log)"
+                       : runLogProblem.empty()
+                           ? s.ZELTOLOGFILE + " beschreibbar"
+                           : s.ZELTOLOGFILE + " nicht beschreibbar: " + runLogProblem);
   ShowReportSections(s, line);
   line("INBOUNDDIR", s.INBOUNDDIR.empty() ? "(aktuelles Verzeichnis)" : s.INBOUNDDIR);
   line("NETMAILDIR", s.NETMAILDIR.empty() ? "(aktuelles Verzeichnis)" : s.NETMAILDIR);

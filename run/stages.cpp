@@ -24,7 +24,11 @@ void ReadConfiguration(Run& run) {
     return;
   }
   PlaceReportFiles(run);
-  WriteRunLog(run, "", RunLogKind::Start);
+  // Said once, at the first entry: the later ones fail the same way.
+  const std::string problem = WriteRunLog(run.settings, run.clock, "", RunLogKind::Start);
+  if (!problem.empty()) {
+    Diagnose(run.console, "cannot write run log '" + run.settings.ZELTOLOGFILE + "'", problem);
+  }
 }
 
 std::time_t AnalysedDayInstant(const Run& run) {

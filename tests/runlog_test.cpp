@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "analysis/driver.h"
 #include "run/run.h"
@@ -63,11 +65,33 @@ TEST_F(RunLogTest, AppendsPerEntryAndIsSilentWhenOffOrUnwritable) {
   EXPECT_EQ(test::ReadFile(log),
             "+ 13.12.26 23:59:59 So - Start Zelto/2 V0.03i\r\n"
             "+ 13.12.26 23:59:59 So - Ende  Zelto/2 V0.03i\r\n\r\n");
-  t.run.settings.ZELTOLOGFILE = dir.File("no/such/dir/zelto.log");
-  WriteRunLog(t.run, "", RunLogKind::Start);
-  t.run.settings.ZELTOLOGFILE = "";
-  WriteRunLog(t.run, "", RunLogKind::Start);
+  EXPECT_EQ(RunLogProblem(log), "");
+  EXPECT_EQ(RunLogProblem(dir.File("new.log")), "");
+  EXPECT_FALSE(test::Exists(dir.File("new.log")));
   EXPECT_EQ(t.ConsoleText(), "");
+}
+
+// An entry that cannot be written says why; --check finds the same without
+// writing.
+TEST_F(RunLogTest, AnUnwritableRunLogSaysWhy) {
+  test::TempDir dir;
+  ASSERT_EQ(symlink(dir.File("target").c_str(), dir.File("link.log").c_str()), 0);
+  ASSERT_EQ(mkfifo(dir.File("fifo.log").c_str(), 0600), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {dir.File("no/such/dir/zelto.log"), "No such file or directory"},
+      {"", "no file name given"},
+      {dir.File("link.log"), "a symbolic link, which is not followed"},
+      {dir.File("fifo.log"), "not a regular file"},
+      {dir.path(), "Is a directory"},
+  };
+  test::TestRun t(test::LocalInstant(2026, 12, 13, 23, 59, 59));
+  t.run.settings.runLogEnabled = true;
+  for (const auto& [path, reason] : cases) {
+    t.run.settings.ZELTOLOGFILE = path;
+    EXPECT_EQ(WriteRunLog(t.run.settings, t.run.clock, "", RunLogKind::Start), reason) << path;
+    EXPECT_EQ(RunLogProblem(path), reason) << path;
+  }
+  EXPECT_FALSE(test::Exists(dir.File("target")));
 }
 
 // A directory named so that its path would forge a run-log entry and steer

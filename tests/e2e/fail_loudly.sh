@@ -225,7 +225,7 @@ zelto --check
 expect_rc 0
 expect_err
 daylines=$(grep -c ' 15 Dec ' "$node/bink.log")
-for want in "Konfiguration: zelto.cfg" "MAILER: BINK" "ZELTOLOGFILE: zelto.log" "INBOUNDDIR: in/" "Ausgewerteter Tag: 2026-12-15" \
+for want in "Konfiguration: zelto.cfg" "MAILER: BINK" "ZELTOLOGFILE: zelto.log beschreibbar" "INBOUNDDIR: in/" "Ausgewerteter Tag: 2026-12-15" \
   "MAILERLOG 1: bink.log (Leitung MODEM): $logsize Bytes, $daylines Zeilen und * Sessions des Tages" \
   "ECHOAREA STATISTIK @ 2:2448/9999.1: Paket nach in/ *" "Ein Lauf wuerde funktionieren."; do
   grep -q -x -- "$(printf '%s' "$want" | sed 's/[.[/]/\\&/g; s/\*/.*/g')" "$dir/out.txt" || bad "no line '$want' in: $(cat "$dir/out.txt")"
@@ -239,5 +239,26 @@ expect_err
 grep -q '^ECHOAREA STATISTIK @ 2:2448/9999.1: Paket nach in/ nicht benutzbar: Not a directory$' "$dir/out.txt" ||
   bad "inbound not named: $(cat "$dir/out.txt")"
 grep -qx 'Ein Lauf wuerde scheitern.' "$dir/out.txt" || bad "no verdict"
+
+# A run log in a missing directory, behind a planted link, or without a name:
+# the run does its job with its exit code, and standard error says why, once;
+# --check shows the problem on the run log's line.
+for how in missing link empty; do
+  name=runlog-$how; fresh "$name"
+  case $how in
+    missing) log=gone/zelto.log; reason='No such file or directory' ;;
+    link) log=zelto.log; reason='a symbolic link, which is not followed'
+      ln -s target.log "$dir/zelto.log" ;;
+    empty) log=; reason='no file name given' ;;
+  esac
+  sed -i "s|^ZELTOLOGFILE .*|ZELTOLOGFILE $log|" "$dir/zelto.cfg"
+  zelto
+  expect_rc 13
+  expect_err "zelto: cannot write run log '$log': $reason"
+  [ ! -e "$dir/target.log" ] || bad "the link was followed"
+  zelto --check
+  grep -qxF "ZELTOLOGFILE: $log nicht beschreibbar: $reason" "$dir/out.txt" ||
+    bad "--check: $(grep ZELTOLOGFILE "$dir/out.txt")"
+done
 
 exit $fail
