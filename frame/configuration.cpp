@@ -57,6 +57,40 @@ void AddMailerLog(Settings& settings, const std::string& upper, const std::strin
   settings.MAILERLOG.push_back(std::move(entry));
 }
 
+// In a UTF-8 configuration the text values become code page 437 before they
+// are upper-cased or cut to their fields: the whole line of a name keyword
+// (its keyword and addresses are ASCII), the part of a MAILERLOG line behind
+// its "!". Paths keep the bytes they are, as the file system has them.
+void ConvertTextValue(std::string& line, bool& replaced) {
+  static constexpr std::string_view kTextKeywords[] = {"SYSOP ", "ORIGIN ", "ABSENDERNAME ",
+                                                       "ANECHOEMPFAENGER ", "ANNAME "};
+  const std::string head = UpperCased(std::string_view(line).substr(0, 17));
+  const auto starts = [&](std::string_view keyword) { return head.rfind(keyword, 0) == 0; };
+  std::size_t from = std::string::npos;
+  if (starts("MAILERLOG ")) {
+    from = line.find('!');
+  } else if (std::any_of(std::begin(kTextKeywords), std::end(kTextKeywords), starts)) {
+    from = 0;
+  }
+  if (from == std::string::npos) return;
+  std::string value = line.substr(from);
+  if (Utf8ToCp437(value, replaced)) line.replace(from, std::string::npos, value);
+}
+
+// The character set of the configuration: UTF-8 when the whole file is
+// well-formed UTF-8 and holds text beyond ASCII (as editors write today),
+// else code page 437. Reads the file and rewinds it.
+Charset CharsetOf(std::FILE* file) {
+  std::string bytes;
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  std::rewind(file);
+  const bool beyondAscii =
+      std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
+  return beyondAscii && IsUtf8(bytes) ? Charset::kUtf8 : Charset::kCp437;
+}
+
 }  // namespace
 
 std::string ApplyConfigurationLine(Settings& settings, std::string line) {
@@ -64,6 +98,8 @@ std::string ApplyConfigurationLine(Settings& settings, std::string line) {
     if (c == '\t') c = ' ';
   }
   Trim(line);
+  bool replaced = false;
+  if (settings.charset == Charset::kUtf8) ConvertTextValue(line, replaced);
   const std::string preserved = line;
   UpperCase(line);
   if (line.empty() || line[0] == ';') return {};
@@ -142,6 +178,7 @@ std::string ApplyConfigurationLine(Settings& settings, std::string line) {
     }
     return "unknown keyword '" + word + "'";
   }
+  if (replaced) return "a character without a code page 437 form is written as '?'";
   return {};
 }
 
@@ -162,6 +199,14 @@ bool ReadConfiguration(const std::string& fileName, Settings& settings, Console&
     (void)error;
     Diagnose(console, "cannot read configuration '" + name + "'", LastOpenError());
     return false;
+  }
+  settings.charset = CharsetOf(file.get());
+  bool replaced = false;
+  std::string probe;
+  if (settings.charset == Charset::kUtf8 && !Utf8ToCp437(probe, replaced)) {
+    Diagnose(console, name + ": read as code page 437: no converter from UTF-8",
+             std::strerror(errno));
+    settings.charset = Charset::kCp437;
   }
   std::string line;
   int lineNumber = 1;

@@ -14,6 +14,11 @@ struct Console;
 enum class Dialect { kNoDialect, kCanta, kBink, kXenia, kBinkd };
 using enum Dialect;
 
+// How the configuration file is written: code page 437 (and any file that is
+// not UTF-8), or UTF-8 with text beyond ASCII, whose text values are
+// converted to code page 437.
+enum class Charset { kCp437, kUtf8 };
+
 struct MailerLogEntry {
   std::string path;      // case as written
   std::string lineName;  // upper case, at most 15 characters; "X" means none
@@ -27,6 +32,7 @@ inline constexpr std::size_t kSysopCapacity = 60;
 inline constexpr std::size_t kLineNameLength = 15;
 
 struct Settings {
+  Charset charset = Charset::kCp437;  // of the configuration file, found before its lines are read
   Dialect MAILER = kNoDialect;
   std::string ZELTOLOGFILE;
   bool runLogEnabled = false;
@@ -44,17 +50,22 @@ struct Settings {
   std::vector<std::string> ANNAME;    // case as written
 };
 
-// Applies one configuration line (as read, line end included or not).
+// Applies one configuration line (as read, line end included or not). In a
+// UTF-8 configuration, the text values (SYSOP, ORIGIN, ABSENDERNAME,
+// ANECHOEMPFAENGER, the name of ANNAME, the line name of MAILERLOG) are
+// converted to code page 437 first; paths keep their bytes.
 // Returns why the line was passed over or its value refused (an unknown
 // keyword, a keyword without a value, an unknown MAILER value, a value
-// holding control bytes), else "".
+// holding control bytes), or that a character had no code page 437 form,
+// else "".
 std::string ApplyConfigurationLine(Settings& settings, std::string line);
 
 // The defaults that follow the last line: SYSOP as ABSENDERNAME, "All".
 void ApplyConfigurationDefaults(Settings& settings);
 
 // Reads the configuration file into settings, which keeps what it held before
-// apart from ABSENDERNAME and ANECHOEMPFAENGER. False, after a message on the
+// apart from ABSENDERNAME, ANECHOEMPFAENGER and the character set, which the
+// whole file decides. False, after a message on the
 // console and standard error, when the file cannot be opened. A UTF-8
 // byte-order mark before the first line is skipped; every line passed over,
 // and an empty MAILERLOG list, is a warning on standard error.

@@ -1,11 +1,77 @@
 #include "frame/text.h"
 
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <utility>
 
 namespace zelto {
+
+namespace {
+
+using Converter = std::unique_ptr<void, int (*)(iconv_t)>;
+
+Converter OpenConverter(const char* to, const char* from) {
+  iconv_t cd = iconv_open(to, from);
+  return Converter(cd == reinterpret_cast<iconv_t>(-1) ? nullptr : cd, iconv_close);
+}
+
+// The bytes of the UTF-8 character that begins with lead, by its lead byte.
+std::size_t Utf8Length(unsigned char lead) {
+  if (lead >= 0xF0 && lead <= 0xF7) return 4;
+  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
+  return lead >= 0xC0 ? 2 : 1;
+}
+
+}  // namespace
+
+bool IsUtf8(std::string_view text) {
+  const Converter cd = OpenConverter("UTF-32LE", "UTF-8");
+  if (!cd) return false;
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  char buffer[1024];
+  while (inLeft > 0) {
+    char* out = buffer;
+    std::size_t outLeft = sizeof buffer;
+    if (iconv(cd.get(), &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) &&
+        errno != E2BIG) {
+      return false;  // EILSEQ, or EINVAL for a character cut short at the end
+    }
+  }
+  return true;
+}
+
+bool Utf8ToCp437(std::string& text, bool& replaced) {
+  const Converter cd = OpenConverter("CP437", "UTF-8");
+  if (!cd) return false;
+  // Every character takes at least one byte of UTF-8 and gives one of code
+  // page 437: the result fits into the length of the text.
+  std::string result(text.size(), '\0');
+  char* in = text.data();
+  std::size_t inLeft = text.size();
+  char* out = result.data();
+  std::size_t outLeft = result.size();
+  while (inLeft > 0) {
+    if (iconv(cd.get(), &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1)) break;
+    // EILSEQ: no form in code page 437, or no UTF-8; EINVAL: cut short.
+    const std::size_t skip = std::min(Utf8Length(static_cast<unsigned char>(*in)), inLeft);
+    in += skip;
+    inLeft -= skip;
+    *out++ = '?';
+    --outLeft;
+    replaced = true;
+  }
+  result.resize(static_cast<std::size_t>(out - result.data()));
+  text = std::move(result);
+  return true;
+}
 
 void TrimLeft(std::string& text) {
   std::size_t i = 0;

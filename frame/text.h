@@ -88,6 +88,16 @@ std::string EscapeControlBytes(std::string_view name);
 // count copies of piece; none for a count of zero or below.
 std::string Repeat(std::string_view piece, int count);
 
+// Whether text is well-formed UTF-8 (no overlong form, no surrogate, nothing
+// above U+10FFFF), as the C library's converter judges it.
+bool IsUtf8(std::string_view text);
+
+// Converts UTF-8 text to code page 437 through the C library's converter: a
+// character that code page 437 lacks, or a byte that is no UTF-8, becomes
+// "?" and sets replaced. False, the text left as it was, when the system has
+// no such converter (errno says why).
+bool Utf8ToCp437(std::string& text, bool& replaced);
+
 // printf into a std::string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -28,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zelto::FilePtr file(fmemopen(const_cast<std::uint8_t*>(data), size, "rb"));
   if (!file) return 0;
   Settings settings;
+  // Both character sets: the first byte picks one, as a whole file would.
+  settings.charset = (data[0] & 1) != 0 ? Charset::kUtf8 : Charset::kCp437;
   std::string line;
   while (ReadLinePiece(file.get(), line)) ApplyConfigurationLine(settings, line);
   ApplyConfigurationDefaults(settings);

@@ -194,6 +194,8 @@ bool CheckRun(Run& run) {
     Print(run.console, out);
     return false;
   }
+  line("Zeichensatz der Konfiguration",
+       s.charset == Charset::kUtf8 ? "UTF-8 (Texte in Codepage 437 gewandelt)" : "Codepage 437");
   static constexpr const char* kDialects[] = {"(keiner)", "CANTA", "BINK", "XENIA", "BINKD"};
   const std::tm day = LocalTime(AnalysedDayInstant(run));
   line("Ausgewerteter Tag",

@@ -205,5 +205,88 @@ TEST(Configuration, UnreadableFileOrDirectoryEndsTheRunWithTheOpenMessage) {
   }
 }
 
+// A configuration written in UTF-8: its text values arrive in code page 437,
+// converted before they are upper-cased or cut, with "?" and a warning for
+// a character that code page 437 lacks; paths keep their bytes.
+TEST(Configuration, Utf8TextValuesBecomeCodePage437AndPathsKeepTheirBytes) {
+  Settings s;
+  s.charset = Charset::kUtf8;
+  const std::string sixtyUmlauts = [] {
+    std::string u;
+    for (int i = 0; i < 60; ++i) u += "\xC3\xBC";
+    return u;
+  }();
+  struct Line {
+    std::string text;
+    bool warned;
+  };
+  const Line lines[] = {
+      {"SYSOP J\xC3\xBCrgen M\xC3\xBCller", false},
+      {"ORIGIN Knoten K\xC3\xB6ln \xE2\x82\xAC", true},
+      {"ABSENDERNAME " + sixtyUmlauts + sixtyUmlauts + sixtyUmlauts, false},
+      {"anechoempfaenger Fu\xC3\x9F", false},
+      {"ANNAME 2:2448/9999 # J\xC3\xBCrgen M\xC3\xBCller @ 2:2448/9999.1 !-23", false},
+      {"MAILERLOG /var/log/l\xC3\xB6gs/bink*.log ! M\xC3\xB6 \xE2\x82\xAC", true},
+      {"MAILERLOG /var/log/l\xC3\xB6gs/x.log", false},
+      {"INBOUNDDIR /srv/\xC3\xAFn", false},
+      {"ECHOAREA STATISTIK @ 2:2448/9999", false},
+  };
+  for (const Line& line : lines) {
+    EXPECT_EQ(ApplyConfigurationLine(s, line.text).empty(), !line.warned) << line.text;
+  }
+  ApplyConfigurationDefaults(s);
+  EXPECT_EQ(s.SYSOP, "J\x81rgen M\x81ller");
+  EXPECT_EQ(s.ORIGIN, "Knoten K\x94ln ?");
+  // 180 umlauts are 360 bytes of UTF-8: cut after the conversion, 120 remain.
+  EXPECT_EQ(s.ABSENDERNAME, std::string(kNameCapacity, '\x81'));
+  EXPECT_EQ(s.ANECHOEMPFAENGER, "Fu\xE1");
+  ASSERT_EQ(s.ANNAME.size(), 1u);
+  EXPECT_EQ(s.ANNAME[0], "2:2448/9999 # J\x81rgen M\x81ller @ 2:2448/9999.1 !-23");
+  ASSERT_EQ(s.MAILERLOG.size(), 2u);
+  EXPECT_EQ(s.MAILERLOG[0].path, "/var/log/l\xC3\xB6gs/bink*.log");
+  EXPECT_EQ(s.MAILERLOG[0].lineName, "M\x99 ?");  // upper-cased after the conversion
+  EXPECT_EQ(s.MAILERLOG[1].path, "/var/log/l\xC3\xB6gs/x.log");
+  EXPECT_EQ(s.INBOUNDDIR, "/srv/\xC3\xAFn/");
+
+  // The same bytes in a configuration of code page 437 stay as they are.
+  EXPECT_EQ(Read({"SYSOP J\xC3\xBCrgen"}).SYSOP, "J\xC3\xBCrgen");
+}
+
+// The whole file decides: UTF-8 when it is well-formed UTF-8 beyond ASCII,
+// else code page 437; a warning names each line that lost a character.
+TEST(Configuration, FileIsUtf8OnlyWhenAllOfItIs) {
+  struct Case {
+    std::string text;
+    Charset charset;
+    const char* sysop;
+  };
+  const Case cases[] = {
+      {"MAILERLOG a.log\nSYSOP J\xC3\xBCrgen\n", Charset::kUtf8, "J\x81rgen"},
+      {"MAILERLOG a.log\nSYSOP J\x81rgen\n", Charset::kCp437, "J\x81rgen"},
+      // One line of code page 437 makes the whole file code page 437.
+      {"SYSOP J\xC3\xBCrgen\nORIGIN K\x94ln\nMAILERLOG a.log\n", Charset::kCp437, "J\xC3\xBCrgen"},
+      {"MAILERLOG a.log\nSYSOP Hans\n", Charset::kCp437, "Hans"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    test::TestRun t(0);
+    t.run.configFileName = dir.File("zelto.cfg");
+    test::WriteFile(t.run.configFileName, c.text);
+    ReadConfiguration(t.run);
+    EXPECT_EQ(t.run.settings.charset, c.charset) << c.text;
+    EXPECT_EQ(t.run.settings.SYSOP, c.sysop) << c.text;
+    EXPECT_EQ(t.Stderr(), "") << c.text;
+  }
+  test::TempDir dir;
+  test::TestRun t(0);
+  t.run.configFileName = dir.File("zelto.cfg");
+  test::WriteFile(t.run.configFileName,
+                  "MAILERLOG a.log\r\nSYSOP J\xC3\xBCrgen\r\nORIGIN \xE2\x82\xAC 5\r\n");
+  ReadConfiguration(t.run);
+  EXPECT_EQ(t.run.settings.ORIGIN, "? 5");
+  EXPECT_EQ(t.Stderr(), "zelto: " + t.run.configFileName +
+                            ":3: a character without a code page 437 form is written as '?'\n");
+}
+
 }  // namespace
 }  // namespace zelto

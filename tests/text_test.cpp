@@ -197,5 +197,38 @@ TEST(Text, PosOfKeywordFindsTheFirstMatchOfTheUpperCasedLine) {
   }
 }
 
+// UTF-8 as the C library judges it, and its conversion to code page 437
+// with "?" for whatever code page 437 lacks.
+TEST(Text, Utf8BecomesCodePage437WithQuestionMarksForTheRest) {
+  struct Case {
+    const char* utf8;
+    bool valid;
+    const char* cp437;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"", true, "", false},
+      {"Hans Muster", true, "Hans Muster", false},
+      {"J\xC3\xBCrgen M\xC3\xBCller", true, "J\x81rgen M\x81ller", false},
+      {"Fu\xC3\x9F \xC3\x84rger \xC3\xB6", true, "Fu\xE1 \x8Erger \x94", false},
+      {"\xE2\x94\x8C\xE2\x94\x80", true, "\xDA\xC4", false},  // box drawing
+      {"5 \xE2\x82\xAC", true, "5 ?", true},                  // the euro sign
+      {"\xC5\x81\xC3\xB3 \xC5\xBA", true, "?\xA2 ?", true},   // Polish letters
+      {"\xF0\x9F\x93\xA1 x", true, "? x", true},              // beyond the BMP
+      {"J\x81rgen", false, "J?rgen", true},                   // code page 437 bytes
+      {"a\xC3", false, "a?", true},                           // cut short
+      {"\xC0\xAF", false, "?", true},                         // overlong "/"
+      {"\xED\xA0\x80", false, "?", true},                     // a surrogate
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsUtf8(c.utf8), c.valid) << c.utf8;
+    std::string text = c.utf8;
+    bool replaced = false;
+    ASSERT_TRUE(Utf8ToCp437(text, replaced));
+    EXPECT_EQ(text, c.cp437) << c.utf8;
+    EXPECT_EQ(replaced, c.replaced) << c.utf8;
+  }
+}
+
 }  // namespace
 }  // namespace zelto

@@ -117,4 +117,28 @@ zelto --check
 has_line "$dir/out.txt" "BINKDSTATISTIK: ja"
 has_line "$dir/out.txt" "Abschnitte des Reports: Node-Statistik, Binkd-Statistik, Zusammenfassung"
 
+# A configuration saved as UTF-8: the names arrive in the posted mail as code
+# page 437 bytes, a character that code page 437 lacks as "?" with a warning
+# naming its line, and --check says which character set it read.
+name=utf8; fresh "$name"
+iconv -f CP437 -t UTF-8 "$node/zelto.cfg" | tr -d '\r' |
+  sed -e '/^ABSENDERNAME/d' -e 's/^SYSOP .*/SYSOP Jürgen Müller/' -e 's/^ORIGIN .*/& €/' >"$dir/zelto.cfg"
+origin_line=$(grep -n '^ORIGIN' "$dir/zelto.cfg" | cut -d: -f1)
+zelto
+expect_rc 13
+expect_err "zelto: zelto.cfg:$origin_line: a character without a code page 437 form is written as '?'"
+msg=$dir/net/2.msg
+# The header's sender field: "J\x81rgen M\x81ller" and its NUL.
+[ "$(head -c 14 "$msg" 2>/dev/null | od -A n -t x1 | tr -d ' \n')" = 4a817267656e204d816c6c657200 ] ||
+  bad "sender of the netmail: $(head -c 36 "$msg" | od -c)"
+packet=$(ls "$dir"/in/*.pkt 2>/dev/null | head -n 1)
+LC_ALL=C grep -aq $' \\* Origin: Testknoten K\x94ln ? (2:2448/9999.1)\r' "$packet" ||
+  bad "origin line of the echomail: $(tr '\r' '\n' <"$packet" | grep -a Origin | od -c)"
+LC_ALL=C grep -aq $'J\x81rgen M\x81ller\0' "$packet" || bad "sender of the echomail"
+zelto --check
+has_line "$dir/out.txt" "Zeichensatz der Konfiguration: UTF-8 (Texte in Codepage 437 gewandelt)"
+name=cp437; fresh "$name"
+zelto --check
+has_line "$dir/out.txt" "Zeichensatz der Konfiguration: Codepage 437"
+
 exit $fail
