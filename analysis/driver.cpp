@@ -75,7 +75,9 @@ void ReadLogPiecesByLine(std::FILE* file, std::string_view dayFilter, const Line
   long offset = std::ftell(file);
   while (ReadLinePiece(file, piece, &ended)) {
     if (lineStart && PreparePiece(piece, dayFilter, line)) {
-      handle(line, static_cast<std::uint64_t>(std::max(offset, 0L)));
+      const bool lineCut = !ended && piece.size() == kPieceBytes;
+      handle(lineCut ? std::string_view(piece) : line,
+             static_cast<std::uint64_t>(std::max(offset, 0L)));
     }
     lineStart = ended;
     offset = std::ftell(file);
@@ -325,7 +327,8 @@ void ReadPieces(std::FILE* file, std::string_view dayFilter, Handle&& handle, st
       const std::string_view line = TrimEnd(piece, cut);
       const std::uint64_t pieceEnd = newline ? offsetOf(newline) + 1 : pieceStart + span;
       if (pieceStart == lineStart && matchAt - pieceStart + dayFilter.size() <= line.size()) {
-        hand(line, pieceStart);
+        const bool lineCut = newline == nullptr && cut == piece + kPieceBytes;
+        hand(lineCut ? std::string_view(piece, kPieceBytes) : line, pieceStart);
       }
       if (newline) lineStart = pieceEnd;
       cursor = pieceEnd;

@@ -47,14 +47,15 @@ std::string_view CutPiece(std::string_view piece);
 bool PreparePiece(std::string_view piece, std::string_view dayFilter, std::string_view& line);
 
 // Hands the first piece of every log line that PreparePiece accepts to
-// handle, in file order. A line is read in pieces of at most 1023 bytes (as a
-// 1024-byte line buffer does); the rest of a longer line is dropped, since
-// what the mailer writes itself fits the first piece, and anything beyond it
-// is text of a remote system that could otherwise pose as lines of its own. Reads in blocks of
-// blockSize bytes with fixed memory and skips, by a substring search over the
-// block, all pieces that cannot hold the filter; reads up to the end of file
-// that it sees (a log may be growing meanwhile) or the first read error. The
-// stream must be fresh: a stream on a file is switched to unbuffered reading.
+// handle, in file order; a piece cut from a longer line (1023 bytes without a
+// line end or a NUL byte) is handed whole, its trailing blanks included, so
+// that its reader can tell that the line goes on behind it. A line is read in pieces of at most
+// 1023 bytes (as a 1024-byte line buffer does); the rest of a longer line is dropped, since what
+// the mailer writes itself fits the first piece, and anything beyond it is text of a remote system
+// that could otherwise pose as lines of its own. Reads in blocks of blockSize bytes with fixed
+// memory and skips, by a substring search over the block, all pieces that cannot hold the filter;
+// reads up to the end of file that it sees (a log may be growing meanwhile) or the first read
+// error. The stream must be fresh: a stream on a file is switched to unbuffered reading.
 void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandler& handle,
                    std::size_t blockSize = std::size_t{256} << 10,
                    const BytesObserver& observe = {});

@@ -5,20 +5,47 @@
 // received logs its size in parentheses:
 //   "+ 16 Dec 09:20:24 XEN  HRECV: 6b2257c1.pkt (12345b), 0 min."
 //   "* 16 Dec 11:15:26 XEN  ZRECV/32 6b2272b7.pkt (3456 bytes), 0 min."
+#include <algorithm>
 #include <string_view>
 
 #include "analysis/dialects.h"
+#include "frame/files.h"
 #include "frame/text.h"
 
 namespace zelto {
 
 namespace {
 
-// The size in the last parentheses of a transfer message: "HRECV: name
-// (12345b), 0 min."; the file name before it is the remote's and may hold
-// parentheses of its own. The caller has seen " (" in the text.
-std::int64_t TransferSize(std::string_view text) {
-  return LogNumber(text.substr(text.rfind(" (") + 2));
+// Skips the digits at the start of text; false when there are none.
+bool SkipDigits(std::string_view& text) {
+  const std::size_t digits = std::min(text.find_first_not_of("0123456789"), text.size());
+  text.remove_prefix(digits);
+  return digits > 0;
+}
+
+// The size field that ends a transfer message, behind the file name:
+// "HRECV: name (12345b), 0 min.", "ZRECV/32 name (3456 bytes), 0 min.". The
+// file name is the remote's and may hold parentheses, even a whole size
+// field, of its own: the size counts only when the field ends the line, and
+// only when the line is shorter than the piece of a line that is read, which
+// it fills when the line was cut inside the file name. Other messages of the
+// same words ("HRECV: Resuming from offset 1024 (2 min. to go)") carry no
+// size. False when the text has no such field.
+bool TransferSize(std::string_view line, std::string_view text, std::int64_t& size) {
+  if (line.size() >= static_cast<std::size_t>(kLinePieceLength)) return false;
+  const std::size_t open = text.rfind(" (");
+  if (open == std::string_view::npos) return false;
+  std::string_view field = text.substr(open + 2);
+  const std::string_view digits = field;
+  if (!SkipDigits(field)) return false;
+  const std::size_t unit = StartsWithKeyword(field, "B), ")        ? 4
+                           : StartsWithKeyword(field, " BYTES), ") ? 9
+                                                                   : 0;
+  if (unit == 0) return false;
+  field.remove_prefix(unit);
+  if (!SkipDigits(field) || !StartsWithKeyword(field, " MIN.") || field.size() != 5) return false;
+  size = LogNumber(digits);
+  return true;
 }
 
 // "Xenia Mailer 1.99.01 OS/2 (Watcom) : begin (task=1)", or without the task:
@@ -93,13 +120,12 @@ void HandleXeniaLine(std::string_view line, int entryIndex, Statistics& statisti
     EndSession(text, entryIndex, statistics);
   }
   // Files are counted between the address line and the end of the session.
-  if (Contains(text, " (")) {
-    if (StartsWithKeyword(text, "HRECV: ") || StartsWithKeyword(text, "ZRECV/32 ")) {
-      session.received = SaturatingAdd(session.received, TransferSize(text));
-    }
-    if (StartsWithKeyword(text, "HSEND: ") || StartsWithKeyword(text, "ZSEND/32 ")) {
-      session.sent = SaturatingAdd(session.sent, TransferSize(text));
-    }
+  const bool received = StartsWithKeyword(text, "HRECV: ") || StartsWithKeyword(text, "ZRECV/32 ");
+  const bool sent = StartsWithKeyword(text, "HSEND: ") || StartsWithKeyword(text, "ZSEND/32 ");
+  std::int64_t size = 0;
+  if ((received || sent) && TransferSize(line, text, size)) {
+    std::int64_t& bytes = received ? session.received : session.sent;
+    bytes = SaturatingAdd(bytes, size);
   }
 }
 

@@ -197,7 +197,8 @@ TEST(Driver, OnlyTheFirstPieceOf1023BytesOfALineIsRead) {
   log += big + " 15 Dec m  \n";                        // megabyte line, last piece
   log += "k 15 Dec after\n";                           // the line behind it is whole again
   log += "r 15 Dec " + std::string(1100, 'r') + "\n";  // a long one among lines of the day
-  log += "k 15 Dec again\n\n 15 Dec unmarked\n";       // an empty line, a line without mark
+  log += "s 15 Dec " + std::string(1000, 's') + std::string(30, ' ') + "s\n";  // cut: blanks kept
+  log += "k 15 Dec again\n\n 15 Dec unmarked\n";  // an empty line, a line without mark
   log += "n 14 Dec 15 Dec \n";
   log += "h 15 Dec end";  // no line end at the end of file
   test::WriteFile(dir.File("pieces.log"), log);
@@ -208,6 +209,7 @@ TEST(Driver, OnlyTheFirstPieceOf1023BytesOfALineIsRead) {
       line3000.substr(0, 1023),
       "k 15 Dec after",
       "r 15 Dec " + std::string(1014, 'r'),
+      "s 15 Dec " + std::string(1000, 's') + std::string(14, ' '),
       "k 15 Dec again",
       " 15 Dec unmarked",
       "h 15 Dec end",

@@ -10,6 +10,7 @@
 #include "analysis/driver.h"
 #include "analysis/statistics.h"
 #include "analysis_rows.h"
+#include "frame/files.h"
 #include "frame/settings.h"
 #include "run/run.h"
 #include "test_support.h"
@@ -109,8 +110,8 @@ TEST(Xenia, BadInputGivesDefinedResults) {
       {
           {"short lines; transfers before the address; an end line without a colon",
            {"", "X", S("CONNECTED "), S("HRECV: A (5B)"), S("ADDRESS: 2:2474/4000.12345@X"), "Y",
-            S("HRECV: B ("), S("HSEND: C (7B) (8B)"), S("ZRECV/32 D (9 BYTES)"), S("ZSEND/32 (2B)"),
-            S("CONNECTION FOR 5 MIN.")},
+            S("HRECV: B ("), S("HSEND: C (7B) (8B), 0 MIN."), S("ZRECV/32 D (9 BYTES), 0 MIN."),
+            S("ZSEND/32 (2B), 0 MIN."), S("CONNECTION FOR 5 MIN.")},
            "2:2474/4000.12345" + Grid({{16, '\xDE'}}) + "  1        9       10",
            {1, 9, 10, 305}},
           {"keywords at the very end of the lines",
@@ -118,13 +119,14 @@ TEST(Xenia, BadInputGivesDefinedResults) {
            "Unbekannt      " + Grid({{16, '\xDE'}}) + "  1        0        0",
            {1, 0, 0, 0}},
           {"40-digit numbers saturate",
-           {S("CONNECTED "), S("ADDRESS: 1:2/3"), S("HRECV: A (" + nines + "B)"),
-            S("HRECV: B (" + nines + "B)"), S("HSEND: C (" + nines),
+           {S("CONNECTED "), S("ADDRESS: 1:2/3"), S("HRECV: A (" + nines + "B), 0 MIN."),
+            S("HRECV: B (" + nines + "B), 0 MIN."), S("HSEND: C (" + nines + "B), 0 MIN."),
             S("CONNECTION FOR " + nines + ":99")},
            "1:2/3          " + Grid({{16, '\xDE'}}) + "  1" + huge + huge,
            {1, kMax, kMax, kMax}},
           {"negative numbers count as 0",
-           {S("CONNECTED "), S("ADDRESS: 1:2/3"), S("HRECV: A (-5B)"), S("CONNECTION FOR -3:-7")},
+           {S("CONNECTED "), S("ADDRESS: 1:2/3"), S("HRECV: A (-5B), 0 MIN."),
+            S("CONNECTION FOR -3:-7")},
            "1:2/3          " + Grid({{16, '\xDE'}}) + "  1        0        0",
            {1, 0, 0, 0}},
           {"control bytes in the address",
@@ -137,6 +139,53 @@ TEST(Xenia, BadInputGivesDefinedResults) {
            "",
            {0, 0, 0, 0}},
       });
+}
+
+// A transfer counts only with its whole size field, "(SIZEb), N min." or
+// "(SIZE bytes), N min.", at the end of the line as read: the first 1023
+// bytes of the physical line. The file name is the remote's: a " (" or a
+// whole size field of its own must never give the size.
+TEST(Xenia, TransferSizeOnlyFromTheFieldThatEndsTheReadPiece) {
+  const std::string head = "+ 15 DEC 09:20:24 XEN  HRECV: ";
+  const auto longName = [&](std::string inside, std::size_t length) {
+    std::string name = "A" + inside;
+    name += std::string(length - name.size(), 'X');
+    return name;
+  };
+  // Sizes of names that put a text right at the end of the 1023-byte piece.
+  const std::size_t fill = kLinePieceLength - head.size();
+  const std::string fake = " (987654321000B), 0 MIN.";
+  struct Case {
+    const char* what;
+    std::string line;  // the physical line
+    std::int64_t received;
+  };
+  const Case cases[] = {
+      {"parentheses in a short name", head + "A (1) B (2B).PKT (12345B), 0 MIN.", 12345},
+      {"the Zmodem form", "+ 15 DEC 09:20:24 XEN  ZRECV/32 A.PKT (3456 BYTES), 0 MIN.", 3456},
+      {"a line cut inside its name", head + longName(" (987654321000", 1100) + " (12345B), 0 MIN.",
+       0},
+      {"a fake size field that ends the piece",
+       head + longName("", fill - fake.size()) + fake + "XXX (12345B), 0 MIN.", 0},
+      {"a fake size field and blanks up to the cut",
+       head + longName("", fill - fake.size() - 5) + fake + "     XXX (12345B), 0 MIN.", 0},
+      {"a resumed transfer names no size", head + "RESUMING FROM OFFSET 102400 (1 MIN. TO GO)", 0},
+      {"a field without its minutes", head + "A.PKT (12345B)", 0},
+      {"a field with text behind it", head + "A.PKT (12345B), 0 MIN. X", 0},
+  };
+  for (const Case& c : cases) {
+    // Through the log reader, which hands on the first 1023 bytes of a line.
+    test::TempDir dir;
+    test::WriteFile(dir.File("xenia.log"),
+                    kIncoming + "\n" + kAddress + "\n" + c.line + "\n" + kIncomingEnd + "\n");
+    Statistics s;
+    NewLineRows(s, 0, "X");
+    FilePtr file = OpenFile(dir.File("xenia.log"), "r");
+    ReadLogPieces(file.get(), " 15 DEC ",
+                  [&](std::string_view line, std::uint64_t) { HandleXeniaLine(line, 0, s); });
+    EXPECT_EQ(s.totals.sessions, 1) << c.what;
+    EXPECT_EQ(s.totals.bytesReceived, c.received) << c.what;
+  }
 }
 
 test::TestRun XeniaRun(int day, std::vector<MailerLogEntry> entries) {
@@ -178,7 +227,7 @@ TEST(Xenia, TwoLogsOfADay) {
 
 // The reconstructed Xenia log: eight calls of 16 December. Read as the
 // dialect defines it: CRC-16 Zmodem lines ("ZRECV", "ZSEND") carry no size
-// that counts, the resume line adds its "1 min." as one byte, the failed call
+// that counts, nor does the resume line ("(1 min. to go)"), the failed call
 // ("Mail failed") and the call without an address line are never booked. The
 // last begin line has no task number and ends in ": begin"; it still clears
 // the dialling flag of the unaddressed call, so the call of 15:05 is incoming.
@@ -190,17 +239,17 @@ TEST(Xenia, ReconstructedSampleLog) {
   EXPECT_EQ(Rows(s.NodeStati),
             (std::vector<std::string>{
                 "2:2474/400     " + Grid({{35, one}, {46, one}}) + "  2    15345      678",
-                "2:2474/12      " + Grid({{37, one}, {43, one}}) + "  2   210233    25801",
+                "2:2474/12      " + Grid({{37, one}, {43, one}}) + "  2   210232    25801",
                 "2:2474/77      " + Grid({{39, one}}) + "  1     3456     2345",
                 "2:2474/58      " + Grid({{40, one}}) + "  1        0        0"}));
   EXPECT_EQ(Rows(s.InOutStati),
             std::vector<std::string>{
                 "Line-Nr    1   " +
                 Grid({{35, 'i'}, {37, 'o'}, {39, 'o'}, {40, 'i'}, {43, 'i'}, {46, 'i'}}) +
-                "  6   229034    28824"});
+                "  6   229033    28824"});
   EXPECT_EQ(s.totals.sessions, 7);
   EXPECT_EQ(s.totals.onlineSeconds, 125 + 97 + 48 + 40 + 52 + 23);
-  EXPECT_EQ(s.totals.bytesReceived, 229034);
+  EXPECT_EQ(s.totals.bytesReceived, 229033);
   EXPECT_EQ(s.totals.bytesSent, 28824);
 }
 
