@@ -216,9 +216,10 @@ void CountBinkdLine(char mark, std::string_view pid, std::string_view text, Stat
 }  // namespace
 
 std::int64_t CoveredSeconds(std::vector<BinkdPeriod>& periods) {
+  // A session begun on the day may run on into the next.
   for (BinkdPeriod& period : periods) {
-    period.start = std::clamp<std::int64_t>(period.start, 0, kSecondsPerDay);
-    period.end = std::clamp<std::int64_t>(period.end, 0, kSecondsPerDay);
+    period.start = std::clamp<std::int64_t>(period.start, 0, 2 * kSecondsPerDay);
+    period.end = std::clamp<std::int64_t>(period.end, 0, 2 * kSecondsPerDay);
   }
   std::sort(periods.begin(), periods.end(),
             [](const BinkdPeriod& a, const BinkdPeriod& b) { return a.start < b.start; });
@@ -243,7 +244,10 @@ std::int64_t CoveredSeconds(std::vector<BinkdPeriod>& periods) {
 
 void AddBinkdOnlineTime(BinkdSessions& sessions, RunTotals& totals) {
   for (std::vector<BinkdPeriod>& periods : sessions.periods) {
-    totals.onlineSeconds = SaturatingAdd(totals.onlineSeconds, CoveredSeconds(periods));
+    // A line cannot be online longer than the day has seconds, however long
+    // its sessions across midnight ran on.
+    const std::int64_t covered = std::min<std::int64_t>(CoveredSeconds(periods), kSecondsPerDay);
+    totals.onlineSeconds = SaturatingAdd(totals.onlineSeconds, covered);
     periods.clear();
   }
 }
@@ -265,8 +269,20 @@ bool ParseNodeAddress(std::string_view text, NodeAddress& address) {
   return false;
 }
 
+void DropOpenBinkdSessions(BinkdSessions& sessions) { sessions.open.clear(); }
+
+void AddBinkdPeriods(BinkdSessions& into, BinkdSessions& from) {
+  if (into.periods.size() < from.periods.size()) into.periods.resize(from.periods.size());
+  for (std::size_t entry = 0; entry < from.periods.size(); ++entry) {
+    std::vector<BinkdPeriod>& periods = into.periods[entry];
+    const std::size_t before = periods.size();
+    periods.insert(periods.end(), from.periods[entry].begin(), from.periods[entry].end());
+    if (before / kMergeEvery != periods.size() / kMergeEvery) CoveredSeconds(periods);
+  }
+}
+
 void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statistics,
-                     BinkdSessions& sessions) {
+                     BinkdSessions& sessions, bool following) {
   std::string_view pid;
   std::string_view text;
   if (!SplitPidField(line, pid, text)) return;
@@ -278,7 +294,8 @@ void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statisti
   // not open or end a session.
   if (StartsWithKeyword(text, "OUTGOING SESSION WITH ") ||
       StartsWithKeyword(text, "INCOMING SESSION WITH ")) {
-    sessions.open[std::string(pid)] = BinkdOpenSession{LineTime(line), LineSecond(line)};
+    if (!following)
+      sessions.open[std::string(pid)] = BinkdOpenSession{LineTime(line), LineSecond(line)};
     return;
   }
   if (!StartsWithKeyword(text, "DONE (")) return;

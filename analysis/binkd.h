@@ -56,10 +56,16 @@ bool ParseNodeAddress(std::string_view text, NodeAddress& address);
 // ("+", or "?" for a failed connection); a "-" line, the remote's words,
 // never does.
 void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statistics,
-                     BinkdSessions& sessions);
+                     BinkdSessions& sessions, bool following = false);
 
-// The seconds of the day covered by at least one of the periods (merged in
-// place, sorted); periods are clipped to the 86,400 seconds of a day.
+// Forgets the open sessions without booking them (their end was not read).
+void DropOpenBinkdSessions(BinkdSessions& sessions);
+
+// Adds the session periods of `from`, read from a later part of the logs.
+void AddBinkdPeriods(BinkdSessions& into, BinkdSessions& from);
+
+// The seconds covered by at least one of the periods (merged in place,
+// sorted); periods are clipped to the day and the day after it.
 std::int64_t CoveredSeconds(std::vector<BinkdPeriod>& periods);
 
 // Adds the online time of every line, the union of its session periods, to

@@ -199,7 +199,7 @@ bool IsIdentificationLine(std::string_view text) {
 namespace canta_bink {
 
 void FollowMessage(Opener opener, std::string_view line, std::string_view text, int entryIndex,
-                   Dialect dialect, Statistics& statistics) {
+                   Dialect dialect, Statistics& statistics, bool following) {
   // Tested here, on the few lines that open a message: the remote's name can
   // begin with any opener.
   if (IsIdentificationLine(text)) return;
@@ -212,6 +212,11 @@ void FollowMessage(Opener opener, std::string_view line, std::string_view text, 
       if (text.size() <= 8 || (text[8] != ' ' && text[8] != '\'')) break;
       [[fallthrough]];
     case Opener::kConnect:
+      if (following) {
+        session.phase = SessionPhase::kIdle;
+        session.direction = Direction::kIncoming;
+        break;
+      }
       session.phase = SessionPhase::kConnected;
       session.startCode = LineTime(line);
       // The volumes of a session come from its own summary line only; one

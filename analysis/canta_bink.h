@@ -66,9 +66,10 @@ consteval std::array<OpenerSlot, 8> OpenerSlots() {
 inline constexpr std::array<OpenerSlot, 8> kOpeners = OpenerSlots();
 
 // Follows a message whose text begins with the first eight bytes of its
-// opener; the rest of a longer opener is tested there.
+// opener; the rest of a longer opener is tested there. On a line of the
+// following day a connect line opens no session.
 void FollowMessage(Opener opener, std::string_view line, std::string_view text, int entryIndex,
-                   Dialect dialect, Statistics& statistics);
+                   Dialect dialect, Statistics& statistics, bool following = false);
 
 }  // namespace canta_bink
 
@@ -84,6 +85,21 @@ inline void HandleCantaBinkLine(std::string_view line, int entryIndex, Dialect d
   const canta_bink::OpenerSlot& slot = canta_bink::kOpeners[canta_bink::SlotOf(head)];
   if (slot.keyword.In(head)) {
     canta_bink::FollowMessage(slot.opener, line, text, entryIndex, dialect, statistics);
+  }
+}
+
+// Reads one line of the day after the analysed one, while the session begun
+// on the analysed day is open: the session goes on to its cost line, and the
+// next connect or begin line ends it unbooked (the call it starts is the
+// next day's).
+inline void FollowCantaBinkLine(std::string_view line, int entryIndex, Dialect dialect,
+                                Statistics& statistics) {
+  const std::string_view text = MessageText(line);
+  if (text.empty()) return;
+  const std::uint64_t head = MessageHead(line, text);
+  const canta_bink::OpenerSlot& slot = canta_bink::kOpeners[canta_bink::SlotOf(head)];
+  if (slot.keyword.In(head)) {
+    canta_bink::FollowMessage(slot.opener, line, text, entryIndex, dialect, statistics, true);
   }
 }
 

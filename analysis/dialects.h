@@ -27,8 +27,11 @@ namespace zelto {
 // The reader of BinkleyTerm-style logs (HandleCantaBinkLine) is in
 // canta_bink.h.
 
-// Reads one prepared line of a Xenia log.
-void HandleXeniaLine(std::string_view line, int entryIndex, Statistics& statistics);
+// Reads one prepared line of a Xenia log. A line of the following day
+// (following true) goes on with the session begun on the analysed day; its
+// connect line opens none, so it ends that session unbooked.
+void HandleXeniaLine(std::string_view line, int entryIndex, Statistics& statistics,
+                     bool following = false);
 
 // The time stamp of a log line as a TimeCode: the hour at positions 10-11 and
 // the minute at 13-14 (mark, blank, "dd Mmm ", then "hh:mm"); missing digits
@@ -182,6 +185,19 @@ class WordKeyword {
   std::string_view keyword_;
   std::uint64_t word_ = 1, fold_ = 0, care_ = 0;
 };
+
+// The dialect whose layout the line has: its time stamp ("M DD Mon
+// HH:MM:SS", BINK and CANTA with hundredths or without) and the tag behind
+// it: "BINK", "CANT", "XEN" or binkd's "[pid]". kNoDialect for any other line.
+Dialect LayoutOf(std::string_view line);
+
+// Counts a line of the analysed day in the log's summary: in dayLines, and
+// by its layout until one in the configured dialect's layout has been seen.
+inline void CountDayLine(std::string_view line, LogSummary& log, Dialect configured) {
+  ++log.dayLines;
+  if (log.layoutLines[static_cast<std::size_t>(configured)] > 0) return;
+  ++log.layoutLines[static_cast<std::size_t>(LayoutOf(line))];
+}
 
 // A count or duration read from a log (decimal conversion, saturating); a
 // negative one counts as 0, so that no log text can make a total shrink.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cinttypes>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -67,21 +68,41 @@ bool PreparePiece(std::string_view piece, std::string_view dayFilter, std::strin
   return PosOf(line, dayFilter) > 0;
 }
 
-void ReadLogPiecesByLine(std::FILE* file, std::string_view dayFilter, const LineHandler& handle) {
+namespace {
+
+// The plain reading, piece by piece: the first piece of every line that holds
+// the filter, and of every other line while `following` says so.
+template <typename Handle, typename Following>
+void ReadByLine(std::FILE* file, std::string_view dayFilter, Handle&& handle,
+                const Following& following) {
   std::string piece;
   std::string_view line;
   bool lineStart = true;
   bool ended = false;
   long offset = std::ftell(file);
   while (ReadLinePiece(file, piece, &ended)) {
-    if (lineStart && PreparePiece(piece, dayFilter, line)) {
-      const bool lineCut = !ended && piece.size() == kPieceBytes;
-      handle(lineCut ? std::string_view(piece) : line,
-             static_cast<std::uint64_t>(std::max(offset, 0L)));
+    if (lineStart) {
+      const bool dayLine = PreparePiece(piece, dayFilter, line);
+      if (dayLine || following()) {
+        const bool lineCut = !ended && piece.size() == kPieceBytes;
+        handle(lineCut ? std::string_view(piece) : line,
+               static_cast<std::uint64_t>(std::max(offset, 0L)), dayLine);
+      }
     }
     lineStart = ended;
     offset = std::ftell(file);
   }
+}
+
+constexpr auto kNeverFollowing = [] { return false; };
+
+}  // namespace
+
+void ReadLogPiecesByLine(std::FILE* file, std::string_view dayFilter, const LineHandler& handle) {
+  ReadByLine(
+      file, dayFilter,
+      [&](std::string_view line, std::uint64_t offset, bool) { handle(line, offset); },
+      kNeverFollowing);
 }
 
 namespace {
@@ -214,10 +235,12 @@ class NewlineMasks {
 // where the whole piece around it is in the buffer. It is the first match in
 // its piece (an earlier one would have been found before), so the piece
 // holds the filter exactly when that match ends inside the piece as cut at
-// its first NUL byte and trimmed. Pieces without a match are never looked at.
-template <typename Handle>
+// its first NUL byte and trimmed. Pieces without a match are never looked at,
+// except while `following()` is true: then the first piece of every line is
+// handed on, a line of the day with dayLine true, any other with false.
+template <typename Handle, typename Following>
 void ReadPieces(std::FILE* file, std::string_view dayFilter, Handle&& handle, std::size_t blockSize,
-                const BytesObserver& observe) {
+                const BytesObserver& observe, const Following& following) {
   // Every block is read in full (the buffering of the stream would only copy
   // it once more), to a page-aligned place; a big buffer of its own is mapped
   // by malloc at an address that the kernel copies into more slowly.
@@ -226,7 +249,7 @@ void ReadPieces(std::FILE* file, std::string_view dayFilter, Handle&& handle, st
   std::unique_ptr<char, FreeBuffer> storage(
       static_cast<char*>(std::aligned_alloc(4096, storageSize)));
   if (dayFilter.empty() || dayFilter.size() > kPiece || storage == nullptr) {
-    ReadLogPiecesByLine(file, dayFilter, std::ref(handle));
+    ReadByLine(file, dayFilter, handle, following);
     return;
   }
   std::memset(storage.get(), 0, storageSize);
@@ -272,10 +295,10 @@ void ReadPieces(std::FILE* file, std::string_view dayFilter, Handle&& handle, st
       if (unobserved) observe(std::string_view(block, got), piecesFollow);
       unobserved = false;
     };
-    const auto hand = [&](std::string_view line, std::uint64_t offset) {
+    const auto hand = [&](std::string_view line, std::uint64_t offset, bool dayLine) {
       if (unobserved) [[unlikely]]
         observeBlock(true);
-      handle(line, offset);
+      handle(line, offset, dayLine);
     };
     // A short read is the end of the file as it is now (or a read error).
     const bool atEnd = got < readSize;
@@ -300,11 +323,36 @@ void ReadPieces(std::FILE* file, std::string_view dayFilter, Handle&& handle, st
           const void* nul =
               zero ? std::memchr(p, '\0', static_cast<std::size_t>(newline - p)) : nullptr;
           const std::string_view line = TrimEnd(p, nul ? static_cast<const char*>(nul) : newline);
-          if (1 + dayFilter.size() <= line.size()) hand(line, offsetOf(p));
+          if (1 + dayFilter.size() <= line.size()) {
+            hand(line, offsetOf(p), true);
+          } else if (following()) [[unlikely]] {
+            hand(line, offsetOf(p), false);  // cut before the day text by a NUL byte
+          }
           p = newline + 1;
         }
         cursor = lineStart = offsetOf(p);
         if (cursor >= limit) break;
+      }
+      // While a session of the day is open past its last line, the lines
+      // behind it are handed on one by one, each first piece whole in the
+      // buffer here, and the rest of a longer line is passed over.
+      if (following()) [[unlikely]] {
+        if (cursor != lineStart) {
+          const void* newline = std::memchr(at(cursor), '\n', limit - cursor);
+          cursor = newline ? offsetOf(newline) + 1 : limit;
+          if (newline) lineStart = cursor;
+          continue;
+        }
+        const auto span = static_cast<std::size_t>(std::min(kPiece, end - cursor));
+        const char* const piece = at(cursor);
+        const auto [newline, cut] = FindLineEnd(piece, span);
+        const std::string_view line = TrimEnd(piece, cut);
+        const bool dayLine = FindDayText(line.data(), line.size(), dayFilter) != nullptr;
+        const bool lineCut = newline == nullptr && cut == piece + kPieceBytes;
+        hand(lineCut ? std::string_view(piece, kPieceBytes) : line, cursor, dayLine);
+        cursor = newline ? offsetOf(newline) + 1 : cursor + span;
+        if (newline) lineStart = cursor;
+        continue;
       }
       const char* match = nullptr;
       if (cursor == lineStart && cursor + 1 + dayFilter.size() <= searchEnd &&
@@ -328,7 +376,7 @@ void ReadPieces(std::FILE* file, std::string_view dayFilter, Handle&& handle, st
       const std::uint64_t pieceEnd = newline ? offsetOf(newline) + 1 : pieceStart + span;
       if (pieceStart == lineStart && matchAt - pieceStart + dayFilter.size() <= line.size()) {
         const bool lineCut = newline == nullptr && cut == piece + kPieceBytes;
-        hand(lineCut ? std::string_view(piece, kPieceBytes) : line, pieceStart);
+        hand(lineCut ? std::string_view(piece, kPieceBytes) : line, pieceStart, true);
       }
       if (newline) lineStart = pieceEnd;
       cursor = pieceEnd;
@@ -348,7 +396,20 @@ void ReadPieces(std::FILE* file, std::string_view dayFilter, Handle&& handle, st
 
 void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandler& handle,
                    std::size_t blockSize, const BytesObserver& observe) {
-  ReadPieces(file, dayFilter, handle, blockSize, observe);
+  ReadPieces(
+      file, dayFilter,
+      [&](std::string_view line, std::uint64_t offset, bool) { handle(line, offset); }, blockSize,
+      observe, kNeverFollowing);
+}
+
+void ReadLogPiecesFollowing(std::FILE* file, std::string_view dayFilter,
+                            const FollowingLineHandler& handle,
+                            const std::function<bool()>& following, std::size_t blockSize) {
+  if (blockSize == 0) {
+    ReadByLine(file, dayFilter, handle, following);
+  } else {
+    ReadPieces(file, dayFilter, handle, blockSize, {}, following);
+  }
 }
 
 namespace {
@@ -361,28 +422,117 @@ int NewestYear(std::time_t written, const Clock& clock) {
   return LocalTime(std::min(written, now)).tm_year + 1900;
 }
 
-// What the lines of a log change; kept whole for the year that counts.
+// A time stamp's day ("x 16 Dec ..."), as a number that grows through the
+// year: 32 times the month plus the day; -1 for a line without one.
+int DayOrdinal(std::string_view line) {
+  if (line.size() < 9) return -1;
+  const int month = TimeStampMonth(line.data());
+  if (month == 0) return -1;
+  return 32 * month + 10 * (line[2] - '0') + (line[3] - '0');
+}
+
+// The analysed day and the day after it, as the logs' time stamps write them.
+struct DayTexts {
+  std::string_view day;   // " 15 Dec "
+  std::string_view next;  // " 16 Dec "
+  int nextOrdinal = -1;
+};
+
+// Whether the line's time stamp lies behind the following day. A date up to
+// half a year before it is a clock set back, not a later day.
+bool PastFollowingDay(std::string_view line, const DayTexts& days) {
+  const int ordinal = DayOrdinal(line);
+  if (ordinal < 0 || days.nextOrdinal < 0) return false;
+  const int ahead = (ordinal - days.nextOrdinal + 12 * 32) % (12 * 32);
+  return ahead > 0 && ahead < 6 * 32;
+}
+
+// What the lines of a log change.
 struct LogState {
   Statistics statistics;
   BinkdSessions binkd;
+  std::int64_t unended = 0;  // sessions of the day without an end up to the following day's end
 };
+
+// The sessions begun on the analysed day that are still open.
+std::size_t OpenSessions(const LogState& state, Dialect dialect) {
+  if (dialect == kBinkd) return state.binkd.open.size();
+  return state.statistics.session.phase != SessionPhase::kIdle ? 1 : 0;
+}
+
+// A session counts only once its end has been read: the open ones are
+// dropped, and XENIA, which counts a session at its address line, takes
+// that count back.
+void DropOpenSessions(LogState& state, Dialect dialect) {
+  if (dialect == kBinkd) {
+    DropOpenBinkdSessions(state.binkd);
+    return;
+  }
+  SessionState& session = state.statistics.session;
+  if (session.phase == SessionPhase::kIdle) return;
+  if (dialect == kXenia) {
+    state.statistics.totals.sessions =
+        SaturatingAdd(state.statistics.totals.sessions, -session.counted);
+  }
+  session.phase = SessionPhase::kIdle;
+  session.direction = Direction::kIncoming;
+  session.counted = 0;
+}
+
+// The state in which a file of entry `entry` is read: the sessions still
+// open run on into it; its tables start empty and are merged into the
+// entry's afterwards, so that a log of many files costs what its lines cost.
+LogState CarriedState(const LogState& state, std::size_t entry) {
+  LogState carried;
+  carried.statistics.session = state.statistics.session;
+  carried.statistics.logs.resize(entry + 1);
+  carried.statistics.LineStati.rows.resize(entry + 1, EmptyRow(""));
+  carried.statistics.InOutStati.rows.resize(entry + 1, EmptyRow(""));
+  carried.binkd.open = state.binkd.open;
+  carried.binkd.peers = state.binkd.peers;
+  carried.binkd.countNodes = state.binkd.countNodes;
+  return carried;
+}
+
+void MergeLogState(LogState& into, LogState&& from, std::size_t entry) {
+  MergeStatistics(into.statistics, from.statistics);
+  into.statistics.logs[entry].dayLines += from.statistics.logs[entry].dayLines;
+  for (std::size_t d = 0; d < kDialectCount; ++d) {
+    into.statistics.logs[entry].layoutLines[d] += from.statistics.logs[entry].layoutLines[d];
+  }
+  into.statistics.session = std::move(from.statistics.session);
+  into.binkd.open = std::move(from.binkd.open);
+  into.binkd.peers = std::move(from.binkd.peers);
+  AddBinkdPeriods(into.binkd, from.binkd);
+  into.unended += from.unended;
+}
 
 // Reads one log so that only the analysed day of the analysed year counts.
 // The lines are handed on as they come, stretch by stretch, and the state
 // after each stretch is kept as long as it may still turn out to be the year
 // wanted: the stretches are numbered from the end of the log, which shows
 // only when the log has been read. `back` is how many years the analysed
-// year lies before the newest stretch.
-template <typename Handle>
-bool ReadLogOfYear(std::FILE* file, std::string_view dayFilter, int back, LogState& state,
-                   const Handle& handle) {
-  const LogState before = state;
+// year lies before the newest stretch. Behind the day's lines, those of the
+// following day go on to `read` (following true) while a session of the day
+// is open; they belong to the stretch of the day, whatever year they fall in.
+template <typename Read>
+bool ReadLogOfYear(std::FILE* file, const DayTexts& days, int back, Dialect dialect,
+                   LogState& state, const Read& read) {
+  LogState before = state;
   YearStretches years;
   std::deque<std::optional<LogState>> finished;  // the last `back` stretches; none: untouched
   std::size_t current = 0;
   bool touched = false;
+  // Lines that went on with the sessions of the files before, ahead of any
+  // line of the day in this stretch: they stay whatever year it turns out to be.
+  bool carried = false;
+  const auto keepCarried = [&] {
+    if (carried && !touched) before = state;
+    carried = false;
+  };
   bool scanFully = false;
   const auto finishStretch = [&] {
+    keepCarried();
     if (back > 0) {
       finished.push_back(touched ? std::optional<LogState>(state) : std::nullopt);
       if (finished.size() > static_cast<std::size_t>(back)) finished.pop_front();
@@ -391,15 +541,30 @@ bool ReadLogOfYear(std::FILE* file, std::string_view dayFilter, int back, LogSta
     touched = false;
     ++current;
   };
+  const auto follow = [&](std::string_view line) {
+    if (line.size() > days.next.size() && line.substr(1, days.next.size()) == days.next) {
+      carried = carried || !touched;
+      read(line, state, true);
+    } else if (PastFollowingDay(line, days)) {
+      carried = carried || !touched;
+      state.unended += static_cast<std::int64_t>(OpenSessions(state, dialect));
+      DropOpenSessions(state, dialect);
+    }
+  };
   ReadPieces(
-      file, dayFilter,
-      [&](std::string_view line, std::uint64_t offset) {
+      file, days.day,
+      [&](std::string_view line, std::uint64_t offset, bool dayLine) {
+        if (!dayLine) {
+          follow(line);
+          return;
+        }
         if (!years.starts.empty()) {
           const std::size_t stretch = StretchAt(years, offset);
           while (current < stretch) finishStretch();
         }
+        keepCarried();
         touched = true;
-        handle(line, state);
+        read(line, state, false);
       },
       kBlockSize,
       [&](std::string_view bytes, bool piecesFollow) {
@@ -412,9 +577,11 @@ bool ReadLogOfYear(std::FILE* file, std::string_view dayFilter, int back, LogSta
         } else {
           SkimYearStretches(years, bytes);
         }
-      });
+      },
+      [&] { return OpenSessions(state, dialect) > 0; });
   const std::size_t count = StretchCount(years);
   while (current + 1 < count) finishStretch();
+  keepCarried();
   if (back == 0) return true;
   if (count <= static_cast<std::size_t>(back)) {
     state = before;  // the log begins after the analysed year
@@ -425,16 +592,32 @@ bool ReadLogOfYear(std::FILE* file, std::string_view dayFilter, int back, LogSta
   return true;
 }
 
+// Tells that sessions begun on the analysed day had not ended where the
+// logs end (still open at the run's moment) or by the end of the following
+// day: they are not counted.
+void NoteUnendedSessions(Console& console, std::int64_t unended) {
+  if (unended == 0) return;
+  Print(console,
+        Format("Hinweis: %" PRId64 " Session(s) des Tages noch nicht beendet, nicht gezaehlt.\n",
+               unended));
+  Diagnose(console, Format("%" PRId64 " session(s) of the day not ended yet", unended),
+           "not counted");
+}
+
 }  // namespace
 
 bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string_view dayFilter,
-                       int year, Console& console, Statistics& statistics) {
+                       std::string_view nextDayFilter, int year, Console& console,
+                       Statistics& statistics) {
   LogState state;  // binkd's parallel sessions too stay open across log files
   state.statistics = std::move(statistics);
   state.statistics.session = SessionState{};
   state.statistics.totals = RunTotals{};
   state.statistics.logs.assign(settings.MAILERLOG.size(), LogSummary{});
   state.binkd.countNodes = settings.BINKDSTATISTIK;
+  const std::string nextStamp = "x" + std::string(nextDayFilter);
+  const DayTexts days{dayFilter, nextDayFilter, DayOrdinal(nextStamp)};
+  const Dialect dialect = settings.MAILER;
   Print(console, "\n");
 
   const std::vector<MailerLogEntry>& entries = settings.MAILERLOG;
@@ -443,7 +626,6 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
     const int entryIndex = static_cast<int>(i);
     const std::string& path = entries[i].path;
     NewLineRows(state.statistics, entryIndex, entries[i].lineName);
-    // The summary lives in the state, which a year's lines may replace.
     const auto summary = [&]() -> LogSummary& { return state.statistics.logs[i]; };
     const auto diagnose = [&](const std::string& file, const std::string& reason = {}) {
       Diagnose(console, "cannot read mailer log '" + file + "'",
@@ -508,37 +690,43 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
       // The session state runs on from one log into the next: a session
       // still open at the end of one file is finished, and booked, by the next.
       errno = 0;
+      LogState fileState = CarriedState(state, i);
       // The dialect is chosen once for the log, so that its reader runs
       // inline in the loop over the lines.
       const auto readAs = [&](auto handleLine) {
-        return ReadLogOfYear(file.stream.get(), dayFilter, back, state,
-                             [&](std::string_view line, LogState& into) {
-                               ++into.statistics.logs[i].dayLines;
-                               handleLine(line, into);
+        return ReadLogOfYear(file.stream.get(), days, back, dialect, fileState,
+                             [&](std::string_view line, LogState& into, bool following) {
+                               if (!following) CountDayLine(line, into.statistics.logs[i], dialect);
+                               handleLine(line, into, following);
                              });
       };
       bool found = false;
-      switch (settings.MAILER) {
+      switch (dialect) {
         case kCanta:
         case kBink:
-          found = readAs([&](std::string_view line, LogState& into) {
-            HandleCantaBinkLine(line, entryIndex, settings.MAILER, into.statistics);
+          found = readAs([&](std::string_view line, LogState& into, bool following) {
+            if (following) {
+              FollowCantaBinkLine(line, entryIndex, dialect, into.statistics);
+            } else {
+              HandleCantaBinkLine(line, entryIndex, dialect, into.statistics);
+            }
           });
           break;
         case kXenia:
-          found = readAs([&](std::string_view line, LogState& into) {
-            HandleXeniaLine(line, entryIndex, into.statistics);
+          found = readAs([&](std::string_view line, LogState& into, bool following) {
+            HandleXeniaLine(line, entryIndex, into.statistics, following);
           });
           break;
         case kBinkd:
-          found = readAs([&](std::string_view line, LogState& into) {
-            HandleBinkdLine(line, entryIndex, into.statistics, into.binkd);
+          found = readAs([&](std::string_view line, LogState& into, bool following) {
+            HandleBinkdLine(line, entryIndex, into.statistics, into.binkd, following);
           });
           break;
         case kNoDialect:  // the logs are read, nothing is recognised
-          found = readAs([](std::string_view, LogState&) {});
+          found = readAs([](std::string_view, LogState&, bool) {});
           break;
       }
+      MergeLogState(state, std::move(fileState), i);
       reached = found || reached;
       // A read error is no end of the day (a compressed file cut short is
       // one): what follows it is unknown, so the sessions found are not the
@@ -566,6 +754,10 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
       Diagnose(console, path, Format("the log does not reach back to the year %d", year));
     }
   }
+  // What is still open at the end of the logs was open at the run's moment.
+  state.unended += static_cast<std::int64_t>(OpenSessions(state, dialect));
+  DropOpenSessions(state, dialect);
+  NoteUnendedSessions(console, state.unended);
   AddBinkdOnlineTime(state.binkd, state.statistics.totals);
   statistics = std::move(state.statistics);
   if (!anyRead && !readError) Diagnose(console, "no mailer log could be read");

@@ -17,14 +17,19 @@
 namespace zelto {
 
 // Makes the line rows of every MAILERLOG entry and follows every session in
-// the lines that hold dayFilter (the analysed day) of the analysed year into
-// the statistics and run totals, noting what each log gave in
-// statistics.logs. A log that cannot be opened is shown, written to the run
-// log and named with its reason on standard error. False (an error on
-// standard error) when a read error broke off a log or no log could be read:
-// the run cannot report the day.
+// the lines that hold dayFilter (the analysed day, " 15 Dec ") of the
+// analysed year into the statistics and run totals, noting what each log gave
+// in statistics.logs. A session belongs to the day it began: behind the day's
+// lines, those stamped nextDayFilter (" 16 Dec ") are read as long as a
+// session begun on the day is open, up to the end of that day at the latest;
+// a session without its end by then, or at the end of the logs (still open
+// at the run's moment), is not counted, with a notice. A log that cannot be
+// opened is shown, written to the run log and named with its reason on
+// standard error. False (an error on standard error) when a read error broke
+// off a log or no log could be read: the run cannot report the day.
 bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string_view dayFilter,
-                       int year, Console& console, Statistics& statistics);
+                       std::string_view nextDayFilter, int year, Console& console,
+                       Statistics& statistics);
 
 // Receives each prepared line of a log, in file order, with the file offset
 // of the piece that it was cut from: a view into the reader's buffer, valid
@@ -63,5 +68,16 @@ void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandle
 // The same result, piece by piece with a 1024-byte line buffer: the plain
 // reading that ReadLogPieces must equal.
 void ReadLogPiecesByLine(std::FILE* file, std::string_view dayFilter, const LineHandler& handle);
+
+// Receives a piece as LineHandler does, and whether it holds the day filter.
+using FollowingLineHandler =
+    std::function<void(std::string_view line, std::uint64_t offset, bool dayLine)>;
+
+// ReadLogPieces (blockSize 0: ReadLogPiecesByLine) that also hands on the
+// first piece of every other line while following() is true, as the log
+// analysis does behind the last line of the day while a session is open.
+void ReadLogPiecesFollowing(std::FILE* file, std::string_view dayFilter,
+                            const FollowingLineHandler& handle,
+                            const std::function<bool()>& following, std::size_t blockSize);
 
 }  // namespace zelto

@@ -181,6 +181,101 @@ void BookEndedSession(Statistics& statistics, int entryIndex, const std::string&
   BookSession(statistics, entryIndex, nodeName, direction, startCode, received, sent);
 }
 
+namespace {
+
+// A cell's sessions as the marks count them: one, or two for "two or more".
+int ActivityCount(char cell) { return cell == kHalfBlock ? 1 : cell == kFullBlock ? 2 : 0; }
+
+// A direction cell's sessions each way; "X" stands for both ways and three or
+// more in all, which (2, 1) gives again.
+struct DirectionCount {
+  int in = 0, out = 0;
+};
+
+DirectionCount DirectionOf(char cell) {
+  switch (cell) {
+    case 'i':
+      return {1, 0};
+    case 'I':
+      return {2, 0};
+    case 'o':
+      return {0, 1};
+    case 'O':
+      return {0, 2};
+    case 'x':
+      return {1, 1};
+    case 'X':
+      return {2, 1};
+    default:
+      return {};
+  }
+}
+
+char DirectionCell(DirectionCount n, char empty) {
+  if (n.in > 0 && n.out > 0) return n.in + n.out == 2 ? 'x' : 'X';
+  if (n.in > 0) return n.in == 1 ? 'i' : 'I';
+  if (n.out > 0) return n.out == 1 ? 'o' : 'O';
+  return empty;
+}
+
+void AddRowNumbers(StatRow& into, const StatRow& from) {
+  into.sessions = SaturatingAdd(into.sessions, from.sessions);
+  into.received = SaturatingAdd(into.received, from.received);
+  into.sent = SaturatingAdd(into.sent, from.sent);
+}
+
+}  // namespace
+
+void MergeActivityRow(StatRow& into, const StatRow& from) {
+  AddRowNumbers(into, from);
+  for (std::size_t i = 0; i < into.grid.size() && i < from.grid.size(); ++i) {
+    const int n = ActivityCount(into.grid[i]) + ActivityCount(from.grid[i]);
+    if (n > 0) into.grid[i] = n == 1 ? kHalfBlock : kFullBlock;
+  }
+}
+
+void MergeDirectionRow(StatRow& into, const StatRow& from) {
+  AddRowNumbers(into, from);
+  for (std::size_t i = 0; i < into.grid.size() && i < from.grid.size(); ++i) {
+    const DirectionCount a = DirectionOf(into.grid[i]), b = DirectionOf(from.grid[i]);
+    into.grid[i] = DirectionCell({a.in + b.in, a.out + b.out}, into.grid[i]);
+  }
+}
+
+void MergeStatistics(Statistics& into, const Statistics& from) {
+  RunTotals& totals = into.totals;
+  totals.sessions = SaturatingAdd(totals.sessions, from.totals.sessions);
+  totals.bytesReceived = SaturatingAdd(totals.bytesReceived, from.totals.bytesReceived);
+  totals.bytesSent = SaturatingAdd(totals.bytesSent, from.totals.bytesSent);
+  totals.onlineSeconds = SaturatingAdd(totals.onlineSeconds, from.totals.onlineSeconds);
+  for (std::size_t i = 0; i < from.LineStati.rows.size() && i < into.LineStati.rows.size(); ++i) {
+    MergeActivityRow(into.LineStati.rows[i], from.LineStati.rows[i]);
+  }
+  for (std::size_t i = 0; i < from.InOutStati.rows.size() && i < into.InOutStati.rows.size(); ++i) {
+    MergeDirectionRow(into.InOutStati.rows[i], from.InOutStati.rows[i]);
+  }
+  StatTable& nodes = into.NodeStati;
+  for (const StatRow& row : from.NodeStati.rows) {
+    const std::size_t found = nodes.index.Find(row.name, nodes.rows);
+    if (found != NameIndex::npos) {
+      MergeActivityRow(nodes.rows[found], row);
+    } else {
+      nodes.rows.push_back(row);
+      nodes.index.Add(row.name, nodes.rows.size() - 1);
+    }
+  }
+  for (const auto& [address, counts] : from.binkdNodes) {
+    BinkdNodeCounts& sum = into.binkdNodes[address];
+    for (auto field : {&BinkdNodeCounts::inOk, &BinkdNodeCounts::inFailed, &BinkdNodeCounts::outOk,
+                       &BinkdNodeCounts::outFailed, &BinkdNodeCounts::unreached,
+                       &BinkdNodeCounts::filesReceived, &BinkdNodeCounts::filesSent,
+                       &BinkdNodeCounts::bytesReceived, &BinkdNodeCounts::bytesSent}) {
+      sum.*field = SaturatingAdd(sum.*field, counts.*field);
+    }
+    sum.transferSeconds += counts.transferSeconds;
+  }
+}
+
 std::string NodeAddressText(const NodeAddress& address) {
   std::string text = std::to_string(address.zone) + ":" + std::to_string(address.net) + "/" +
                      std::to_string(address.node);

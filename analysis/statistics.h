@@ -12,6 +12,9 @@
 
 namespace zelto {
 
+// How many dialects the MAILER setting knows, with "none" (frame/settings.h).
+inline constexpr std::size_t kDialectCount = 5;
+
 inline constexpr char kBar = '\xB3';                // "│"
 inline constexpr char kHalfBlock = '\xDE';          // one session began in the cell
 inline constexpr char kFullBlock = '\xDB';          // two or more began there
@@ -99,7 +102,8 @@ struct SessionState {
   std::string nodeName;  // 15 characters once set
   std::int64_t received = 0;
   std::int64_t sent = 0;
-  std::string summaryLine;  // CANTA and BINK: last transfer summary line, as logged
+  std::string summaryLine;   // CANTA and BINK: last transfer summary line, as logged
+  std::int64_t counted = 0;  // XENIA: sessions counted at the address lines of this one
 };
 
 // What reading one MAILERLOG entry found.
@@ -108,7 +112,16 @@ struct LogSummary {
   int error = 0;              // errno of the failed open or read; 0 when none
   std::int64_t size = 0;      // bytes of the file when it was opened
   std::int64_t dayLines = 0;  // lines (pieces) of the analysed day handed on
+  // Lines of the day by the dialect whose layout they have (kNoDialect: none
+  // known), counted until one in the configured dialect's layout is seen.
+  std::int64_t layoutLines[kDialectCount] = {};
 };
+
+// Adds the sessions, volumes and grid of `from` to `into`: the cells as if
+// the sessions of both had been booked into one row (activity: one or more;
+// direction: how many each way).
+void MergeActivityRow(StatRow& into, const StatRow& from);
+void MergeDirectionRow(StatRow& into, const StatRow& from);
 
 // A FidoNet address as numbers, ordered zone, net, node, point.
 struct NodeAddress {
@@ -168,6 +181,11 @@ void BookNodeSession(Statistics& statistics, const std::string& nodeName, std::i
 // does not touch the run totals.
 void BookSession(Statistics& statistics, int entryIndex, const std::string& nodeName,
                  Direction direction, TimeCode startCode, std::int64_t received, std::int64_t sent);
+
+// Adds the tables and run totals of `from`, read from a later part of the
+// logs, to `into`: node rows by name, line rows by entry, binkd's per-node
+// counts by address. The session state and the log summaries stay.
+void MergeStatistics(Statistics& into, const Statistics& from);
 
 // The step every dialect reader takes when a session ends: its bytes go into
 // the run totals, and it is booked as BookSession does. Counting the session

@@ -71,6 +71,7 @@ void Identify(std::string_view text, Statistics& statistics) {
   if (!(Contains(address, ":") && Contains(address, "/"))) address = "Unbekannt";
   session.nodeName = NodeName(address);
   statistics.totals.sessions = SaturatingAdd(statistics.totals.sessions, 1);
+  session.counted = SaturatingAdd(session.counted, 1);
   session.phase = SessionPhase::kIdentified;
 }
 
@@ -87,21 +88,24 @@ void EndSession(std::string_view text, int entryIndex, Statistics& statistics) {
                    session.received, session.sent);
   session.phase = SessionPhase::kIdle;
   session.direction = Direction::kIncoming;
+  session.counted = 0;
 }
 
 }  // namespace
 
-void HandleXeniaLine(std::string_view line, int entryIndex, Statistics& statistics) {
+void HandleXeniaLine(std::string_view line, int entryIndex, Statistics& statistics,
+                     bool following) {
   SessionState& session = statistics.session;
   // Every keyword stands at the start of the message text: the "Name:",
   // "City:" and "Sysop:" lines and the file names of transfers are the
   // remote's text.
   const std::string_view text = MessageText(line);
   if (StartsWithKeyword(text, "CONNECTED ") || StartsWithKeyword(text, "INCOMING CALL AT")) {
-    session.phase = SessionPhase::kConnected;
+    session.phase = following ? SessionPhase::kIdle : SessionPhase::kConnected;
     session.startCode = LineTime(line);
     session.received = 0;
     session.sent = 0;
+    session.counted = 0;
   }
   // Xenia writes " : begin (task=N)", or " : begin" alone when it runs
   // without a task number.

@@ -182,8 +182,8 @@ TEST(Binkd, OnlineTimeAcrossMidnightAndTheEndOfSummerTime) {
     int position;
   };
   const Case cases[] = {
-      {"16 Dec 23:50:00", "17 Dec 00:10:00", 600, 63},  // crossed midnight: 600 s of the day
-      {"27 Oct 02:59:50", "27 Oct 02:00:10", 20, 22},   // 3:00 summer time became 2:00
+      {"16 Dec 23:50:00", "17 Dec 00:10:00", 1200, 63},  // crossed midnight: counted whole
+      {"27 Oct 02:59:50", "27 Oct 02:00:10", 20, 22},    // 3:00 summer time became 2:00
       {"16 Dec 00:00:00", "16 Dec 23:59:59", 86399, 16},
   };
   for (const Case& c : cases) {
@@ -249,7 +249,10 @@ TEST(Binkd, RealLogsOfTwoNodesThroughTheDriver) {
   EXPECT_EQ(s.totals.onlineSeconds, 0);
 }
 
-TEST(Binkd, SessionAcrossMidnightIsBookedOnNeitherDay) {
+// A session belongs to the day it began: on the 16th, the two sessions
+// begun before midnight count whole (the done line of 77 lies ten minutes
+// into the 17th), the one begun after it does not; on the 17th only that one.
+TEST(Binkd, SessionAcrossMidnightIsBookedOnTheDayItBegan) {
   test::TempDir dir;
   WriteFileLines(dir.File("binkd.log"),
                  {
@@ -267,15 +270,16 @@ TEST(Binkd, SessionAcrossMidnightIsBookedOnNeitherDay) {
     t.run.settings.MAILERLOG = {{dir.File("binkd.log"), "X"}};
     AnalyseMailerLogs(t.run);
     const Statistics& s = t.run.statistics;
-    // Today: the done lines of 77 and 78 have no opening line of the day.
-    // Yesterday: 77 and 78 never reach their done lines.
     const std::vector<std::string> nodes =
         yesterday
-            ? std::vector<std::string>{}
+            ? std::vector<std::string>{Row("2:1/2", {{63, kHalfBlock}}, "  1      100        0"),
+                                       Row("2:1/1", {{63, kHalfBlock}}, "  1        0      500")}
             : std::vector<std::string>{Row("2:1/3", {{17, kHalfBlock}}, "  1        0        0")};
     EXPECT_EQ(RowTexts(s.NodeStati), nodes) << yesterday;
-    EXPECT_EQ(s.totals.sessions, yesterday ? 0 : 1);
-    EXPECT_EQ(s.totals.onlineSeconds, yesterday ? 0 : 30);
+    EXPECT_EQ(s.totals.sessions, yesterday ? 2 : 1);
+    // 23:50:00 to 00:10:00, which holds 23:59:59 to 00:00:01.
+    EXPECT_EQ(s.totals.onlineSeconds, yesterday ? 1200 : 30);
+    EXPECT_EQ(t.Stderr(), "");
   }
 }
 
@@ -334,7 +338,7 @@ TEST(Binkd, ParallelSessionsCountTheirCommonTimeOnce) {
   }
 }
 
-TEST(Binkd, OnlineTimeIsTheUnionOfPeriodsWithinTheDay) {
+TEST(Binkd, OnlineTimeIsTheUnionOfPeriodsOfTheDayAndTheNext) {
   struct Case {
     std::vector<BinkdPeriod> periods;
     std::int64_t covered;
@@ -343,8 +347,9 @@ TEST(Binkd, OnlineTimeIsTheUnionOfPeriodsWithinTheDay) {
       {{}, 0},
       {{{100, 200}, {150, 250}, {250, 300}, {400, 400}}, 200},  // overlap, touch, empty
       {{{500, 600}, {0, 1000}, {2000, 2001}}, 1001},            // one inside another
-      {{{-50, 50}, {86000, 90000}}, 50 + 400},                  // clipped to the day
+      {{{-50, 50}, {86000, 90000}}, 50 + 4000},                 // into the next day
       {{{0, 86400}, {0, 86400}, {3600, 7200}}, 86400},          // never above a day
+      {{{170000, 180000}}, 2 * 86400 - 170000},                 // clipped to two days
   };
   for (const Case& c : cases) {
     std::vector<BinkdPeriod> periods = c.periods;

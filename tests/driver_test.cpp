@@ -1,6 +1,8 @@
 #include "analysis/driver.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "frame/files.h"
 #include "frame/settings.h"
 #include "frame/text.h"
+#include "report/report.h"
 #include "run/run.h"
 #include "test_support.h"
 
@@ -90,12 +93,13 @@ TEST(Driver, YesterdayRunReadsOnlyTheLinesOfYesterday) {
   node.t.run.yesterday = true;
   AnalyseMailerLogs(node.t.run);
   const Statistics& s = node.t.run.statistics;
-  // The 14th holds a connect at 23:58 and a cost line without a summary:
-  // seconds, but no session.
+  // The 14th holds a connect at 23:58, which the begin line of 00:01:10 on
+  // the 15th ends unbooked; the cost line stamped the 14th behind it then
+  // finds no session open and adds no seconds.
   EXPECT_TRUE(s.NodeStati.rows.empty());
   EXPECT_EQ(s.LineStati.rows.size(), 3u);
   EXPECT_EQ(s.totals.sessions, 0);
-  EXPECT_EQ(s.totals.onlineSeconds, 7);
+  EXPECT_EQ(s.totals.onlineSeconds, 0);
 }
 
 TEST(Driver, EntriesWithoutReadableLogOrDialectKeepEmptyRows) {
@@ -335,6 +339,71 @@ TEST(Driver, BlockReaderEqualsLineByLineReading) {
   }
 }
 
+// While a session is open behind the day's lines, the block reader hands on
+// every line, as the plain reading does, over block edges, long lines and
+// NUL bytes: a day line with "open" switches following on, any line with
+// "shut" off.
+TEST(Driver, BlockReaderFollowsAsLineByLineReading) {
+  std::mt19937 random(20261216);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random()) % n; };
+  std::string log;
+  for (int i = 0; i < 20000; ++i) {
+    std::string line = std::string(pick(8) == 0 ? " 15 Dec " : " 16 Dec ") + "10:00:00 " +
+                       (pick(5) == 0   ? "open"
+                        : pick(4) == 0 ? "shut"
+                                       : "text");
+    switch (pick(10)) {
+      case 0:
+        line += std::string(900 + pick(2300), 'x') + " 15 Dec shut";
+        break;
+      case 1:
+        line.insert(pick(line.size()), 1, '\0');
+        break;
+      case 2:
+        line = "";
+        break;
+      case 3:
+        line = std::string(1010 + pick(20), 'p') + " 15 Dec open";
+        break;
+      default:
+        break;
+    }
+    log += line + "\n";
+  }
+  test::TempDir dir;
+  test::WriteFile(dir.File("follow.log"), log);
+  const auto read = [&](std::size_t blockSize) {
+    std::vector<std::string> seen;
+    bool following = false;
+    FilePtr file = OpenFile(dir.File("follow.log"), "r");
+    ReadLogPiecesFollowing(
+        file.get(), " 15 Dec ",
+        [&](std::string_view line, std::uint64_t offset, bool dayLine) {
+          seen.push_back(std::to_string(offset) + (dayLine ? " day " : " next ") +
+                         std::string(line));
+          if (dayLine && line.find("open") != std::string_view::npos) following = true;
+          if (line.find("shut") != std::string_view::npos) following = false;
+        },
+        [&] { return following; }, blockSize);
+    return seen;
+  };
+  const std::vector<std::string> reference = read(0);
+  ASSERT_GT(std::count_if(reference.begin(), reference.end(),
+                          [](const std::string& s) { return s.find(" next ") != s.npos; }),
+            1000);
+  for (const std::size_t block : {std::size_t{1000}, std::size_t{4096}, std::size_t{1} << 20}) {
+    const std::vector<std::string> got = read(block);
+    EXPECT_EQ(got.size(), reference.size());
+    for (std::size_t i = 0; i < got.size() && i < reference.size(); ++i) {
+      if (got[i] != reference[i]) {
+        ADD_FAILURE() << block << " at " << i << ": " << got[i].substr(0, 80) << " / "
+                      << reference[i].substr(0, 80) << " prev " << got[i - 1].substr(0, 60);
+        break;
+      }
+    }
+  }
+}
+
 // Text that a remote system supplies (its system name, sysop, location, free
 // text) lands in lines the mailer writes about it. However that text is made,
 // spread over a line longer than 1023 bytes or holding the keywords of other
@@ -527,6 +596,228 @@ TEST(Driver, ReadersBookALineAsItsUpperCasedForm) {
       return out;
     };
     EXPECT_EQ(counts(raw), counts(upper)) << static_cast<int>(dialect);
+  }
+}
+
+// One dial-up session in the lines of a dialect: its connect line, the line
+// that names the remote and its volumes, and its end line, stamped "DD Mon
+// HH:MM:SS" each; received and sent in thousands of bytes.
+std::vector<std::string> DialUpSession(Dialect dialect, const std::string& connect,
+                                       const std::string& middle, const std::string& end,
+                                       const std::string& node, int received, int sent,
+                                       int seconds) {
+  if (dialect == kXenia) {
+    return {
+        "+ " + connect + " XEN  Incoming call at 33600 bps /ARQ",
+        "= " + middle + " XEN  Address: " + node + "@fidonet",
+        "+ " + middle + Format(" XEN  HRECV: a.pkt (%d000b), 0 min.", received),
+        "+ " + middle + Format(" XEN  HSEND: b.pkt (%d000b), 0 min.", sent),
+        "+ " + end + Format(" XEN  Incoming session for %d:%02d min.", seconds / 60, seconds % 60)};
+  }
+  const std::string tag = dialect == kBink ? ".00 BINK " : ".00 CANT ";
+  return {"  " + connect + tag + "'CONNECT 33600'",
+          "  " + middle + tag +
+              Format("Received: 1/%dK Sent: 1/%dK Total: 2/1K CPS: 9", received, sent),
+          "* " + end + tag + Format("Seconds: %d  Tariff: 0  Fee: 0  RFee: 0  System: ", seconds) +
+              node + "@fidonet"};
+}
+
+void AppendLines(std::string& log, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) log += line + "\n";
+}
+
+// A session belongs to the day it began, in every dial-up dialect: one begun
+// on the 14th and ended on the 15th, one of the 15th, one begun at 23:59 on
+// the 15th and ended on the 16th, one of the 16th. Each day counts its own.
+TEST(Driver, DialUpSessionAcrossMidnightCountsOnTheDayItBegan) {
+  UseBerlinTime();
+  test::TempDir dir;
+  for (const Dialect dialect : {kBink, kCanta, kXenia}) {
+    std::string log;
+    AppendLines(log, DialUpSession(dialect, "14 Dec 23:58:00", "15 Dec 00:00:30", "15 Dec 00:01:00",
+                                   "1:1/1", 1, 0, 120));
+    AppendLines(log, DialUpSession(dialect, "15 Dec 10:00:00", "15 Dec 10:00:30", "15 Dec 10:01:00",
+                                   "1:1/2", 2, 1, 60));
+    AppendLines(log, DialUpSession(dialect, "15 Dec 23:59:00", "16 Dec 00:00:50", "16 Dec 00:01:00",
+                                   "1:1/3", 3, 4, 120));
+    AppendLines(log, DialUpSession(dialect, "16 Dec 00:05:00", "16 Dec 00:05:30", "16 Dec 00:06:00",
+                                   "1:1/4", 5, 0, 60));
+    test::WriteFile(dir.File("mailer.log"), log);
+    struct Day {
+      int day;
+      std::vector<std::string> nodes;
+      RunTotals totals;  // sessions, received, sent, online seconds
+    };
+    const Day days[] = {
+        {14,
+         {"1:1/1          " + Grid({{63, '\xDE'}}) + "  1     1000        0"},
+         {1, 1000, 0, 120}},
+        {15,
+         {"1:1/2          " + Grid({{36, '\xDE'}}) + "  1     2000     1000",
+          "1:1/3          " + Grid({{63, '\xDE'}}) + "  1     3000     4000"},
+         {2, 5000, 5000, 180}},
+        {16,
+         {"1:1/4          " + Grid({{16, '\xDE'}}) + "  1     5000        0"},
+         {1, 5000, 0, 60}},
+    };
+    for (const Day& d : days) {
+      test::TestRun t(test::LocalInstant(2026, 12, 17, 9, 0, 0));
+      t.run.analysedDay = test::LocalInstant(2026, 12, d.day, 12, 0, 0);
+      t.run.settings.MAILER = dialect;
+      t.run.settings.MAILERLOG = {{dir.File("mailer.log"), "X"}};
+      AnalyseMailerLogs(t.run);
+      const Statistics& s = t.run.statistics;
+      const std::string what = Format("dialect %d, day %d", static_cast<int>(dialect), d.day);
+      EXPECT_EQ(Rows(s.NodeStati), d.nodes) << what;
+      EXPECT_EQ(s.totals.sessions, d.totals.sessions) << what;
+      EXPECT_EQ(s.totals.bytesReceived, d.totals.bytesReceived) << what;
+      EXPECT_EQ(s.totals.bytesSent, d.totals.bytesSent) << what;
+      EXPECT_EQ(s.totals.onlineSeconds, d.totals.onlineSeconds) << what;
+      EXPECT_EQ(s.LineStati.rows[0].sessions, d.totals.sessions) << what;
+      EXPECT_EQ(t.Stderr(), "") << what;
+    }
+  }
+}
+
+// The lines behind midnight are followed into the next file of a pattern
+// (the log rotated at midnight) and across the turn of the year; a session
+// without an end by the end of the following day, or still open where the
+// logs end, is not counted, and a notice says so.
+TEST(Driver, SessionOfTheDayIsFollowedUpToTheEndOfTheFollowingDay) {
+  UseBerlinTime();
+  struct Case {
+    const char* what;
+    int month, day;
+    std::vector<std::vector<std::string>> files;  // oldest first
+    std::int64_t sessions, online;
+    std::string stderrText;
+  };
+  const std::string kNotice = "zelto: 1 session(s) of the day not ended yet: not counted\n";
+  const auto session = [](const char* connect, const char* middle, const char* end) {
+    return DialUpSession(kBink, connect, middle, end, "1:1/1", 1, 1, 77);
+  };
+  std::vector<std::string> newYear = {"  30 Dec 10:00:00.00 BINK begin, BT/2"};
+  for (const std::string& line : session("31 Dec 23:59:00", "01 Jan 00:00:10", "01 Jan 00:01:00")) {
+    newYear.push_back(line);
+  }
+  const Case cases[] = {
+      {"ended unbooked by a begin line behind midnight",
+       12,
+       15,
+       {{session("15 Dec 23:59:00", "15 Dec 23:59:59", "16 Dec 00:01:00")[0],
+         session("15 Dec 23:59:00", "15 Dec 23:59:59", "16 Dec 00:01:00")[1],
+         "+ 16 Dec 00:00:00.00 BINK begin, BT/2",
+         session("15 Dec 23:59:00", "15 Dec 23:59:59", "16 Dec 00:01:00")[2]}},
+       0,
+       0,
+       ""},
+      {"the end in the next file",
+       12,
+       15,
+       {{session("15 Dec 23:59:00", "15 Dec 23:59:59", "16 Dec 00:01:00")[0],
+         session("15 Dec 23:59:00", "15 Dec 23:59:59", "16 Dec 00:01:00")[1]},
+        {session("15 Dec 23:59:00", "15 Dec 23:59:59", "16 Dec 00:01:00")[2]}},
+       1,
+       77,
+       ""},
+      {"no end by the end of the 16th",
+       12,
+       15,
+       {session("15 Dec 23:59:00", "16 Dec 08:00:00", "17 Dec 00:01:00")},
+       0,
+       0,
+       kNotice},
+      {"still open where the log ends",
+       12,
+       15,
+       {{session("15 Dec 23:59:00", "16 Dec 08:00:00", "16 Dec 08:01:00")[0]}},
+       0,
+       0,
+       kNotice},
+      {"across the turn of the year", 12, 31, {newYear}, 1, 77, ""},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    for (std::size_t i = 0; i < c.files.size(); ++i) {
+      std::string log;
+      AppendLines(log, c.files[i]);
+      const std::string path = dir.File(Format("bink.log.%zu", c.files.size() - i));
+      test::WriteFile(path, log);
+      // Oldest first by modification time; the newest file is of 2027 when
+      // the log crossed the turn of the year.
+      const std::time_t written =
+          test::LocalInstant(2026, c.month, c.day, 23, 0, 0) + 86400 + static_cast<std::time_t>(i);
+      const timespec times[2] = {{written, 0}, {written, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+    test::TestRun t(test::LocalInstant(2027, 1, 2, 9, 0, 0));
+    t.run.analysedDay = test::LocalInstant(2026, c.month, c.day, 12, 0, 0);
+    t.run.settings.MAILER = kBink;
+    t.run.settings.MAILERLOG = {{dir.File("bink.log*"), "X"}};
+    AnalyseMailerLogs(t.run);
+    EXPECT_EQ(t.run.statistics.totals.sessions, c.sessions) << c.what;
+    EXPECT_EQ(t.run.statistics.totals.onlineSeconds, c.online) << c.what;
+    EXPECT_EQ(t.Stderr(), c.stderrText) << c.what;
+  }
+}
+
+// A log in many files (a pattern over its rotated parts) gives what the same
+// lines in one file give: each file is read on its own and merged, node rows
+// by name, the grid cells of a line and of its directions by their counts
+// (in, out and both ways within one cell across files).
+TEST(Driver, LogInManyFilesCountsAsOneFile) {
+  UseBerlinTime();
+  std::vector<std::vector<std::string>> sessions;
+  for (int k = 0; k < 60; ++k) {
+    const int minute = 8 * 60 + k * 13;
+    const std::string start = Format("15 Dec %02d:%02d:00", minute / 60, minute % 60);
+    const std::string end = Format("15 Dec %02d:%02d:30", minute / 60, minute % 60);
+    std::vector<std::string> lines;
+    if (k % 3 == 0) lines.push_back(": " + start + ".00 BINK Dialing 0301234567");
+    for (const std::string& line :
+         DialUpSession(kBink, start, end, end, Format("1:1/%d", k % 7), k % 5, k % 4, 30)) {
+      lines.push_back(line);
+    }
+    sessions.push_back(lines);
+  }
+  const auto analyse = [&](std::size_t files) {
+    test::TempDir dir;
+    for (std::size_t f = 0; f < files; ++f) {
+      std::string log;
+      for (std::size_t k = f * sessions.size() / files; k < (f + 1) * sessions.size() / files;
+           ++k) {
+        AppendLines(log, sessions[k]);
+      }
+      const std::string path = dir.File(Format("bink.log.%03zu", files - f));
+      test::WriteFile(path, log);
+      const std::time_t written =
+          test::LocalInstant(2026, 12, 15, 20, 0, 0) + static_cast<std::time_t>(f);
+      const timespec times[2] = {{written, 0}, {written, 0}};
+      EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+    test::TestRun t(test::LocalInstant(2026, 12, 15, 23, 0, 0));
+    t.run.settings.MAILER = kBink;
+    t.run.settings.MAILERLOG = {{dir.File("bink.log.*"), "X"}};
+    AnalyseMailerLogs(t.run);
+    SortNodeRows(t.run.statistics.NodeStati);
+    return t.run.statistics;
+  };
+  const Statistics one = analyse(1);
+  ASSERT_EQ(one.totals.sessions, 60);
+  for (const std::size_t files : {std::size_t{7}, std::size_t{60}}) {
+    const Statistics many = analyse(files);
+    EXPECT_EQ(Rows(many.NodeStati), Rows(one.NodeStati)) << files;
+    EXPECT_EQ(Rows(many.LineStati), Rows(one.LineStati)) << files;
+    EXPECT_EQ(Rows(many.InOutStati), Rows(one.InOutStati)) << files;
+    EXPECT_EQ(many.totals.sessions, one.totals.sessions) << files;
+    EXPECT_EQ(many.totals.onlineSeconds, one.totals.onlineSeconds) << files;
+    EXPECT_EQ(many.totals.bytesReceived, one.totals.bytesReceived) << files;
+    EXPECT_EQ(many.logs[0].dayLines, one.logs[0].dayLines) << files;
+  }
+  // The grid of the line holds cells of one, two and more sessions, each way.
+  const std::string& directions = one.InOutStati.rows[0].grid;
+  for (const char mark : {'i', 'I', 'x', 'X'}) {
+    EXPECT_NE(directions.find(mark), std::string::npos) << mark << " " << directions;
   }
 }
 

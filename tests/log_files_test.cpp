@@ -68,7 +68,8 @@ TEST(LogFiles, RotatedSetIsOneLogReadOldestFirstEachFileOnce) {
   t.run.settings.BINKDSTATISTIK = true;
   t.run.settings.MAILERLOG.push_back({dir.File("binkd*"), "X"});
   Statistics& statistics = t.run.statistics;
-  AnalyseMailerLogs(t.run.settings, t.run.clock, " 16 Dec ", 2026, t.run.console, statistics);
+  AnalyseMailerLogs(t.run.settings, t.run.clock, " 16 Dec ", " 17 Dec ", 2026, t.run.console,
+                    statistics);
   // The session that began in the compressed file ends in the plain one; the
   // failed incoming call follows. Bytes: 12359 sent, 54321 received.
   ASSERT_EQ(statistics.NodeStati.rows.size(), 1u);

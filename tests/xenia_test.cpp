@@ -218,11 +218,14 @@ TEST(Xenia, TwoLogsOfADay) {
             (std::vector<std::string>{
                 "MODEM 1        " + Grid({{30, 'o'}}) + "  1     5532     2345",
                 "Line-Nr    2   " + Grid({{43, 'i'}, {44, 'i'}}) + "  2   204810        0"}));
-  EXPECT_EQ(s.totals.sessions, 5);
+  // The call of 14:00 is still open at the run's moment: its address line
+  // counts no session, and a notice says so.
+  EXPECT_EQ(s.totals.sessions, 4);
   EXPECT_EQ(s.totals.onlineSeconds, 97 + 52 + 30);
   EXPECT_EQ(s.totals.bytesReceived, 210342);
   EXPECT_EQ(s.totals.bytesSent, 2345);
-  EXPECT_EQ(s.session.phase, kIdentified);  // the call of 14:00 is still open
+  EXPECT_EQ(s.session.phase, kIdle);
+  EXPECT_EQ(t.Stderr(), "zelto: 1 session(s) of the day not ended yet: not counted\n");
 }
 
 // The reconstructed Xenia log: eight calls of 16 December. Read as the
