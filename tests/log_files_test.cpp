@@ -172,8 +172,8 @@ TEST(LogFiles, ACutGzipLogNamesTheFileAndZlibsFinding) {
   test::TestRun t(test::LocalInstant(2026, 12, 16, 15, 0, 0));
   t.run.settings.MAILER = kBinkd;
   t.run.settings.MAILERLOG.push_back({dir.File("binkd*"), "X"});
-  EXPECT_FALSE(AnalyseMailerLogs(t.run.settings, t.run.clock, " 16 Dec ", 2026, t.run.console,
-                                 t.run.statistics));
+  EXPECT_FALSE(AnalyseMailerLogs(t.run.settings, t.run.clock, " 16 Dec ", " 17 Dec ", 2026,
+                                 t.run.console, t.run.statistics));
   EXPECT_NE(t.Stderr().find("zelto: cannot read mailer log '" + dir.File("binkd.1.gz") +
                             "': unexpected end of file\n"),
             std::string::npos)
