@@ -26,6 +26,7 @@
 #include "analysis/dialects.h"
 #include "analysis/log_years.h"
 #include "frame/console.h"
+#include "frame/date_lines.h"
 #include "frame/files.h"
 #include "frame/log_files.h"
 #include "frame/runlog.h"
@@ -447,6 +448,21 @@ bool PastFollowingDay(std::string_view line, const DayTexts& days) {
   return ahead > 0 && ahead < 6 * 32;
 }
 
+// The day filter (" 15 Dec ") of the day after the one of dayFilter in the
+// year; "" for a filter that names no day.
+std::string FollowingDayFilter(std::string_view dayFilter, int year) {
+  const int ordinal = DayOrdinal("x" + std::string(dayFilter));
+  if (ordinal < 0) return "";
+  // Noon of the next day; mktime carries the day into the next month and year.
+  std::tm next{};
+  next.tm_year = year - 1900;
+  next.tm_mon = ordinal / 32 - 1;
+  next.tm_mday = ordinal % 32 + 1;
+  next.tm_hour = 12;
+  next.tm_isdst = -1;
+  return DateLineAt(std::mktime(&next), DateLineKind::DayFilter, true);
+}
+
 // What the lines of a log change.
 struct LogState {
   Statistics statistics;
@@ -607,16 +623,15 @@ void NoteUnendedSessions(Console& console, std::int64_t unended) {
 }  // namespace
 
 bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string_view dayFilter,
-                       std::string_view nextDayFilter, int year, Console& console,
-                       Statistics& statistics) {
+                       int year, Console& console, Statistics& statistics) {
   LogState state;  // binkd's parallel sessions too stay open across log files
   state.statistics = std::move(statistics);
   state.statistics.session = SessionState{};
   state.statistics.totals = RunTotals{};
   state.statistics.logs.assign(settings.MAILERLOG.size(), LogSummary{});
   state.binkd.countNodes = settings.BINKDSTATISTIK;
-  const std::string nextStamp = "x" + std::string(nextDayFilter);
-  const DayTexts days{dayFilter, nextDayFilter, DayOrdinal(nextStamp)};
+  const std::string nextDayFilter = FollowingDayFilter(dayFilter, year);
+  const DayTexts days{dayFilter, nextDayFilter, DayOrdinal("x" + nextDayFilter)};
   const Dialect dialect = settings.MAILER;
   Print(console, "\n");
 

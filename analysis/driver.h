@@ -28,8 +28,7 @@ namespace zelto {
 // standard error. False (an error on standard error) when a read error broke
 // off a log or no log could be read: the run cannot report the day.
 bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string_view dayFilter,
-                       std::string_view nextDayFilter, int year, Console& console,
-                       Statistics& statistics);
+                       int year, Console& console, Statistics& statistics);
 
 // Receives each prepared line of a log, in file order, with the file offset
 // of the piece that it was cut from: a view into the reader's buffer, valid

@@ -56,16 +56,8 @@ std::string AnalysedDayText(const Run& run, DateLineKind kind) {
 int AnalysedYear(const Run& run) { return LocalTime(AnalysedDayInstant(run)).tm_year + 1900; }
 
 void AnalyseMailerLogs(Run& run) {
-  // Noon of the day after the analysed one; mktime carries the day over into
-  // the next month and year.
-  std::tm next = LocalTime(AnalysedDayInstant(run));
-  next.tm_mday += 1;
-  next.tm_hour = 12;
-  next.tm_min = next.tm_sec = 0;
-  next.tm_isdst = -1;
-  const std::string nextDay = DateLineAt(std::mktime(&next), DateLineKind::DayFilter, true);
   if (!AnalyseMailerLogs(run.settings, run.clock, AnalysedDayText(run, DateLineKind::DayFilter),
-                         nextDay, AnalysedYear(run), run.console, run.statistics)) {
+                         AnalysedYear(run), run.console, run.statistics)) {
     FatalError(run);
   }
 }
