@@ -1,41 +1,135 @@
 #!/bin/bash
 # The Debian package, as a sysop gets it: built with dpkg-buildpackage in a
-# copy of the source tree (the tree itself stays clean), linted, its binary's
-# hardening checked, installed on this machine, the example node run through
-# the installed binary, the installed configuration run as the mailer's user
-# ftn into /var/lib/zelto and /var/log/zelto, the units verified, and the
-# package purged again. A user ftn that the package created is removed too,
-# so that the machine ends as it was.
+# copy of the source tree (the tree itself stays clean), linted and its
+# contents checked; then, run as root, installed, the example node run
+# through the installed binary, the installed configuration run as the
+# mailer's user ftn into /var/lib/zelto and /var/log/zelto, the units
+# verified, and the package purged again. The machine is never changed: the
+# installation happens in a private mount namespace whose /etc, /var and /usr
+# are throwaway overlays of the real ones, and the test checks afterwards
+# that nothing under /etc, /var/lib/dpkg or /lib/systemd and no user or
+# group changed. Without root or overlays the installation is skipped; the
+# build, lintian and the contents checks always run.
 set -u
 zelto=$(realpath "$1")
 fixtures=$(realpath "$2")
 build=$(dirname "$zelto")
 source_dir=$(dirname "$(dirname "$fixtures")")
+export LC_ALL=C TZ=Europe/Berlin
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+
+# The package installed, run and purged: called inside the private mount
+# namespace (this script again, with the work directory and the package).
+install_run_purge() {
+  local work=$1 deb=$2 layer node rc fail=0
+  # Throwaway layers over the places a package and its scripts write to; the
+  # real directories below them stay as they are. (/lib is /usr/lib.)
+  for layer in etc var usr; do
+    mkdir -p "$work/layers/$layer/upper" "$work/layers/$layer/work"
+    mount -t overlay "overlay-$layer" \
+      -o "lowerdir=/$layer,upperdir=$work/layers/$layer/upper,workdir=$work/layers/$layer/work" \
+      "/$layer" || { echo "cannot lay an overlay over /$layer"; return 77; }
+  done
+  # The maintainer scripts must not reach the machine's own systemd.
+  if [ -d /run/systemd/system ]; then mount -t tmpfs none /run/systemd || return 77; fi
+  dpkg -i "$deb" >"$work/dpkg.txt" 2>&1 || { cat "$work/dpkg.txt"; echo "dpkg -i failed"; return 1; }
+  getent passwd ftn >/dev/null || { echo "no user ftn after the installation"; fail=1; }
+  for dir in /var/lib/zelto /var/log/zelto; do
+    [ "$(stat -c %U "$dir")" = ftn ] || { echo "$dir is not owned by ftn"; fail=1; }
+  done
+  dpkg-query -W -f '${Conffiles}\n' zelto | grep -q '^ /etc/zelto/zelto.cfg ' ||
+    { echo "/etc/zelto/zelto.cfg is no conffile"; fail=1; }
+  # Installed, not enabled: the sysop enables the timer.
+  if ls /etc/systemd/system/*.wants/zelto.* >/dev/null 2>&1; then
+    echo "a unit is enabled by the installation"; fail=1
+  fi
+
+  # The binary: Debian's hardening. The control-flow marks are compiled in,
+  # but Debian 12's C start files carry none, so no program here has them.
+  hardening-check --nocfprotection /usr/bin/zelto || { echo "hardening-check fails"; fail=1; }
+
+  # The units, as installed.
+  if command -v systemd-analyze >/dev/null; then
+    systemd-analyze verify /lib/systemd/system/zelto.service /lib/systemd/system/zelto.timer \
+      >"$work/verify.txt" 2>&1 || { cat "$work/verify.txt"; echo "units do not verify"; fail=1; }
+  fi
+  if command -v logrotate >/dev/null; then
+    logrotate -d /etc/logrotate.d/zelto >"$work/logrotate.txt" 2>&1 ||
+      { cat "$work/logrotate.txt"; echo "logrotate refuses its file"; fail=1; }
+  fi
+
+  # --- The example node through the installed binary (its logs made for 15
+  # December), without a locale as under cron: the report is written, and the
+  # console text is plain ASCII with the title rule in dashes.
+  node=$work/node
+  cp -r "$source_dir/example" "$node"
+  rm -rf "$node/logs" "$node"/zelto.out "$node"/zelto.old && mkdir "$node/logs"
+  for template in "$node"/templates/*.log; do
+    sed "s/@DAY@/15 Dec/" "$template" >"$node/logs/$(basename "$template")"
+  done
+  (cd "$node" && faketime -f '2026-12-15 23:55:00' /usr/bin/zelto -OUT >"$work/node.txt" 2>&1)
+  rc=$?
+  [ $rc -eq 0 ] || { echo "example node: exit code $rc, expected 0"; cat "$work/node.txt"; fail=1; }
+  for row in '2:2474/400 ' 'LEITUNG 1 ' 'LEITUNG 2 '; do
+    grep -q "^$row" "$node/zelto.out" 2>/dev/null || { echo "example node: no row $row"; fail=1; }
+  done
+  if LC_ALL=C grep -q '[^ -~]' <(tr -d '\r\n' <"$work/node.txt"); then
+    echo "example node: console text is not plain ASCII"; od -c "$work/node.txt" | head; fail=1
+  fi
+  grep -qx -- "$(printf -- '-%.0s' $(seq 80))" "$work/node.txt" ||
+    { echo "example node: no title rule of dashes"; fail=1; }
+
+  # --- The installed configuration as the service runs it: as ftn, in
+  # /var/lib/zelto, for yesterday; only its binkd log is a test log here.
+  cat >"$work/binkd.log" <<'LOG'
++ 15 Dec 03:10:00 [2001] outgoing session with 127.0.0.1:24554
++ 15 Dec 03:10:42 [2001] done (to 2:2448/1@fidonet, OK, S/R: 2/1 (12359/54321 bytes))
+LOG
+  chmod 644 "$work/binkd.log"
+  sed "s|^MAILERLOG /var/log/binkd/binkd\* |MAILERLOG $work/binkd.log* |" /etc/zelto/zelto.cfg \
+    >"$work/zelto.cfg"
+  grep -qF "MAILERLOG $work/binkd.log* " "$work/zelto.cfg" ||
+    { echo "the installed configuration names no binkd log"; fail=1; }
+  chmod 644 "$work/zelto.cfg"
+  (cd /var/lib/zelto && runuser -u ftn -- faketime -f '2026-12-16 01:30:00' /usr/bin/zelto \
+     --config "$work/zelto.cfg" -Y >"$work/ftn.txt" 2>&1)
+  rc=$?
+  [ $rc -eq 0 ] || { echo "installed configuration: exit code $rc, expected 0"; cat "$work/ftn.txt"; fail=1; }
+  grep -q '^2:2448/1 ' /var/lib/zelto/zelto.out 2>/dev/null ||
+    { echo "no report in /var/lib/zelto"; ls -la /var/lib/zelto; fail=1; }
+  [ "$(stat -c %U /var/lib/zelto/zelto.out 2>/dev/null)" = ftn ] || { echo "report not ftn's"; fail=1; }
+  [ ! -e "$work/zelto.out" ] || { echo "report written beside the configuration"; fail=1; }
+  {
+    printf '+ 16.12.26 01:30:00 Mi - Start Zelto/2 V0.03i\r\n'
+    printf '+ 16.12.26 01:30:00 Mi - Ende  Zelto/2 V0.03i\r\n\r\n'
+  } >"$work/expected.log"
+  cmp -s /var/log/zelto/zelto.log "$work/expected.log" ||
+    { echo "run log in /var/log/zelto differs"; cat -A /var/log/zelto/zelto.log; fail=1; }
+
+  # --- Purge: the program, its configuration and its data are gone.
+  dpkg --purge zelto >"$work/purge.txt" 2>&1 || { cat "$work/purge.txt"; echo "purge failed"; fail=1; }
+  for path in /usr/bin/zelto /etc/zelto /var/lib/zelto /var/log/zelto /etc/logrotate.d/zelto \
+              /lib/systemd/system/zelto.timer; do
+    [ ! -e "$path" ] || { echo "left after the purge: $path"; fail=1; }
+  done
+  return $fail
+}
+if [ "${3:-}" = --in-namespace ]; then
+  install_run_purge "$4" "$5"
+  exit $?
+fi
+
 # Both builds share one source tree: the plain build packages it.
 if grep -q '^ZELTO_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
   echo "the package is built and tested by the plain build"; exit 77
 fi
-for tool in dpkg-buildpackage dh dpkg-deb lintian hardening-check faketime runuser flock; do
+for tool in dpkg-buildpackage dh dpkg-deb lintian; do
   command -v $tool >/dev/null || { echo "$tool is missing"; exit 77; }
 done
-[ "$(id -u)" -eq 0 ] || { echo "installing a package needs root"; exit 77; }
 work=$(mktemp -d /tmp/zelto-deb.XXXXXX)
 chmod 755 "$work"
-installed=0
-ftn_made=0
-spool_made=0
-cleanup() {
-  if [ $installed -eq 1 ]; then dpkg --purge zelto >/dev/null 2>&1; fi
-  if [ $ftn_made -eq 1 ] && getent passwd ftn >/dev/null; then
-    userdel ftn >/dev/null 2>&1; groupdel ftn >/dev/null 2>&1
-  fi
-  if [ $spool_made -eq 1 ]; then rmdir /var/spool/ftn 2>/dev/null; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 fail=0
-export LC_ALL=C TZ=Europe/Berlin
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
 # --- Build, in a copy of the tree without build directories and example output.
 mkdir "$work/src"
@@ -65,96 +159,39 @@ for file in ./usr/bin/zelto ./usr/share/man/man1/zelto.1.gz ./usr/share/doc/zelt
 done
 grep -q '^License: Expat' "$work/src/debian/copyright" || { echo "copyright: no Expat licence"; fail=1; }
 
-# --- Install: one package test at a time on this machine, and never over a
-# zelto that the machine has installed itself.
+# --- Install, run and purge in a private mount namespace, never on the
+# machine itself; only root can lay the overlays.
+skip() { echo "the installation is skipped: $*"; exit $fail; }
+[ "$(id -u)" -eq 0 ] || skip "it needs root"
+for tool in unshare mount hardening-check faketime runuser flock; do
+  command -v $tool >/dev/null || skip "$tool is missing"
+done
+# One package test at a time, and never over a zelto that the machine has
+# installed itself (its conffile may hold the sysop's changes).
 exec 9>/tmp/zelto-install-deb.lock
 flock -w 900 9 || { echo "another package test holds the lock"; exit 1; }
 if dpkg-query -W -f '${Status}' zelto 2>/dev/null | grep -qv 'not-installed'; then
-  echo "zelto is installed on this machine; the test leaves it alone"; exit 77
+  skip "zelto is installed on this machine"
 fi
-getent passwd ftn >/dev/null || ftn_made=1
-[ -e /var/spool/ftn ] || spool_made=1
-installed=1
-dpkg -i "$deb" >"$work/dpkg.txt" 2>&1 || { cat "$work/dpkg.txt"; echo "dpkg -i failed"; exit 1; }
-getent passwd ftn >/dev/null || { echo "no user ftn after the installation"; fail=1; }
-for dir in /var/lib/zelto /var/log/zelto; do
-  [ "$(stat -c %U "$dir")" = ftn ] || { echo "$dir is not owned by ftn"; fail=1; }
-done
-dpkg-query -W -f '${Conffiles}\n' zelto | grep -q '^ /etc/zelto/zelto.cfg ' ||
-  { echo "/etc/zelto/zelto.cfg is no conffile"; fail=1; }
-# Installed, not enabled: the sysop enables the timer.
-if ls /etc/systemd/system/*.wants/zelto.* >/dev/null 2>&1; then
-  echo "a unit is enabled by the installation"; fail=1
-fi
-
-# The binary: Debian's hardening. The control-flow marks are compiled in,
-# but Debian 12's C start files carry none, so no program here has them.
-hardening-check --nocfprotection /usr/bin/zelto || { echo "hardening-check fails"; fail=1; }
-
-# The units, as installed.
-if command -v systemd-analyze >/dev/null; then
-  systemd-analyze verify /lib/systemd/system/zelto.service /lib/systemd/system/zelto.timer \
-    >"$work/verify.txt" 2>&1 || { cat "$work/verify.txt"; echo "units do not verify"; fail=1; }
-fi
-if command -v logrotate >/dev/null; then
-  logrotate -d /etc/logrotate.d/zelto >"$work/logrotate.txt" 2>&1 ||
-    { cat "$work/logrotate.txt"; echo "logrotate refuses its file"; fail=1; }
-fi
-
-# --- The example node through the installed binary (its logs made for 15
-# December), without a locale as under cron: the report is written, and the
-# console text is plain ASCII with the title rule in dashes.
-node=$work/node
-cp -r "$source_dir/example" "$node"
-rm -rf "$node/logs" "$node"/zelto.out "$node"/zelto.old && mkdir "$node/logs"
-for template in "$node"/templates/*.log; do
-  sed "s/@DAY@/15 Dec/" "$template" >"$node/logs/$(basename "$template")"
-done
-(cd "$node" && faketime -f '2026-12-15 23:55:00' /usr/bin/zelto -OUT >"$work/node.txt" 2>&1)
+# What the installation could change on a machine: the files under /etc,
+# /var/lib/dpkg and /lib/systemd (name, size, time, mode, owner), the users
+# and groups.
+machine_state() {
+  find /etc /var/lib/dpkg /lib/systemd/ -xdev -printf '%p %s %T@ %m %u:%g\n' 2>/dev/null | sort
+  getent passwd | sort
+  getent group | sort
+}
+machine_state >"$work/before.txt"
+unshare --mount --propagation private bash "$0" "$1" "$2" --in-namespace "$work" "$deb"
 rc=$?
-[ $rc -eq 0 ] || { echo "example node: exit code $rc, expected 0"; cat "$work/node.txt"; fail=1; }
-for row in '2:2474/400 ' 'LEITUNG 1 ' 'LEITUNG 2 '; do
-  grep -q "^$row" "$node/zelto.out" 2>/dev/null || { echo "example node: no row $row"; fail=1; }
-done
-if LC_ALL=C grep -q '[^ -~]' <(tr -d '\r\n' <"$work/node.txt"); then
-  echo "example node: console text is not plain ASCII"; od -c "$work/node.txt" | head; fail=1
+case $rc in
+  0) ;;
+  77) echo "the installation is skipped: no overlays in a private mount namespace here" ;;
+  *) fail=1 ;;
+esac
+machine_state >"$work/after.txt"
+if ! cmp -s "$work/before.txt" "$work/after.txt"; then
+  echo "the machine changed:"; diff "$work/before.txt" "$work/after.txt" | head -20; fail=1
 fi
-grep -qx -- "$(printf -- '-%.0s' $(seq 80))" "$work/node.txt" ||
-  { echo "example node: no title rule of dashes"; fail=1; }
-
-# --- The installed configuration as the service runs it: as ftn, in
-# /var/lib/zelto, for yesterday; only its binkd log is a test log here.
-cat >"$work/binkd.log" <<'LOG'
-+ 15 Dec 03:10:00 [2001] outgoing session with 127.0.0.1:24554
-+ 15 Dec 03:10:42 [2001] done (to 2:2448/1@fidonet, OK, S/R: 2/1 (12359/54321 bytes))
-LOG
-chmod 644 "$work/binkd.log"
-sed "s|^MAILERLOG /var/log/binkd/binkd\* |MAILERLOG $work/binkd.log* |" /etc/zelto/zelto.cfg \
-  >"$work/zelto.cfg"
-grep -qF "MAILERLOG $work/binkd.log* " "$work/zelto.cfg" ||
-  { echo "the installed configuration names no binkd log"; fail=1; }
-chmod 644 "$work/zelto.cfg"
-(cd /var/lib/zelto && runuser -u ftn -- faketime -f '2026-12-16 01:30:00' /usr/bin/zelto \
-   --config "$work/zelto.cfg" -Y >"$work/ftn.txt" 2>&1)
-rc=$?
-[ $rc -eq 0 ] || { echo "installed configuration: exit code $rc, expected 0"; cat "$work/ftn.txt"; fail=1; }
-grep -q '^2:2448/1 ' /var/lib/zelto/zelto.out 2>/dev/null ||
-  { echo "no report in /var/lib/zelto"; ls -la /var/lib/zelto; fail=1; }
-[ "$(stat -c %U /var/lib/zelto/zelto.out 2>/dev/null)" = ftn ] || { echo "report not ftn's"; fail=1; }
-[ ! -e "$work/zelto.out" ] || { echo "report written beside the configuration"; fail=1; }
-{
-  printf '+ 16.12.26 01:30:00 Mi - Start Zelto/2 V0.03i\r\n'
-  printf '+ 16.12.26 01:30:00 Mi - Ende  Zelto/2 V0.03i\r\n\r\n'
-} >"$work/expected.log"
-cmp -s /var/log/zelto/zelto.log "$work/expected.log" ||
-  { echo "run log in /var/log/zelto differs"; cat -A /var/log/zelto/zelto.log; fail=1; }
-
-# --- Purge: the program, its configuration and its data are gone.
-dpkg --purge zelto >"$work/purge.txt" 2>&1 || { cat "$work/purge.txt"; echo "purge failed"; fail=1; }
-installed=0
-for path in /usr/bin/zelto /etc/zelto /var/lib/zelto /var/log/zelto /etc/logrotate.d/zelto \
-            /lib/systemd/system/zelto.timer; do
-  [ ! -e "$path" ] || { echo "left after the purge: $path"; fail=1; }
-done
 
 exit $fail
