@@ -21,13 +21,34 @@ std::string Reason(int error) { return std::strerror(error != 0 ? error : EIO); 
 // Temporary names tried per file; stale ones of a crashed run are skipped.
 constexpr int kTempNameTries = 1000;
 
-bool CreatePendingMailFile(const std::string& directory, PendingFile& pending) {
+bool CreatePendingMailFile(const DirectoryWriter& writer, const std::string& directory,
+                           PendingFile& pending) {
+  const WriteAs as(writer);
   for (int n = 0; n < kTempNameTries; ++n) {
     const std::string name = TemporaryName(directory, n);
     if (CreatePendingFile(name, pending)) return true;
     if (errno != EEXIST) return false;
   }
   return false;
+}
+
+PublishResult PublishMailFile(const DirectoryWriter& writer, PendingFile& pending,
+                              const std::string& name) {
+  const WriteAs as(writer);
+  return PublishPendingFile(pending, name, PublishMode::kNoReplace);
+}
+
+std::optional<DirectoryWriter> MailDirectoryWriter(const PostingContext& posting,
+                                                   std::string_view kind,
+                                                   const std::string& directory) {
+  const DirectoryWriter writer = WriterOfDirectory(directory);
+  if (writer.usable) return writer;
+  const std::string shown = directory.empty() ? "." : directory;
+  Print(posting.console, "\nIch schreibe nicht in das Verzeichnis " + shown + " !?!\n");
+  WriteRunLog(posting.settings, posting.clock, shown, RunLogKind::FileError);
+  Diagnose(posting.console, "cannot create " + std::string(kind) + " in '" + shown + "'",
+           writer.problem + "; refused when run as root");
+  return std::nullopt;
 }
 
 void ShowMailFileLine(Console& console, std::string_view label, const std::string& name) {

@@ -14,13 +14,19 @@
 #include "frame/console.h"
 #include "frame/files.h"
 #include "frame/settings.h"
+#include "frame/write_as.h"
 
 namespace zelto {
 
 // Creates a new temporary file in directory (a text ending in "/", or empty
-// for the current directory), named ".zelto-<pid>-<n>.tmp" so that no tosser
-// looks at it. False when no file could be created there.
-bool CreatePendingMailFile(const std::string& directory, PendingFile& pending);
+// for the current directory) as writer, named ".zelto-<pid>-<n>.tmp" so that
+// no tosser looks at it. False when no file could be created there.
+bool CreatePendingMailFile(const DirectoryWriter& writer, const std::string& directory,
+                           PendingFile& pending);
+
+// PublishPendingFile without replacing a file, as writer.
+PublishResult PublishMailFile(const DirectoryWriter& writer, PendingFile& pending,
+                              const std::string& name);
 
 // What posting the report uses of the run: the settings and clock, the
 // console for its messages, the report text this run wrote (posted as it is
@@ -33,6 +39,13 @@ struct PostingContext {
   const std::string& report;
   SerialSource& serials;
 };
+
+// Who writes mail files into directory; when nobody may (run as root, a way
+// to it that unknown users can change), shown, logged and named on standard
+// error as a refused kind ("packet", "netmail message").
+std::optional<DirectoryWriter> MailDirectoryWriter(const PostingContext& posting,
+                                                   std::string_view kind,
+                                                   const std::string& directory);
 
 // The console line naming a new mail file: label in white, name in green.
 void ShowMailFileLine(Console& console, std::string_view label, const std::string& name);

@@ -122,6 +122,9 @@ bool WriteNetmailMessage(const PostingContext& posting, const std::string& ownAd
   const std::time_t now = posting.clock.now();
   const std::tm tm = LocalTime(now);
   const std::string& directory = posting.settings.NETMAILDIR;
+  const std::optional<DirectoryWriter> writer =
+      MailDirectoryWriter(posting, "netmail message", directory);
+  if (!writer) return false;
   std::int64_t number = FirstFreeMessageNumber(directory);
   std::string name = MessageFileName(directory, number);
   const std::optional<std::uint32_t> serial = NextSerial(posting, "netmail message", now);
@@ -130,7 +133,7 @@ bool WriteNetmailMessage(const PostingContext& posting, const std::string& ownAd
   ShowMailFileLine(posting.console, "MsgFile  ", name);
 
   PendingFile pending;
-  if (!CreatePendingMailFile(directory, pending)) {
+  if (!CreatePendingMailFile(*writer, directory, pending)) {
     ReportCannotCreate(posting, "netmail message", name, errno);
     return false;
   }
@@ -145,7 +148,7 @@ bool WriteNetmailMessage(const PostingContext& posting, const std::string& ownAd
   // The message text names no file number, so a number taken meanwhile only
   // moves the finished file on to the next one.
   for (int attempt = 0; attempt < kNumberTries; ++attempt) {
-    switch (PublishPendingFile(pending, name, PublishMode::kNoReplace)) {
+    switch (PublishMailFile(*writer, pending, name)) {
       case PublishResult::kPublished:
         return true;
       case PublishResult::kFailed:

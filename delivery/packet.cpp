@@ -68,12 +68,12 @@ bool NameTaken(const std::string& name) {
 }
 
 // One try at the packet under name; shows and logs its own failures.
-PublishResult WritePacketAs(const PostingContext& posting, const std::string& name,
-                            const std::string& msgId, const std::tm& tm,
+PublishResult WritePacketAs(const PostingContext& posting, const DirectoryWriter& writer,
+                            const std::string& name, const std::string& msgId, const std::tm& tm,
                             const std::string& nodeAddress, const std::string& subject,
                             const std::string& areaTag, const std::string& sectionOptions) {
   PendingFile pending;
-  if (!CreatePendingMailFile(posting.settings.INBOUNDDIR, pending)) {
+  if (!CreatePendingMailFile(writer, posting.settings.INBOUNDDIR, pending)) {
     ReportCannotCreate(posting, "packet", name, errno);
     return PublishResult::kFailed;
   }
@@ -91,7 +91,7 @@ PublishResult WritePacketAs(const PostingContext& posting, const std::string& na
                    ReportBody(posting.report, sectionOptions) +
                    EchomailTail(posting.settings, nodeAddress, address));
   const PublishResult result =
-      written ? PublishPendingFile(pending, name, PublishMode::kNoReplace) : PublishResult::kFailed;
+      written ? PublishMailFile(writer, pending, name) : PublishResult::kFailed;
   if (result == PublishResult::kFailed) ReportWriteFailed(posting, "packet", name, errno);
   return result;
 }
@@ -104,6 +104,9 @@ bool WriteEchomailPacket(const PostingContext& posting, const std::string& nodeA
   // One instant fills every date field and the stamp of all tries.
   const std::time_t now = posting.clock.now();
   const std::tm tm = LocalTime(now);
+  const std::optional<DirectoryWriter> writer =
+      MailDirectoryWriter(posting, "packet", posting.settings.INBOUNDDIR);
+  if (!writer) return false;
   std::string name;
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
     const std::optional<std::uint32_t> serial = NextSerial(posting, "packet", now);
@@ -111,8 +114,8 @@ bool WriteEchomailPacket(const PostingContext& posting, const std::string& nodeA
     const std::string msgId = SerialText(*serial);
     name = posting.settings.INBOUNDDIR + msgId + ".pkt";
     if (NameTaken(name)) continue;
-    switch (
-        WritePacketAs(posting, name, msgId, tm, nodeAddress, subject, areaTag, sectionOptions)) {
+    switch (WritePacketAs(posting, *writer, name, msgId, tm, nodeAddress, subject, areaTag,
+                          sectionOptions)) {
       case PublishResult::kPublished:
         return true;
       case PublishResult::kFailed:

@@ -22,6 +22,15 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
+// Temporary files of earlier runs that were killed while writing, removed
+// as the directory's writer.
+void RemoveStaleMailFiles(const std::string& directory) {
+  const DirectoryWriter writer = WriterOfDirectory(directory);
+  if (!writer.usable) return;
+  const WriteAs as(writer);
+  RemoveStaleTemporaries(directory);
+}
+
 constexpr const char* kAddressForm = "is no FidoNet address (zone:net/node[.point]), entry skipped";
 
 // One number of an address: digits only, a 16-bit value.
@@ -138,9 +147,8 @@ void WarnAboutPostingTargets(const Settings& settings, Console& console) {
 }
 
 PostingOutcome PostReport(const PostingContext& posting) {
-  // Temporary files of earlier runs that were killed while writing.
-  if (!posting.settings.ECHOAREA.empty()) RemoveStaleTemporaries(posting.settings.INBOUNDDIR);
-  if (!posting.settings.ANNAME.empty()) RemoveStaleTemporaries(posting.settings.NETMAILDIR);
+  if (!posting.settings.ECHOAREA.empty()) RemoveStaleMailFiles(posting.settings.INBOUNDDIR);
+  if (!posting.settings.ANNAME.empty()) RemoveStaleMailFiles(posting.settings.NETMAILDIR);
   PostingOutcome outcome;
   const auto count = [&outcome](bool posted) { ++(posted ? outcome.posted : outcome.failed); };
   // Echomail first: that fixes the order of the MSGID serials.

@@ -92,6 +92,9 @@ void AnalyseMailerLogs(Run& run);
 // standard error.
 void WriteReport(Run& run);
 
+// The directory of the report ("" for the current one).
+std::string ReportDirectory(const Run& run);
+
 // The name of a file of the run's own beside the report ("./" prefix for the
 // current directory).
 std::string BesideReport(const Run& run, const std::string& name);

@@ -19,6 +19,7 @@
 #include "frame/files.h"
 #include "frame/runlog.h"
 #include "frame/text.h"
+#include "frame/write_as.h"
 #include "run/run.h"
 
 namespace zelto {
@@ -75,7 +76,11 @@ bool LockReport(Run& run, ReportLock& lock) {
   const std::filesystem::path directory = std::filesystem::path(run.reportFileName).parent_path();
   const std::string name = BesideReport(run, ".zelto.lock");
   const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  lock.fd = open(name.c_str(), flags | O_CREAT | O_EXCL, 0600);
+  {
+    // Run as root, created as the one who may change the way to it.
+    const WriteAs as(WriterOfDirectory(ReportDirectory(run)));
+    lock.fd = open(name.c_str(), flags | O_CREAT | O_EXCL, 0600);
+  }
   if (lock.fd >= 0) {
     OwnLikeDirectory(lock.fd, name);
   } else if (errno == EEXIST) {

@@ -14,6 +14,7 @@
 #include "frame/console.h"
 #include "frame/files.h"
 #include "frame/text.h"
+#include "frame/write_as.h"
 #include "run/run.h"
 
 namespace zelto {
@@ -72,9 +73,13 @@ bool WriteSerialState(const std::string& name, std::uint32_t serial) {
 
 }  // namespace
 
+std::string ReportDirectory(const Run& run) {
+  return std::filesystem::path(run.reportFileName).parent_path().string();
+}
+
 std::string BesideReport(const Run& run, const std::string& name) {
-  const std::filesystem::path directory = std::filesystem::path(run.reportFileName).parent_path();
-  return (directory.empty() ? std::string(".") : directory.string()) + "/" + name;
+  const std::string directory = ReportDirectory(run);
+  return (directory.empty() ? std::string(".") : directory) + "/" + name;
 }
 
 SerialSource NodeSerials(Run& run) {
@@ -88,8 +93,15 @@ SerialSource NodeSerials(Run& run) {
              problem + "; serials follow the clock");
   }
   Console& console = run.console;
-  serials.keep = [name, &console](std::uint32_t serial) {
-    if (WriteSerialState(name, serial)) return true;
+  // Run as root, written as the report directory's writer (see WriteReport).
+  const DirectoryWriter writer = WriterOfDirectory(ReportDirectory(run));
+  serials.keep = [name, writer, &console](std::uint32_t serial) {
+    bool written = false;
+    {
+      const WriteAs as(writer);
+      written = WriteSerialState(name, serial);
+    }
+    if (written) return true;
     Diagnose(console, "cannot keep the MSGID serial in '" + name + "'", std::strerror(errno));
     return false;
   };

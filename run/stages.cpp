@@ -9,6 +9,7 @@
 #include "frame/files.h"
 #include "frame/runlog.h"
 #include "frame/text.h"
+#include "frame/write_as.h"
 #include "report/report.h"
 #include "run/run.h"
 
@@ -80,6 +81,19 @@ void DiagnoseQuietDay(Run& run) {
                                day.tm_mon + 1, day.tm_mday, logs.c_str()));
 }
 
+// Run as root, a report directory whose way others may change is not
+// written to: an error on a day with sessions, a warning on a quiet day.
+void RefuseReportDirectory(Run& run, const DirectoryWriter& writer, bool sessions) {
+  if (sessions) {
+    Print(run.console,
+          Format("Ich kann die Datei '%s' nicht schreiben !?!\n", run.reportFileName.c_str()));
+    WriteRunLog(run, run.reportFileName, RunLogKind::FileError);
+    run.exitCode = 1;
+  }
+  Diagnose(run.console, "cannot write report '" + run.reportFileName + "'",
+           writer.problem + "; refused when run as root");
+}
+
 void DiagnoseRotation(Run& run, int error) {
   Diagnose(
       run.console,
@@ -91,8 +105,14 @@ void DiagnoseRotation(Run& run, int error) {
 
 void WriteReport(Run& run) {
   SortNodeRows(run.statistics.NodeStati);
+  const DirectoryWriter writer = WriterOfDirectory(ReportDirectory(run));
+  if (!writer.usable) {
+    RefuseReportDirectory(run, writer, !run.statistics.NodeStati.rows.empty());
+    return;
+  }
   if (run.statistics.NodeStati.rows.empty()) {
     // A quiet day still moves the last report aside; it is never posted again.
+    const WriteAs as(writer);
     if (const int error = RotateReportFiles(run.reportFileName, run.previousReportFileName)) {
       DiagnoseRotation(run, error);
     }
@@ -105,8 +125,10 @@ void WriteReport(Run& run) {
       ReportLines(run.settings, run.statistics, AnalysedDayText(run, DateLineKind::Period),
                   DateLineToday(run.clock, DateLineKind::Closing));
   run.reportText = JoinReportLines(lines);
-  const ReportOutcome outcome =
-      PutReportInPlace(run.reportFileName, run.previousReportFileName, run.reportText);
+  const ReportOutcome outcome = [&run, &writer] {
+    const WriteAs as(writer);
+    return PutReportInPlace(run.reportFileName, run.previousReportFileName, run.reportText);
+  }();
   switch (outcome.step) {
     case ReportOutcome::kDone:
       run.reportWritten = true;

@@ -29,7 +29,9 @@ fresh() {
   dir=$work/$1
   mkdir -p "$dir/in" "$dir/net"
   cp "$node/zelto.cfg" "$node/bink.log" "$dir/"
-  chmod -R a+rwX "$dir"
+  # Open to nobody for the runs as nobody: as its owner, since root writes
+  # nothing into a directory that every user may change.
+  if [ -n "$as_nobody" ]; then chown -R nobody:"$(id -g nobody)" "$dir"; else chmod -R a+rwX "$dir"; fi
 }
 
 # zelto [args...]: one run on 15 Dec 2026 at 14:07:33 (DAY and TIME override)
@@ -153,6 +155,7 @@ grep -q "Ich kann die Datei '$dir/Node.CFG' nicht oeffnen !?!" "$dir/out.txt" ||
 name=long-path; fresh "$name"
 long=$dir/$(printf 'x%.0s' $(seq 120))/$(printf 'Y%.0s' $(seq 120))
 mkdir -p "$long"
+[ -z "$as_nobody" ] || chown -R nobody "$dir"
 mv "$dir/bink.log" "$long/bink.log"
 (cd "$dir" && sed -i "s|^MAILERLOG bink.log|MAILERLOG $long/bink.log|; s|^INBOUNDDIR in|INBOUNDDIR $long|" zelto.cfg)
 [ "${#long}" -gt 255 ] || bad "path of ${#long} characters is not long enough"
