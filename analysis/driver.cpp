@@ -608,6 +608,34 @@ bool ReadLogOfYear(std::FILE* file, const DayTexts& days, int back, Dialect dial
   return true;
 }
 
+// A log with lines of the day none of which has the configured dialect's
+// layout is read in the wrong dialect (MAILER BINK on a binkd log, say): a
+// configuration fault, noted in the summary and named with the dialect that
+// the lines do have.
+void CheckDialect(LogSummary& log, Dialect dialect, const std::string& path, Console& console) {
+  const auto lines = [&](Dialect d) { return log.layoutLines[static_cast<std::size_t>(d)]; };
+  if (dialect == kNoDialect || log.dayLines == 0 || lines(dialect) > 0) return;
+  log.otherDialect = true;
+  for (const Dialect d : {kCanta, kBink, kXenia, kBinkd}) {
+    if (lines(d) > lines(log.foundDialect)) log.foundDialect = d;
+  }
+  if (lines(log.foundDialect) == 0) log.foundDialect = kNoDialect;
+  const auto name = [](Dialect d) {
+    return std::string(kDialectNames[static_cast<std::size_t>(d)]);
+  };
+  const bool known = log.foundDialect != kNoDialect;
+  Print(console, Format("Die Datei '%s' hat %" PRId64
+                        " Zeilen des Tages, keine im Format von MAILER %s (%s).\n",
+                        path.c_str(), log.dayLines, name(dialect).c_str(),
+                        known ? ("sondern " + name(log.foundDialect)).c_str()
+                              : "in keinem bekannten Format"));
+  Diagnose(console, "mailer log '" + path + "'",
+           Format("%" PRId64 " lines of the day, none in the layout of MAILER %s; ", log.dayLines,
+                  name(dialect).c_str()) +
+               (known ? "they are in the layout of " + name(log.foundDialect)
+                      : "they are of no known dialect"));
+}
+
 // Tells that sessions begun on the analysed day had not ended where the
 // logs end (still open at the run's moment) or by the end of the following
 // day: they are not counted.
@@ -763,6 +791,7 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
       continue;
     }
     anyRead = true;
+    CheckDialect(summary(), dialect, path, console);
     if (!reached) {
       Print(console,
             Format("Die Datei '%s' reicht nicht bis ins Jahr %d zurueck.\n", path.c_str(), year));

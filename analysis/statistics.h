@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/settings.h"
+
 namespace zelto {
 
 // How many dialects the MAILER setting knows, with "none" (frame/settings.h).
@@ -115,6 +117,10 @@ struct LogSummary {
   // Lines of the day by the dialect whose layout they have (kNoDialect: none
   // known), counted until one in the configured dialect's layout is seen.
   std::int64_t layoutLines[kDialectCount] = {};
+  // The day's lines are none of them in the configured dialect's layout (a
+  // configuration fault), and the dialect whose layout most of them have.
+  bool otherDialect = false;
+  Dialect foundDialect = Dialect::kNoDialect;
 };
 
 // Adds the sessions, volumes and grid of `from` to `into`: the cells as if

@@ -138,7 +138,10 @@ std::string ApplyConfigurationLine(Settings& settings, std::string line) {
 
   if (starts("MAILER ")) {
     const std::string value = upperValue(8);
-    if (!SetMailer(settings, value)) return "unknown MAILER value '" + value + "'";
+    if (!SetMailer(settings, value)) {
+      settings.mailerUnknown = true;
+      return "unknown MAILER value '" + value + "'";
+    }
   } else if (starts("ZELTOLOGFILE")) {
     settings.ZELTOLOGFILE = preservedValue(13);
     settings.runLogEnabled = true;

@@ -31,9 +31,13 @@ inline constexpr std::size_t kNameCapacity = 120;
 inline constexpr std::size_t kSysopCapacity = 60;
 inline constexpr std::size_t kLineNameLength = 15;
 
+// The names of the dialects as MAILER writes them, in Dialect order.
+inline constexpr std::string_view kDialectNames[] = {"(keiner)", "CANTA", "BINK", "XENIA", "BINKD"};
+
 struct Settings {
   Charset charset = Charset::kCp437;  // of the configuration file, found before its lines are read
   Dialect MAILER = kNoDialect;
+  bool mailerUnknown = false;  // a MAILER value that names no dialect: the run fails
   std::string ZELTOLOGFILE;
   bool runLogEnabled = false;
   bool LINEAUSWERTUNG = false;

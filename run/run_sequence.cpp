@@ -188,7 +188,7 @@ bool CheckRun(Run& run) {
   std::fflush(run.console.out);
   run.console = shown;
   const Settings& s = run.settings;
-  bool works = configurationRead && !run.finished;
+  bool works = configurationRead && !run.finished && !run.settings.mailerUnknown;
   std::string out;
   const auto line = [&](const std::string& label, const std::string& value) {
     out += label + ": " + value + "\n";
@@ -201,11 +201,11 @@ bool CheckRun(Run& run) {
   }
   line("Zeichensatz der Konfiguration",
        s.charset == Charset::kUtf8 ? "UTF-8 (Texte in Codepage 437 gewandelt)" : "Codepage 437");
-  static constexpr const char* kDialects[] = {"(keiner)", "CANTA", "BINK", "XENIA", "BINKD"};
   const std::tm day = LocalTime(AnalysedDayInstant(run));
   line("Ausgewerteter Tag",
        Format("%04d-%02d-%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday));
-  line("MAILER", kDialects[static_cast<std::size_t>(s.MAILER)]);
+  line("MAILER", s.mailerUnknown ? "unbekannter Wert, ein Lauf scheitert"
+                                 : std::string(kDialectNames[static_cast<std::size_t>(s.MAILER)]));
   const std::string runLogProblem = runLogEnabled ? RunLogProblem(s.ZELTOLOGFILE) : "";
   line("ZELTOLOGFILE", !runLogEnabled ? "(kein Lauf-Log)"
                        : runLogProblem.empty()
@@ -228,6 +228,15 @@ bool CheckRun(Run& run) {
     if (log.opened && log.error == 0) {
       text += Format("%" PRId64 " Bytes, %" PRId64 " Zeilen und %" PRId64 " Sessions des Tages",
                      log.size, log.dayLines, sessions);
+      if (log.otherDialect) {
+        const auto name = [](Dialect d) {
+          return std::string(kDialectNames[static_cast<std::size_t>(d)]);
+        };
+        text += ", keine im Format von MAILER " + name(s.MAILER) +
+                (log.foundDialect == kNoDialect ? " (in keinem bekannten Format)"
+                                                : " (sondern " + name(log.foundDialect) + ")");
+        works = false;
+      }
     } else {
       text += Format("nicht lesbar: %s", std::strerror(log.error != 0 ? log.error : EIO));
     }

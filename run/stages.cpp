@@ -24,6 +24,8 @@ void ReadConfiguration(Run& run) {
     FatalError(run);
     return;
   }
+  // No dialect would read the logs: the run cannot do its job.
+  if (run.settings.mailerUnknown) FatalError(run);
   PlaceReportFiles(run);
   // Said once, at the first entry: the later ones fail the same way.
   const std::string problem = WriteRunLog(run.settings, run.clock, "", RunLogKind::Start);
@@ -60,6 +62,11 @@ void AnalyseMailerLogs(Run& run) {
   if (!AnalyseMailerLogs(run.settings, run.clock, AnalysedDayText(run, DateLineKind::DayFilter),
                          AnalysedYear(run), run.console, run.statistics)) {
     FatalError(run);
+  }
+  // A log read in the wrong dialect: the run reports what the others gave,
+  // and fails.
+  for (const LogSummary& log : run.statistics.logs) {
+    if (log.otherDialect) run.exitCode = 1;
   }
 }
 

@@ -70,7 +70,7 @@ log-typo|sed -i 's/^MAILERLOG bink.log/MAILERLOG bnk.log/' zelto.cfg|1|"zelto: c
 log-quoted|sed -i 's/^MAILERLOG bink.log/MAILERLOG "bink.log"/' zelto.cfg|1|"zelto: cannot read mailer log '\"bink.log\"': No such file or directory" "zelto: no mailer log could be read"
 second-log-missing|echo 'MAILERLOG gone.log ! ISDN' >>zelto.cfg|13|"zelto: cannot read mailer log 'gone.log': No such file or directory"
 no-mailerlog|sed -i '/^MAILERLOG/d' zelto.cfg|1|"zelto: zelto.cfg: no MAILERLOG entry" "zelto: no mailer log could be read"
-mailer-unknown|sed -i 's/^MAILER BINK/MAILER BINKD2/' zelto.cfg|0|"zelto: zelto.cfg:5: unknown MAILER value 'BINKD2'" "zelto: no session on 2026-12-15 in 'bink.log' ($logsize bytes)"
+mailer-unknown|sed -i 's/^MAILER BINK/MAILER BINKD2/' zelto.cfg|1|"zelto: zelto.cfg:5: unknown MAILER value 'BINKD2'"
 inbound-typo|sed -i 's/^INBOUNDDIR in/INBOUNDIR in/' zelto.cfg|13|"zelto: zelto.cfg:8: unknown keyword 'INBOUNDIR'" "zelto: ECHOAREA without INBOUNDDIR: packets go into the current directory"
 netmail-unset|sed -i '/^NETMAILDIR/d' zelto.cfg|13|"zelto: ANNAME without NETMAILDIR: messages go into the current directory"
 sysop-no-value|echo 'SYSOP' >>zelto.cfg|13|"zelto: zelto.cfg:14: SYSOP without a value"
