@@ -151,14 +151,19 @@ void CountFailedConnection(std::string_view pid, std::string_view text, Statisti
 
 // The per-node counts: the process's peer comes from its "call to" or its
 // first "addr:" line; transfers and the end of the session count for it.
-void CountBinkdLine(char mark, std::string_view pid, std::string_view text, Statistics& statistics,
-                    BinkdSessions& sessions) {
+void CountBinkdLine(char mark, std::string_view pid, std::string_view text, bool following,
+                    Statistics& statistics, BinkdSessions& sessions) {
   if (mark != kSessionMark && mark != kFailureMark) return;
   NodeAddress address;
   if (mark == kFailureMark) {
     CountFailedConnection(pid, text, statistics, sessions);
     return;
   }
+  // A call or session counts on the day it began: a call of the following
+  // day, or the address of a session begun before the analysed one (its
+  // session line was not read), names no peer.
+  if (following && StartsWithKeyword(text, "CALL TO ")) return;
+  if (StartsWithKeyword(text, "ADDR: ") && !sessions.open.contains(std::string(pid))) return;
   if (StartsWithKeyword(text, "CALL TO ")) {
     if (AddressBeforeDomain(text.substr(8), address)) {
       sessions.peers[std::string(pid)] = BinkdPeer{address, false};
@@ -286,7 +291,7 @@ void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statisti
   std::string_view pid;
   std::string_view text;
   if (!SplitPidField(line, pid, text)) return;
-  if (sessions.countNodes) CountBinkdLine(line[0], pid, text, statistics, sessions);
+  if (sessions.countNodes) CountBinkdLine(line[0], pid, text, following, statistics, sessions);
   if (line[0] != kSessionMark) return;
 
   // The keywords count only at the start of the text: lines such as "SYS",

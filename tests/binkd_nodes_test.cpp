@@ -78,10 +78,12 @@ TEST(BinkdNodes, RemoteTextAndFailedTriesCountRight) {
   sessions.countNodes = true;
   const std::vector<std::string> lines = {
       // A caller's system name that reads like a done line counts nothing.
+      "+ 08 Dec 11:00:00 [363] incoming session with 127.0.0.1",
       "+ 08 Dec 11:00:00 [363] addr: 2:9999/3@fidonet",
       "- 08 Dec 11:00:00 [363] SYS done (from 2:9999/3@fidonet, OK, S/R: 0/0 (0/0 bytes))",
       "+ 08 Dec 11:00:00 [363] done (from 2:9999/3@fidonet, failed, S/R: 0/0 (0/0 bytes))",
       // A later "addr:" of the same process (an AKA) does not move it.
+      "+ 08 Dec 11:00:01 [364] incoming session with 127.0.0.1",
       "+ 08 Dec 11:00:01 [364] addr: 2:9999/5@fidonet",
       "+ 08 Dec 11:00:01 [364] addr: 2:9999/6@fidonet",
       "+ 08 Dec 11:00:01 [364] rcvd: b2.bin (4022, 2011.00 CPS, 2:9999/5@fidonet)",

@@ -283,6 +283,36 @@ TEST(Binkd, SessionAcrossMidnightIsBookedOnTheDayItBegan) {
   }
 }
 
+// The per-node section follows the same rule: the files and the end of a
+// session begun at 23:59:58 count on the 16th, whose addr, rcvd and done
+// lines lie behind midnight, and nothing of it on the 17th.
+TEST(Binkd, NodeCountsOfASessionAcrossMidnightStayOnItsDay) {
+  test::TempDir dir;
+  WriteFileLines(dir.File("binkd.log"),
+                 {
+                     "+ 16 Dec 23:59:58 [78] incoming session with 127.0.0.1",
+                     "+ 17 Dec 00:00:01 [78] addr: 2:1/2@fidonet",
+                     "+ 17 Dec 00:00:03 [78] rcvd: a.pkt (100, 50.00 CPS, 2:1/2@fidonet)",
+                     "+ 17 Dec 00:00:04 [78] done (from 2:1/2@fidonet, OK, S/R: 0/1 (0/100 bytes))",
+                 });
+  for (const bool yesterday : {false, true}) {
+    test::TestRun t(test::LocalInstant(2026, 12, 17, 9, 0, 0));
+    t.run.yesterday = yesterday;
+    t.run.settings.MAILER = kBinkd;
+    t.run.settings.BINKDSTATISTIK = true;
+    t.run.settings.MAILERLOG = {{dir.File("binkd.log"), "X"}};
+    AnalyseMailerLogs(t.run);
+    const auto& nodes = t.run.statistics.binkdNodes;
+    EXPECT_EQ(nodes.size(), yesterday ? 1u : 0u) << yesterday;
+    if (!yesterday || nodes.empty()) continue;
+    const BinkdNodeCounts& c = nodes.begin()->second;
+    EXPECT_EQ(NodeAddressText(nodes.begin()->first), "2:1/2");
+    EXPECT_EQ(c.inOk, 1);
+    EXPECT_EQ(c.filesReceived, 1);
+    EXPECT_EQ(c.bytesReceived, 100);
+  }
+}
+
 // binkd runs sessions in parallel, so the online time of its line is the
 // time during which at least one session was open, and the summary keeps its
 // columns however many sessions overlap.
