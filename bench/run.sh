@@ -17,7 +17,10 @@
 #   7. the binkd log against binkdlogstat, the log analyser of Debian's binkd
 #      package (only when it is installed; no target);
 #   8. the 1 GiB log of 1. gzip-compressed, as logrotate leaves it: zelto
-#      against zcat of the same file.
+#      against zcat of the same file;
+#   9. the day of 100,000 nodes of 5. split into 1,000 files read through one
+#      pattern, against the same lines in one file: the cost of a log grows
+#      with its lines, not with files times lines.
 # Prints the figures as ratios of wall-clock and of CPU time; the targets are
 # judged on CPU time (user + system), which other load on the machine moves
 # less, and the exit code is 1 when one is missed.
@@ -124,6 +127,17 @@ touch -r "$logs/big.log" "$logs/big.log.gz"
 mkdir -p "$logs/gzip"
 printf 'MAILER BINK\nMAILERLOG %s\n' "$logs/big.log.gz*" >"$logs/gzip/zelto.cfg"
 
+# The one-day log of 100,000 nodes in 1,000 files, as a pattern over a log
+# rotated many times reads it: oldest first by modification time.
+if [ ! -s "$logs/many/part.0999" ]; then
+  echo "== splitting nodes100k.log into 1,000 files"
+  mkdir -p "$logs/many"
+  split -d -a 4 -n l/1000 "$logs/nodes100k.log" "$logs/many/part."
+fi
+base=$(date -d "$day 12:00:00" +%s)
+for i in $(seq 0 999); do touch -d "@$((base + i))" "$logs/many/$(printf 'part.%04d' "$i")"; done
+printf 'MAILER BINK\nMAILERLOG %s\n' "$logs/many/part.*" >"$logs/many/zelto.cfg"
+
 echo "== checking the reports"
 check big 3000 500
 check gzip 3000 500
@@ -132,6 +146,7 @@ check oneday 3000 500
 check nodes10 1000000 10
 check nodes100k 1000000 100000
 check binkd 3000 500
+check many 1000000 100000
 
 # measure NAME COMMAND...: one hyperfine run over the commands; the medians
 # and the mean CPU times land in $work/NAME.csv.
@@ -158,6 +173,8 @@ measure gzip -n "zelto gzip" "$(zelto_command gzip)" \
   -n zcat "zcat $(printf %q "$logs/big.log.gz") >/dev/null"
 measure nodes -n "zelto 10 nodes" "$(zelto_command nodes10)" \
   -n "zelto 100000 nodes" "$(zelto_command nodes100k)"
+measure files -n "zelto 1 file" "$(zelto_command nodes100k)" \
+  -n "zelto 1,000 files" "$(zelto_command many)"
 
 # binkdlogstat reads the whole log and counts all of its 30 days; zelto reads
 # the whole log too and counts the analysed day.
@@ -221,4 +238,5 @@ else
   echo "7. 1 GiB binkd: zelto / binkdlogstat skipped, binkdlogstat is not installed (Debian package binkd)"
 fi
 row "8. 1 GiB gzip: zelto / zcat" gzip 0 1 1.2
+row "9. one day in 1,000 files / in 1 file" files 1 0 1.5
 exit $status
