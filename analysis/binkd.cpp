@@ -276,6 +276,74 @@ bool ParseNodeAddress(std::string_view text, NodeAddress& address) {
 
 void DropOpenBinkdSessions(BinkdSessions& sessions) { sessions.open.clear(); }
 
+namespace {
+
+// Books the session of pid, ended at `line` without its done line, as failed.
+void EndAsFailed(std::string_view line, const std::string& pid, int entryIndex,
+                 Statistics& statistics, BinkdSessions& sessions) {
+  const auto found = sessions.open.find(pid);
+  if (found == sessions.open.end()) return;
+  const BinkdOpenSession open = found->second;
+  sessions.open.erase(found);
+  const bool usable =
+      open.address.find(':') != std::string::npos && open.address.find('/') != std::string::npos;
+  RunTotals& totals = statistics.totals;
+  totals.sessions = SaturatingAdd(totals.sessions, 1);
+  AddPeriod(
+      sessions, entryIndex,
+      {open.startSecond, open.startSecond + OnlineSeconds(open.startSecond, LineSecond(line))});
+  BookEndedSession(statistics, entryIndex,
+                   NodeName(usable ? UpperCased(open.address) : std::string("Unbekannt")),
+                   open.direction, open.startCode, open.received, open.sent);
+  const auto peer = sessions.peers.find(pid);
+  if (peer == sessions.peers.end()) return;
+  BinkdNodeCounts& counts = statistics.binkdNodes[peer->second.address];
+  std::int64_t& failed =
+      open.direction == Direction::kOutgoing ? counts.outFailed : counts.inFailed;
+  failed = SaturatingAdd(failed, 1);
+  sessions.peers.erase(peer);
+}
+
+// binkd's own lines about its processes, under the blank mark: the parent's
+// "rc(PID)=N" when a child ends, and "BEGIN, binkd/..." when binkd starts.
+void FollowProcessLine(std::string_view line, std::string_view text, int entryIndex,
+                       Statistics& statistics, BinkdSessions& sessions) {
+  if (StartsWithKeyword(text, "RC(")) {
+    const std::size_t close = text.find(')');
+    if (close == std::string_view::npos || close == 3) return;
+    const std::string_view child = text.substr(3, close - 3);
+    if (child.find_first_not_of("0123456789") != std::string_view::npos) return;
+    if (text.substr(close + 1).starts_with('=')) {
+      EndAsFailed(line, std::string(child), entryIndex, statistics, sessions);
+    }
+  } else if (StartsWithKeyword(text, "BEGIN, ")) {
+    while (!sessions.open.empty()) {
+      const std::string pid = sessions.open.begin()->first;  // a copy: the entry goes
+      EndAsFailed(line, pid, entryIndex, statistics, sessions);
+    }
+  }
+}
+
+// What a session's own lines tell for its end without a done line.
+void NoteSessionLine(std::string_view text, BinkdOpenSession& open) {
+  if (StartsWithKeyword(text, "ADDR: ")) {
+    if (open.address.empty()) {
+      const std::string_view address = text.substr(6);
+      open.address = std::string(address.substr(0, address.find('@')));
+    }
+    return;
+  }
+  const bool received = StartsWithKeyword(text, "RCVD: ");
+  if (!received && !StartsWithKeyword(text, "SENT: ")) return;
+  std::int64_t size = 0;
+  double cps = 0;
+  if (!ReadTransfer(text.substr(6), size, cps)) return;
+  std::int64_t& bytes = received ? open.received : open.sent;
+  bytes = SaturatingAdd(bytes, size);
+}
+
+}  // namespace
+
 void AddBinkdPeriods(BinkdSessions& into, BinkdSessions& from) {
   if (into.periods.size() < from.periods.size()) into.periods.resize(from.periods.size());
   for (std::size_t entry = 0; entry < from.periods.size(); ++entry) {
@@ -291,6 +359,19 @@ void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statisti
   std::string_view pid;
   std::string_view text;
   if (!SplitPidField(line, pid, text)) return;
+  if (line[0] == ' ') {
+    FollowProcessLine(line, text, entryIndex, statistics, sessions);
+    return;
+  }
+  if (line[0] == kSessionMark && !sessions.open.empty()) {
+    const auto open = sessions.open.find(std::string(pid));
+    if (open != sessions.open.end()) NoteSessionLine(text, open->second);
+  }
+  // A new session line of a pid whose session is open ends that one.
+  const bool sessionLine =
+      line[0] == kSessionMark && (StartsWithKeyword(text, "OUTGOING SESSION WITH ") ||
+                                  StartsWithKeyword(text, "INCOMING SESSION WITH "));
+  if (sessionLine) EndAsFailed(line, std::string(pid), entryIndex, statistics, sessions);
   if (sessions.countNodes) CountBinkdLine(line[0], pid, text, following, statistics, sessions);
   if (line[0] != kSessionMark) return;
 
@@ -299,8 +380,13 @@ void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statisti
   // not open or end a session.
   if (StartsWithKeyword(text, "OUTGOING SESSION WITH ") ||
       StartsWithKeyword(text, "INCOMING SESSION WITH ")) {
-    if (!following)
-      sessions.open[std::string(pid)] = BinkdOpenSession{LineTime(line), LineSecond(line)};
+    if (!following) {
+      BinkdOpenSession& open = sessions.open[std::string(pid)];
+      open = BinkdOpenSession{};
+      open.startCode = LineTime(line);
+      open.startSecond = LineSecond(line);
+      if (StartsWithKeyword(text, "OUTGOING")) open.direction = Direction::kOutgoing;
+    }
     return;
   }
   if (!StartsWithKeyword(text, "DONE (")) return;

@@ -16,6 +16,12 @@ namespace zelto {
 struct BinkdOpenSession {
   TimeCode startCode = 0;        // cell of the booking
   std::int64_t startSecond = 0;  // seconds since midnight, for the online time
+  // What a session that ends without its done line is booked with: its
+  // direction, the remote's first address ("addr:", up to "@") and the bytes
+  // of the files it completed.
+  Direction direction = Direction::kIncoming;
+  std::string address;
+  std::int64_t received = 0, sent = 0;
 };
 
 // A stretch of the day, [start, end) in seconds since midnight.
@@ -51,8 +57,11 @@ bool ParseNodeAddress(std::string_view text, NodeAddress& address);
 // Reads one prepared line of the analysed day (trimmed at the end, in the
 // log's case; keywords are matched without regard to case): "OUTGOING/
 // INCOMING SESSION WITH" opens the session of its pid, "DONE (" books it into
-// the statistics and run totals under MAILERLOG entry entryIndex; every other
-// line changes nothing. A message counts only under binkd's own mark for it
+// the statistics and run totals under MAILERLOG entry entryIndex. A session
+// whose process ended without a done line is booked as failed, with the
+// address and files seen: at its parent's "rc(PID)=" line, at binkd's next
+// "BEGIN" and at a new session line of its pid. A line of the following day
+// (following true) opens no session. A message counts only under binkd's own mark for it
 // ("+", or "?" for a failed connection); a "-" line, the remote's words,
 // never does.
 void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statistics,

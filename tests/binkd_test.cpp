@@ -84,7 +84,8 @@ TEST(Binkd, InterleavedSessionsOfSeveralPids) {
           "+ 16 Dec 10:15:03 [305] done (from 10.0.0.9, failed, S/R: 0/0 (0/0 bytes))",
           // The done line of a session that opened on another day.
           "+ 16 Dec 10:20:00 [306] done (to 2:240/5@fidonet, OK, S/R: 1/0 (5/0 bytes))",
-          // A second opening line of a pid replaces the first.
+          // A second opening line of a pid ends the first, booked as failed
+          // without an address.
           "+ 16 Dec 11:00:00 [307] outgoing session with 10.0.0.1:24554",
           "+ 16 Dec 12:00:00 [307] outgoing session with 10.0.0.1:24554",
           "+ 16 Dec 12:00:30 [307] done (to 1:1/1@fidonet, OK, S/R: 1/1 (10/20 bytes))",
@@ -96,24 +97,59 @@ TEST(Binkd, InterleavedSessionsOfSeveralPids) {
                 Row("2:240/8", {{36, half}}, "  1        0        0"),
                 Row("2:240/5", {{36, half}}, "  1     1000     2048"),
                 Row("2:240/7.1", {{36, half}}, "  1    70000        0"),
-                Row("Unbekannt", {{37, half}}, "  1        0        0"),
+                Row("Unbekannt", {{37, half}, {38, half}}, "  2        0        0"),
                 Row("1:1/1", {{40, half}}, "  1       20       10"),
             }));
   EXPECT_EQ(RowTexts(f.statistics.LineStati),
-            std::vector<std::string>{
-                Row("BINKP", {{36, full}, {37, half}, {40, half}}, "  5    71020     2058")});
+            std::vector<std::string>{Row("BINKP", {{36, full}, {37, half}, {38, half}, {40, half}},
+                                         "  6    71020     2058")});
   EXPECT_EQ(RowTexts(f.statistics.InOutStati),
-            std::vector<std::string>{
-                Row("BINKP", {{36, 'X'}, {37, 'i'}, {40, 'o'}}, "  5    71020     2058")});
+            std::vector<std::string>{Row("BINKP", {{36, 'X'}, {37, 'i'}, {38, 'o'}, {40, 'o'}},
+                                         "  6    71020     2058")});
   const RunTotals& t = f.statistics.totals;
-  EXPECT_EQ(t.sessions, 5);
+  EXPECT_EQ(t.sessions, 6);
   EXPECT_EQ(t.bytesReceived, 71020);
   EXPECT_EQ(t.bytesSent, 2058);
   EXPECT_EQ(t.onlineSeconds, 0);  // counted once, after the last log
   AddBinkdOnlineTime(f.sessions, f.statistics.totals);
-  // 302, 303 and 304 overlap from 9:59:51 to 10:14:59 (908 s); then 3 and 30.
-  EXPECT_EQ(t.onlineSeconds, 908 + 3 + 30);
+  // 302, 303 and 304 overlap from 9:59:51 to 10:14:59 (908 s); then 3, the
+  // hour of the first session of 307 and 30.
+  EXPECT_EQ(t.onlineSeconds, 908 + 3 + 3600 + 30);
   EXPECT_TRUE(f.sessions.open.empty());
+}
+
+// A session whose process ends without a done line (killed, or binkd
+// restarted) is booked as failed at its parent's rc line or at binkd's next
+// BEGIN, with the address and the files it had; the failure section counts it.
+TEST(Binkd, SessionWithoutDoneLineEndsAsFailed) {
+  Fixture f;
+  f.sessions.countNodes = true;
+  Feed(f.statistics, f.sessions,
+       {
+           "+ 16 Dec 10:00:00 [41] incoming session with 10.0.0.1",
+           "+ 16 Dec 10:00:01 [41] addr: 2:240/1@fidonet",
+           "+ 16 Dec 10:00:02 [41] rcvd: a.pkt (300, 100.00 CPS, 2:240/1@fidonet)",
+           "- 16 Dec 10:00:03 [41] rc(41)=0",  // the remote's words end nothing
+           "  16 Dec 10:00:10 [40] rc(41)=1",
+           "+ 16 Dec 11:00:00 [42] call to 2:240/2@fidonet",
+           "+ 16 Dec 11:00:01 [42] outgoing session with 10.0.0.2:24554",
+           "+ 16 Dec 11:00:02 [42] addr: 2:240/2@fidonet",
+           "+ 16 Dec 11:00:03 [42] sent: b.pkt (700, 100.00 CPS, 2:240/2@fidonet)",
+           "  16 Dec 11:00:20 [50] BEGIN, binkd/1.1a-115/Linux -s binkd.cfg",
+           "+ 16 Dec 11:00:30 [42] done (to 2:240/2@fidonet, OK, S/R: 1/0 (700/0 bytes))",
+       });
+  const char half = kHalfBlock;
+  EXPECT_EQ(RowTexts(f.statistics.NodeStati),
+            (std::vector<std::string>{Row("2:240/1", {{36, half}}, "  1      300        0"),
+                                      Row("2:240/2", {{38, half}}, "  1        0      700")}));
+  EXPECT_EQ(f.statistics.totals.sessions, 2);
+  EXPECT_TRUE(f.sessions.open.empty());
+  AddBinkdOnlineTime(f.sessions, f.statistics.totals);
+  EXPECT_EQ(f.statistics.totals.onlineSeconds, 10 + 19);
+  EXPECT_EQ(f.statistics.binkdNodes[(NodeAddress{2, 240, 1, 0})].inFailed, 1);
+  EXPECT_EQ(f.statistics.binkdNodes[(NodeAddress{2, 240, 1, 0})].filesReceived, 1);
+  EXPECT_EQ(f.statistics.binkdNodes[(NodeAddress{2, 240, 2, 0})].outFailed, 1);
+  EXPECT_EQ(f.statistics.binkdNodes[(NodeAddress{2, 240, 2, 0})].outOk, 0);
 }
 
 TEST(Binkd, LinesThatAreNotOpeningOrDoneLinesChangeNothing) {
