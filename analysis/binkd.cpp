@@ -144,7 +144,7 @@ void CountFailedConnection(std::string_view pid, std::string_view text, Statisti
     return;
   const auto found = sessions.peers.find(std::string(pid));
   if (found == sessions.peers.end() || found->second.unreached) return;
-  BinkdNodeCounts& counts = statistics.binkdNodes[found->second.address];
+  BinkdNodeCounts& counts = BinkdCountsOf(statistics, found->second.address);
   counts.unreached = SaturatingAdd(counts.unreached, 1);
   found->second.unreached = true;
 }
@@ -184,7 +184,7 @@ void CountBinkdLine(char mark, std::string_view pid, std::string_view text, bool
   BinkdPeer& peer = found->second;
   // A node gets its counts at the first message that counts for it.
   if (StartsWithKeyword(text, "OUTGOING SESSION WITH ")) {
-    if (peer.unreached) statistics.binkdNodes[peer.address].unreached -= 1;
+    if (peer.unreached) BinkdCountsOf(statistics, peer.address).unreached -= 1;
     peer.unreached = false;
     return;
   }
@@ -193,7 +193,7 @@ void CountBinkdLine(char mark, std::string_view pid, std::string_view text, bool
     std::int64_t size = 0;
     double cps = 0;
     if (!ReadTransfer(text.substr(6), size, cps)) return;
-    BinkdNodeCounts& counts = statistics.binkdNodes[peer.address];
+    BinkdNodeCounts& counts = BinkdCountsOf(statistics, peer.address);
     std::int64_t& files = received ? counts.filesReceived : counts.filesSent;
     std::int64_t& bytes = received ? counts.bytesReceived : counts.bytesSent;
     files = SaturatingAdd(files, 1);
@@ -210,7 +210,7 @@ void CountBinkdLine(char mark, std::string_view pid, std::string_view text, bool
     const std::string_view result = rest.substr(comma + 2);
     const bool ok = StartsWithKeyword(result, "OK,");
     if (!ok && !StartsWithKeyword(result, "FAILED,")) return;
-    BinkdNodeCounts& counts = statistics.binkdNodes[peer.address];
+    BinkdNodeCounts& counts = BinkdCountsOf(statistics, peer.address);
     std::int64_t& count =
         from ? (ok ? counts.inOk : counts.inFailed) : (ok ? counts.outOk : counts.outFailed);
     count = SaturatingAdd(count, 1);

@@ -144,8 +144,13 @@ void NameIndex::clear() {
 void BookNodeSession(Statistics& statistics, const std::string& nodeName, std::int64_t received,
                      std::int64_t sent, int position) {
   StatTable& table = statistics.NodeStati;
-  const std::string name = NodeName(nodeName);
+  std::string name = NodeName(nodeName);
   std::size_t found = table.index.Find(name, table.rows);
+  if (found == NameIndex::npos && table.rows.size() >= kNodeRowLimit) {
+    statistics.nodeRowsFull = true;
+    name = NodeName(kOtherNodesName);
+    found = table.index.Find(name, table.rows);
+  }
   if (found == NameIndex::npos) {
     table.rows.push_back(EmptyRow(name));
     found = table.rows.size() - 1;
@@ -218,6 +223,16 @@ char DirectionCell(DirectionCount n, char empty) {
   return empty;
 }
 
+void AddBinkdCounts(BinkdNodeCounts& sum, const BinkdNodeCounts& counts) {
+  for (auto field : {&BinkdNodeCounts::inOk, &BinkdNodeCounts::inFailed, &BinkdNodeCounts::outOk,
+                     &BinkdNodeCounts::outFailed, &BinkdNodeCounts::unreached,
+                     &BinkdNodeCounts::filesReceived, &BinkdNodeCounts::filesSent,
+                     &BinkdNodeCounts::bytesReceived, &BinkdNodeCounts::bytesSent}) {
+    sum.*field = SaturatingAdd(sum.*field, counts.*field);
+  }
+  sum.transferSeconds += counts.transferSeconds;
+}
+
 void AddRowNumbers(StatRow& into, const StatRow& from) {
   into.sessions = SaturatingAdd(into.sessions, from.sessions);
   into.received = SaturatingAdd(into.received, from.received);
@@ -256,24 +271,34 @@ void MergeStatistics(Statistics& into, const Statistics& from) {
   }
   StatTable& nodes = into.NodeStati;
   for (const StatRow& row : from.NodeStati.rows) {
-    const std::size_t found = nodes.index.Find(row.name, nodes.rows);
-    if (found != NameIndex::npos) {
-      MergeActivityRow(nodes.rows[found], row);
-    } else {
-      nodes.rows.push_back(row);
-      nodes.index.Add(row.name, nodes.rows.size() - 1);
+    std::size_t found = nodes.index.Find(row.name, nodes.rows);
+    std::string name = row.name;
+    if (found == NameIndex::npos && nodes.rows.size() >= kNodeRowLimit) {
+      into.nodeRowsFull = true;
+      name = NodeName(kOtherNodesName);
+      found = nodes.index.Find(name, nodes.rows);
     }
+    if (found == NameIndex::npos) {
+      nodes.rows.push_back(EmptyRow(name));
+      found = nodes.rows.size() - 1;
+      nodes.index.Add(name, found);
+    }
+    MergeActivityRow(nodes.rows[found], row);
   }
   for (const auto& [address, counts] : from.binkdNodes) {
-    BinkdNodeCounts& sum = into.binkdNodes[address];
-    for (auto field : {&BinkdNodeCounts::inOk, &BinkdNodeCounts::inFailed, &BinkdNodeCounts::outOk,
-                       &BinkdNodeCounts::outFailed, &BinkdNodeCounts::unreached,
-                       &BinkdNodeCounts::filesReceived, &BinkdNodeCounts::filesSent,
-                       &BinkdNodeCounts::bytesReceived, &BinkdNodeCounts::bytesSent}) {
-      sum.*field = SaturatingAdd(sum.*field, counts.*field);
-    }
-    sum.transferSeconds += counts.transferSeconds;
+    AddBinkdCounts(BinkdCountsOf(into, address), counts);
   }
+  AddBinkdCounts(into.binkdOtherNodes, from.binkdOtherNodes);
+  into.nodeRowsFull = into.nodeRowsFull || from.nodeRowsFull;
+}
+
+BinkdNodeCounts& BinkdCountsOf(Statistics& statistics, const NodeAddress& address) {
+  auto& nodes = statistics.binkdNodes;
+  if (nodes.size() >= kNodeRowLimit && !nodes.contains(address)) {
+    statistics.nodeRowsFull = true;
+    return statistics.binkdOtherNodes;
+  }
+  return nodes[address];
 }
 
 std::string NodeAddressText(const NodeAddress& address) {

@@ -25,6 +25,15 @@ inline constexpr std::size_t kNodeNameLength = 15;  // the name column of a row
 // apart by this many characters of their name, and a longer name than the
 // column widens its row.
 inline constexpr std::size_t kNodeNameLimit = 23;
+// At most this many distinct nodes get rows of their own. binkd accepts an
+// unprotected session from any address a caller presents, so a caller could
+// otherwise make the tables, and the report, as large as it likes; the
+// sessions with further nodes are booked together in one row, so that every
+// total stays exact.
+inline constexpr std::size_t kNodeRowLimit = 100000;
+// That row's name: in mixed case, which no node name taken from a log (they
+// are upper-cased) can be.
+inline constexpr std::string_view kOtherNodesName = "Weitere Nodes";
 
 // 10000 + 100 * hour + minute (9:05 is 10905).
 using TimeCode = int;
@@ -149,8 +158,10 @@ struct BinkdNodeCounts {
 };
 
 struct Statistics {
-  std::vector<LogSummary> logs;  // one per MAILERLOG entry, in entry order
-  std::map<NodeAddress, BinkdNodeCounts> binkdNodes;
+  std::vector<LogSummary> logs;                       // one per MAILERLOG entry, in entry order
+  std::map<NodeAddress, BinkdNodeCounts> binkdNodes;  // at most kNodeRowLimit
+  BinkdNodeCounts binkdOtherNodes;                    // the nodes beyond kNodeRowLimit, together
+  bool nodeRowsFull = false;                          // sessions were booked as kOtherNodesName
   StatTable NodeStati;
   StatTable LineStati;
   StatTable InOutStati;
@@ -179,7 +190,8 @@ void MarkActivity(StatRow& row, int position);
 // i, I, o, O, x, X by the old mark and the direction of the call.
 void MarkDirection(StatRow& row, int position, Direction direction);
 
-// Finds or creates the node's row (by its whole name) and books into it.
+// Finds or creates the node's row (by its whole name) and books into it; a
+// node beyond kNodeRowLimit is booked in the row kOtherNodesName.
 void BookNodeSession(Statistics& statistics, const std::string& nodeName, std::int64_t received,
                      std::int64_t sent, int position);
 
@@ -200,5 +212,9 @@ void MergeStatistics(Statistics& into, const Statistics& from);
 void BookEndedSession(Statistics& statistics, int entryIndex, const std::string& nodeName,
                       Direction direction, TimeCode startCode, std::int64_t received,
                       std::int64_t sent);
+
+// The binkd counts of a node, created at its first use; those of a node
+// beyond kNodeRowLimit are binkdOtherNodes.
+BinkdNodeCounts& BinkdCountsOf(Statistics& statistics, const NodeAddress& address);
 
 }  // namespace zelto

@@ -112,7 +112,8 @@ inline bool NamesSessionNode(std::string_view line, Dialect dialect) {
 // the mailer named a node, or a node row whose name stands in none of those
 // lines (only in a remote's text, or in the rest of an over-long log line).
 // Names: "?" stands for a replaced byte; "Unbekannt" and "User BBS" are the
-// readers' own names for callers without an address.
+// readers' own names for callers without an address, kOtherNodesName the row
+// of the nodes beyond the bound.
 inline std::string ForgedSession(const Statistics& statistics,
                                  const std::vector<std::string>& lines, Dialect dialect) {
   std::vector<const std::string*> naming;
@@ -125,7 +126,9 @@ inline std::string ForgedSession(const Statistics& statistics,
   for (const StatRow& row : statistics.NodeStati.rows) {
     std::string_view name = row.name;
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    if (name.empty() || name == "Unbekannt" || name == "User BBS") continue;
+    if (name.empty() || name == "Unbekannt" || name == "User BBS" || name == kOtherNodesName) {
+      continue;
+    }
     const auto standsIn = [name](std::string_view line) {
       for (std::size_t at = 0; at + name.size() <= line.size(); ++at) {
         std::size_t i = 0;

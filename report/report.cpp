@@ -133,9 +133,16 @@ void AppendBinkdSection(std::vector<std::string>& lines, const Statistics& stati
                   bar + "Empf Send" + bar + "  Empf  Send" + bar + "    CPS" + bar);
   lines.push_back(BinkdRule(kTeeRight, kCross, kTeeLeft));
   BinkdNodeCounts total;
-  for (const auto& [address, c] : statistics.binkdNodes) {
+  std::vector<std::pair<std::string, const BinkdNodeCounts*>> rows;
+  for (const auto& [address, c] : statistics.binkdNodes)
+    rows.emplace_back(NodeAddressText(address), &c);
+  if (statistics.binkdOtherNodes != BinkdNodeCounts()) {
+    rows.emplace_back(std::string(kOtherNodesName), &statistics.binkdOtherNodes);
+  }
+  for (const auto& [name, counts] : rows) {
+    const BinkdNodeCounts& c = *counts;
     // An address longer than the name column widens its row.
-    lines.push_back(BinkdRow(NodeAddressText(address), c));
+    lines.push_back(BinkdRow(name, c));
     total.inOk = SaturatingAdd(total.inOk, c.inOk);
     total.inFailed = SaturatingAdd(total.inFailed, c.inFailed);
     total.outOk = SaturatingAdd(total.outOk, c.outOk);

@@ -62,6 +62,15 @@ void AnalyseMailerLogs(Run& run) {
   if (!AnalyseMailerLogs(run.settings, run.clock, AnalysedDayText(run, DateLineKind::DayFilter),
                          AnalysedYear(run), run.console, run.statistics)) {
     FatalError(run);
+    return;
+  }
+  if (run.statistics.nodeRowsFull) {
+    const std::string limit = std::to_string(kNodeRowLimit);
+    Print(run.console, "Mehr als " + limit + " Nodes: die weiteren stehen zusammen in der Zeile '" +
+                           std::string(kOtherNodesName) + "'.\n");
+    Diagnose(run.console, "more than " + limit + " nodes in the logs",
+             "the sessions with the further nodes are booked together as '" +
+                 std::string(kOtherNodesName) + "'");
   }
   // A log read in the wrong dialect: the run reports what the others gave,
   // and fails.

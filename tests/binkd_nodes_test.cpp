@@ -12,6 +12,8 @@
 #include "frame/files.h"
 #include "frame/text.h"
 #include "report/report.h"
+#include "run/run.h"
+#include "test_support.h"
 
 namespace zelto {
 namespace {
@@ -237,6 +239,59 @@ TEST(BinkdNodes, AddressesParseStrictlyAndSortNumerically) {
   // Numeric order, not text order: 2:10/1 after 2:9/1.
   EXPECT_LT((NodeAddress{2, 9, 1, 0}), (NodeAddress{2, 10, 1, 0}));
   EXPECT_LT((NodeAddress{2, 9, 1, 5}), (NodeAddress{2, 9, 2, 0}));
+}
+
+// binkd accepts unprotected sessions from any address a caller presents, so
+// one caller could make a row for every address it likes. Beyond 100,000
+// nodes the further ones share one row, and a warning says so; every total
+// stays exact.
+TEST(BinkdNodes, NodesBeyondTheBoundShareOneRowAndTotalsStayExact) {
+  const std::size_t nodes = kNodeRowLimit + 2;
+  std::string log;
+  const auto session = [&](std::size_t i) {
+    const std::string address = Format("1:%zu/%zu@fidonet", i / 1000 + 1, i % 1000);
+    const std::string head = Format("+ 16 Dec 10:00:0%zu [%zu] ", i % 2, i);
+    log += head + "incoming session with 192.0.2.1\n" + head + "addr: " + address + "\n" + head +
+           "done (from " + address + ", OK, S/R: 0/1 (0/10 bytes))\n";
+  };
+  for (std::size_t i = 0; i < nodes; ++i) session(i);
+  session(0);  // a node with a row of its own calls again
+  test::TempDir dir;
+  test::WriteFile(dir.File("binkd.log"), log);
+  test::TestRun t(test::LocalInstant(2026, 12, 16, 15, 0, 0));
+  t.run.settings.MAILER = kBinkd;
+  t.run.settings.BINKDSTATISTIK = true;
+  t.run.settings.MAILERLOG = {{dir.File("binkd.log"), "X"}};
+  AnalyseMailerLogs(t.run);
+  const Statistics& s = t.run.statistics;
+  EXPECT_EQ(s.totals.sessions, static_cast<std::int64_t>(nodes + 1));
+  EXPECT_EQ(s.totals.bytesReceived, static_cast<std::int64_t>(10 * (nodes + 1)));
+  EXPECT_EQ(s.LineStati.rows[0].sessions, static_cast<std::int64_t>(nodes + 1));
+  ASSERT_EQ(s.NodeStati.rows.size(), kNodeRowLimit + 1);
+  EXPECT_EQ(s.NodeStati.rows[0].sessions, 2);
+  const StatRow& others = s.NodeStati.rows.back();
+  EXPECT_EQ(others.name, "Weitere Nodes  ");
+  EXPECT_EQ(others.sessions, 2);
+  EXPECT_EQ(others.received, 20);
+  EXPECT_EQ(s.binkdNodes.size(), kNodeRowLimit);
+  EXPECT_EQ(s.binkdOtherNodes.inOk, 2);
+  EXPECT_EQ(t.Stderr(),
+            "zelto: more than 100000 nodes in the logs: the sessions with the further nodes are "
+            "booked together as 'Weitere Nodes'\n");
+  EXPECT_NE(t.ConsoleText().find("Mehr als 100000 Nodes: die weiteren stehen zusammen in der "
+                                 "Zeile 'Weitere Nodes'."),
+            std::string::npos);
+  // The binkd section: the shared row behind the addresses, then the totals.
+  const std::vector<std::string> lines = ReportLines(t.run.settings, s, "period", "closing");
+  const auto at =
+      std::find(lines.begin(), lines.end(),
+                "\xB3 Weitere Nodes   \xB3   2    0\xB3   0    0\xB3       0\xB3   0    "
+                "0\xB3    0b    0b\xB3      0\xB3");
+  ASSERT_NE(at, lines.end());
+  EXPECT_EQ(at[2],
+            "\xB3 Gesamt          \xB3"
+            "100003    0\xB3   0    0\xB3       0\xB3   0    "
+            "0\xB3    0b    0b\xB3      0\xB3");
 }
 
 std::string Rule(const char* left, const char* join, const char* right) {
