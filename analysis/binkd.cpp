@@ -297,7 +297,7 @@ void EndAsFailed(std::string_view line, const std::string& pid, int entryIndex,
                    open.direction, open.startCode, open.received, open.sent);
   const auto peer = sessions.peers.find(pid);
   if (peer == sessions.peers.end()) return;
-  BinkdNodeCounts& counts = statistics.binkdNodes[peer->second.address];
+  BinkdNodeCounts& counts = BinkdCountsOf(statistics, peer->second.address);
   std::int64_t& failed =
       open.direction == Direction::kOutgoing ? counts.outFailed : counts.inFailed;
   failed = SaturatingAdd(failed, 1);

@@ -2,8 +2,8 @@
 // pid) leaves consistent statistics, the same as the lines upper-cased give, and only open sessions
 // stay in the table. First byte: the number of mailer lines (1-3) whose logs the lines take turns
 // to come from. No session is booked that the mailer's own opening and done lines do not show,
-// and a line without binkd's own mark of a session message ("+", or "?" for a failure), such as
-// a remote's M_NUL text under "-", changes nothing: the lines read as if it were empty.
+// and a line without binkd's own mark ("+", "?" for a failure, the blank of its process lines),
+// such as a remote's M_NUL text under "-", changes nothing: the lines read as if it were empty.
 #include "analysis/binkd.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/mail_check.h"

@@ -62,11 +62,12 @@ inline std::string_view BinkdMessage(std::string_view line) {
 }
 
 // Whether binkd itself wrote this line's message: its own messages of a
-// session carry the mark "+" (level 2) or "?" (level 1, failures); "-" lines
-// are the remote's M_NUL texts, copied verbatim, and no other mark carries a
-// session message.
+// session carry the mark "+" (level 2) or "?" (level 1, failures), those of
+// its processes (a child's "rc(PID)=", "BEGIN") the blank of levels 4 and
+// up; "-" lines (level 3) are the remote's M_NUL texts, copied verbatim, and
+// no other mark carries a message that counts.
 inline bool BinkdOwnMark(std::string_view line) {
-  return !line.empty() && (line[0] == '+' || line[0] == '?');
+  return !line.empty() && (line[0] == '+' || line[0] == '?' || line[0] == ' ');
 }
 
 // Whether the mailer itself names a session's node in this prepared line:
