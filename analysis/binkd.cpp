@@ -1,6 +1,7 @@
 #include "analysis/binkd.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #include "analysis/dialects.h"
@@ -304,6 +305,33 @@ void EndAsFailed(std::string_view line, const std::string& pid, int entryIndex,
   sessions.peers.erase(peer);
 }
 
+// Whether a BEGIN line is of a binkd started to poll only ("binkd -p -P
+// 2:240/3 binkd.cfg", from cron, say): such a process runs beside the daemon,
+// whose sessions go on, and ends when its calls are done; only a daemon's
+// start means that the binkd before it is gone. The line reaches the readers
+// upper-cased, so "-p" and "-P" look alike: a "-P" (alone or ending a cluster
+// such as "-vp") that is not followed by the node address that "-P" takes is
+// the "-p" of a poll.
+bool PollOnlyStart(std::string_view text) {
+  std::vector<std::string_view> words;
+  for (std::size_t at = text.find(' ', 7); at != std::string_view::npos;) {
+    const std::size_t start = at + 1;
+    at = text.find(' ', start);
+    words.push_back(text.substr(start, at == std::string_view::npos ? at : at - start));
+  }
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string_view word = words[i];
+    if (word.size() < 2 || word[0] != '-' || word[1] == '-') continue;
+    if (std::toupper(static_cast<unsigned char>(word.back())) != 'P') continue;
+    const std::string_view next = i + 1 < words.size() ? words[i + 1] : std::string_view();
+    const bool address = !next.empty() && next[0] >= '0' && next[0] <= '9' &&
+                         next.find_first_of(":/") != std::string_view::npos;
+    if (!address) return true;
+    ++i;  // "-P node": the word behind it is its node
+  }
+  return false;
+}
+
 // binkd's own lines about its processes, under the blank mark: the parent's
 // "rc(PID)=N" when a child ends, and "BEGIN, binkd/..." when binkd starts.
 void FollowProcessLine(std::string_view line, std::string_view text, int entryIndex,
@@ -316,7 +344,7 @@ void FollowProcessLine(std::string_view line, std::string_view text, int entryIn
     if (text.substr(close + 1).starts_with('=')) {
       EndAsFailed(line, std::string(child), entryIndex, statistics, sessions);
     }
-  } else if (StartsWithKeyword(text, "BEGIN, ")) {
+  } else if (StartsWithKeyword(text, "BEGIN, ") && !PollOnlyStart(text)) {
     while (!sessions.open.empty()) {
       const std::string pid = sessions.open.begin()->first;  // a copy: the entry goes
       EndAsFailed(line, pid, entryIndex, statistics, sessions);

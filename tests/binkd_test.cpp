@@ -152,6 +152,41 @@ TEST(Binkd, SessionWithoutDoneLineEndsAsFailed) {
   EXPECT_EQ(f.statistics.binkdNodes[(NodeAddress{2, 240, 2, 0})].outOk, 0);
 }
 
+// A binkd started to poll ("binkd -p -P node", from cron, say) runs beside the
+// daemon: its BEGIN ends none of the daemon's sessions, which end with their
+// done lines as usual. A daemon's BEGIN (with or without "-P node") still ends
+// them.
+TEST(Binkd, APollStartedBesideTheDaemonEndsNoSession) {
+  for (const char* options : {"-p -P 2:240/3 binkd.cfg", "-P 2:240/3 -vp binkd.cfg", "-p"}) {
+    Fixture f;
+    f.sessions.countNodes = true;
+    Feed(f.statistics, f.sessions,
+         {
+             "+ 16 Dec 11:00:00 [42] call to 2:240/2@fidonet",
+             "+ 16 Dec 11:00:01 [42] outgoing session with 10.0.0.2:24554",
+             "+ 16 Dec 11:00:02 [42] addr: 2:240/2@fidonet",
+             "  16 Dec 11:00:20 [50] BEGIN, binkd/1.1a-115/Linux " + std::string(options),
+             "+ 16 Dec 11:00:30 [42] done (to 2:240/2@fidonet, OK, S/R: 1/0 (700/0 bytes))",
+         });
+    EXPECT_EQ(f.statistics.binkdNodes[(NodeAddress{2, 240, 2, 0})].outOk, 1) << options;
+    EXPECT_EQ(f.statistics.binkdNodes[(NodeAddress{2, 240, 2, 0})].outFailed, 0) << options;
+    EXPECT_EQ(f.statistics.totals.sessions, 1) << options;
+    EXPECT_TRUE(f.sessions.open.empty()) << options;
+  }
+  for (const char* options : {"-s binkd.cfg", "-P 2:240/3 binkd.cfg", "-C -P 2:240/3@fidonet"}) {
+    Fixture f;
+    f.sessions.countNodes = true;
+    Feed(f.statistics, f.sessions,
+         {
+             "+ 16 Dec 11:00:01 [42] outgoing session with 10.0.0.2:24554",
+             "+ 16 Dec 11:00:02 [42] addr: 2:240/2@fidonet",
+             "  16 Dec 11:00:20 [50] BEGIN, binkd/1.1a-115/Linux " + std::string(options),
+         });
+    EXPECT_EQ(f.statistics.totals.sessions, 1) << options;
+    EXPECT_TRUE(f.sessions.open.empty()) << options;
+  }
+}
+
 TEST(Binkd, LinesThatAreNotOpeningOrDoneLinesChangeNothing) {
   Fixture f;
   Feed(f.statistics, f.sessions, {"+ 16 Dec 08:00:00 [42] outgoing session with 127.0.0.1:24554"});
