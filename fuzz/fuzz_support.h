@@ -72,8 +72,7 @@ inline bool BinkdOwnMark(std::string_view line) {
 
 // Whether the mailer itself names a session's node in this prepared line:
 // the cost line of CANTA and BINK ("Seconds: ... System: addr"), the
-// "Address: addr" line of XENIA, the "+"-marked "done (from|to addr, ..."
-// line of binkd.
+// "Address: addr" line of XENIA, the "+"-marked session lines of binkd.
 // Its keyword stands first in the message text, behind the time stamp and
 // the mailer's tag ("M DD Mon HH:MM:SS[.hh] TAG  text", or binkd's
 // "M DD Mon HH:MM:SS [pid] text"); the same words anywhere else are a
@@ -103,7 +102,16 @@ inline bool IsRemoteIdentification(std::string_view line) {
 }
 
 inline bool NamesSessionNode(std::string_view line, Dialect dialect) {
-  if (dialect == kBinkd) return line.starts_with('+') && BinkdMessage(line).starts_with("DONE (");
+  if (dialect == kBinkd) {
+    // binkd books a session at its done line, or as failed when its process
+    // ends without one; its opening line and the addresses binkd names
+    // ("call to", "addr:") are the lines behind each booked session.
+    const std::string_view text = BinkdMessage(line);
+    return line.starts_with('+') &&
+           (text.starts_with("DONE (") || text.starts_with("ADDR: ") ||
+            text.starts_with("CALL TO ") || text.starts_with("INCOMING SESSION WITH ") ||
+            text.starts_with("OUTGOING SESSION WITH "));
+  }
   if (dialect == kXenia) return DialUpMessage(line).starts_with("ADDRESS: ");
   return DialUpMessage(line).starts_with("SECONDS:") && !IsRemoteIdentification(line);
 }
