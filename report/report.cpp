@@ -211,6 +211,25 @@ int WriteTemporaryWhole(const std::string& temporary, const std::string& bytes) 
   return error;
 }
 
+namespace {
+
+// Without a current report (a quiet day moved it aside), the new one takes
+// its name before the previous one goes, so that a complete report is there
+// at every instant; a previous report that cannot be removed merely stays.
+ReportOutcome PublishBeforeRemovingPrevious(const std::string& temporary,
+                                            const std::string& reportFileName,
+                                            const std::string& previousReportFileName) {
+  if (std::rename(temporary.c_str(), reportFileName.c_str()) != 0) {
+    const int error = errno;
+    std::remove(temporary.c_str());
+    return {ReportOutcome::kPublish, error};
+  }
+  std::remove(previousReportFileName.c_str());
+  return {};
+}
+
+}  // namespace
+
 ReportOutcome PutReportInPlace(const std::string& reportFileName,
                                const std::string& previousReportFileName,
                                const std::string& bytes) {
@@ -223,6 +242,9 @@ ReportOutcome PutReportInPlace(const std::string& reportFileName,
   const std::string temporary = TemporaryName(directory, 0);
   if (const int error = WriteTemporaryWhole(temporary, bytes))
     return {ReportOutcome::kWrite, error};
+  struct stat info {};
+  if (stat(reportFileName.c_str(), &info) != 0)
+    return PublishBeforeRemovingPrevious(temporary, reportFileName, previousReportFileName);
   if (const int error = RotateReportFiles(reportFileName, previousReportFileName)) {
     std::remove(temporary.c_str());
     return {ReportOutcome::kRotate, error};
