@@ -17,6 +17,7 @@
 #include "delivery/posting.h"
 #include "frame/console.h"
 #include "frame/files.h"
+#include "frame/log_files.h"
 #include "frame/runlog.h"
 #include "frame/text.h"
 #include "frame/write_as.h"
@@ -165,6 +166,22 @@ void ShowReportSections(const Settings& s, const ShowLine& line) {
   line("Abschnitte des Reports", sections + ", Zusammenfassung");
 }
 
+// The files that a MAILERLOG pattern matches, one a line: those read as the
+// log, and those skipped or refused, with why.
+std::string LogFileListing(const LogFileSet& set) {
+  const auto shown = EscapeControlBytes;
+  std::string out;
+  for (const LogFile& file : set.files) out += "  gelesen: " + shown(file.path) + "\n";
+  for (const SkippedLogFile& file : set.skipped) {
+    out += "  uebergangen: " + shown(file.path) + " (gehoert nicht zum Log " + shown(file.logName) +
+           ")\n";
+  }
+  for (const RefusedLogFile& file : set.refused) {
+    out += "  nicht lesbar: " + shown(file.path) + " (" + file.reason + ")\n";
+  }
+  return out;
+}
+
 // --check: reads the configuration and the logs as a run would, writes and
 // posts nothing, and prints every setting as understood, each log with what
 // it holds of the analysed day, and each place a run would write to. True
@@ -241,6 +258,7 @@ bool CheckRun(Run& run) {
       text += Format("nicht lesbar: %s", std::strerror(log.error != 0 ? log.error : EIO));
     }
     line(Format("MAILERLOG %zu", i + 1), text);
+    if (IsFilePattern(entry.path)) out += LogFileListing(FindLogFiles(entry.path));
   }
   std::string shownDirectory;
   const std::string reportDirectory =

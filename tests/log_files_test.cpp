@@ -220,6 +220,26 @@ TEST(LogFiles, APatternKeepsTheLogAndItsRotationsAndSkipsTheRest) {
   EXPECT_EQ(FindLogFiles(dir.File("binkd.bak")).files.size(), 1u);
 }
 
+// --check lists, per pattern, the files read as the log and those skipped.
+TEST(LogFiles, CheckListsTheFilesAPatternReadsAndSkips) {
+  TempDir dir;
+  for (const char* name : {"binkd.log.1", "binkd.bak", "binkd.log"}) {
+    test::WriteFile(dir.File(name), "");
+  }
+  SetModified(dir.File("binkd.log.1"), test::LocalInstant(2026, 12, 15, 0, 0, 0));
+  SetModified(dir.File("binkd.bak"), test::LocalInstant(2026, 12, 15, 1, 0, 0));
+  SetModified(dir.File("binkd.log"), test::LocalInstant(2026, 12, 16, 0, 0, 0));
+  test::WriteFile(dir.File("zelto.cfg"), "MAILER BINKD\nMAILERLOG " + dir.File("binkd*") + "\n");
+  test::TestRun t(test::LocalInstant(2026, 12, 16, 15, 0, 0));
+  RunProgram(t.run, {"zelto", "--config", dir.File("zelto.cfg"), "--check"});
+  EXPECT_NE(t.ConsoleText().find("  gelesen: " + dir.File("binkd.log.1") +
+                                 "\n  gelesen: " + dir.File("binkd.log") +
+                                 "\n  uebergangen: " + dir.File("binkd.bak") +
+                                 " (gehoert nicht zum Log " + dir.File("binkd.log") + ")\n"),
+            std::string::npos)
+      << t.ConsoleText();
+}
+
 // A FIFO that a pattern matches is refused without being opened: a writer
 // waiting on it stays blocked.
 TEST(LogFiles, AFifoIsNotOpenedItsWaitingWriterStaysBlocked) {
