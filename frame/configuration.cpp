@@ -190,6 +190,9 @@ void ApplyConfigurationDefaults(Settings& settings) {
   if (settings.ANECHOEMPFAENGER.empty()) settings.ANECHOEMPFAENGER = "All";
 }
 
+// No configuration line is longer than this; paths of any sane length fit.
+constexpr std::size_t kConfigurationLineLimit = std::size_t{64} << 10;
+
 bool ReadConfiguration(const std::string& fileName, Settings& settings, Console& console) {
   settings.ABSENDERNAME.clear();
   settings.ANECHOEMPFAENGER.clear();
@@ -212,17 +215,17 @@ bool ReadConfiguration(const std::string& fileName, Settings& settings, Console&
     settings.charset = Charset::kCp437;
   }
   std::string line;
-  int lineNumber = 1;
-  bool first = true;
-  bool ended = false;
-  while (ReadLinePiece(file.get(), line, &ended)) {
+  int lineNumber = 0;
+  bool tooLong = false;
+  while (ReadWholeLine(file.get(), line, kConfigurationLineLimit, tooLong)) {
+    ++lineNumber;
     // An editor that saves UTF-8 may put a byte-order mark before the first
     // keyword; it is no part of the line.
-    if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-    first = false;
-    const std::string warning = ApplyConfigurationLine(settings, line);
+    if (lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    const std::string warning =
+        tooLong ? Format("line longer than %zu bytes, passed over", kConfigurationLineLimit)
+                : ApplyConfigurationLine(settings, line);
     if (!warning.empty()) Diagnose(console, Format("%s:%d", name.c_str(), lineNumber), warning);
-    if (ended) ++lineNumber;  // also when a NUL byte cut the text before it
   }
   file.reset();
   ApplyConfigurationDefaults(settings);

@@ -113,6 +113,23 @@ bool ReadLinePiece(std::FILE* file, std::string& line, bool* lineEnded) {
   return n > 0;
 }
 
+bool ReadWholeLine(std::FILE* file, std::string& line, std::size_t limit, bool& tooLong) {
+  line.clear();
+  tooLong = false;
+  bool any = false;
+  for (int c; (c = getc_unlocked(file)) != EOF;) {
+    any = true;
+    if (c == '\n') break;
+    if (line.size() < limit) {
+      line += static_cast<char>(c);
+    } else {
+      tooLong = true;
+    }
+  }
+  line.resize(std::strlen(line.c_str()));  // the text ends at its first NUL
+  return any;
+}
+
 PendingFile::~PendingFile() {
   file.reset();
   if (!tempName.empty()) unlink(tempName.c_str());

@@ -46,6 +46,13 @@ bool ReadLinePiece(std::FILE* file, std::string& line, bool* lineEnded = nullptr
 
 inline constexpr int kLinePieceLength = 1023;
 
+// Reads the next line whole (a configuration line is no log line: a long
+// path must not be cut), without its line end and ending at its first NUL
+// byte. A line longer than limit bytes is read to its end and given as its
+// first limit bytes with tooLong set. False at the end of the file when
+// nothing was read.
+bool ReadWholeLine(std::FILE* file, std::string& line, std::size_t limit, bool& tooLong);
+
 // A file being written under a temporary name in the directory of its final
 // name, so that no reader ever sees it half written. Destroying it before
 // PublishPendingFile succeeded removes it.

@@ -145,24 +145,37 @@ TEST(Configuration, OverlongNamesAreCutToTheirFieldsAndPathsKeptWhole) {
   EXPECT_EQ(s.ANECHOEMPFAENGER, "All");
 }
 
-// The file reader: lines of at most 1023 characters (longer ones continue as
-// lines of their own), each ending at its first NUL byte.
-TEST(Configuration, FileLinesArePiecesOf1023AndEndAtNul) {
+// The file reader: lines read whole (a long path is no overlong log line),
+// each ending at its first NUL byte; a line beyond 64 KiB is passed over with
+// a warning that names it.
+TEST(Configuration, FileLinesAreReadWholeAndEndAtNul) {
   test::TempDir dir;
   test::TestRun t(0);
   t.run.configFileName = dir.File("zelto.cfg");
-  const std::string filler(1023 - 6, 'x');  // "SYSOP " + filler is one full piece
-  test::WriteFile(t.run.configFileName, std::string("MAILER BINK\0MAILER XENIA\n", 25) + "SYSOP " +
-                                            filler + "MAILER XENIA\r\n" +
-                                            "ECHOAREA A\x01\xFF@1:2/3\n");
+  const std::string filler(1023 - 6, 'x');
+  const std::string path = "/" + std::string(1440, 'p') + "/";  // 1,442 bytes
+  test::WriteFile(t.run.configFileName,
+                  std::string("MAILER BINK\0MAILER XENIA\n", 25) + "SYSOP " + filler +
+                      "MAILER XENIA\r\n" + "ECHOAREA A\x01\xFF@1:2/3\n" + "MAILERLOG " + path +
+                      "\r\n" + "ORIGIN " + std::string(70000, 'o') + "\n" + "ABSENDERNAME Ende");
   ReadConfiguration(t.run);
   EXPECT_FALSE(t.run.finished);
-  EXPECT_EQ(t.run.settings.MAILER, kXenia);  // the continuation is a line of its own
+  EXPECT_EQ(t.run.settings.MAILER, kBink);  // not the end of the SYSOP line
   EXPECT_EQ(t.run.settings.SYSOP.size(), kSysopCapacity);
   // A value with a control byte is refused (it would start a control line in
   // a posted message), and a warning names the line.
   EXPECT_TRUE(t.run.settings.ECHOAREA.empty());
-  EXPECT_NE(t.Stderr().find("zelto: " + t.run.configFileName + ":3: "), std::string::npos);
+  const std::string err = t.Stderr();
+  EXPECT_NE(err.find("zelto: " + t.run.configFileName + ":3: "), std::string::npos) << err;
+  ASSERT_EQ(t.run.settings.MAILERLOG.size(), 1u);
+  EXPECT_EQ(t.run.settings.MAILERLOG[0].path, path);
+  EXPECT_EQ(err.find(":4: "), std::string::npos) << err;
+  EXPECT_NE(err.find("zelto: " + t.run.configFileName +
+                     ":5: line longer than 65536 bytes, passed over\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(t.run.settings.ORIGIN, Read({}).ORIGIN);
+  EXPECT_EQ(t.run.settings.ABSENDERNAME, "Ende");  // the last line, without a line end
 }
 
 // CR, ^A and other control bytes inside a value (a file with CR-only line
