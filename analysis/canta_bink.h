@@ -74,9 +74,13 @@ void FollowMessage(Opener opener, std::string_view line, std::string_view text, 
 }  // namespace canta_bink
 
 // Reads one prepared line of a BinkleyTerm-style log (dialect kCanta or
-// kBink; they differ only in what counts as a begin line).
+// kBink; they differ only in what counts as a begin line). A line of the day
+// after the analysed one (following) is read while the session begun on the
+// analysed day is open: the session goes on to its cost line, and the next
+// connect or begin line ends it unbooked (the call it starts is the next
+// day's).
 inline void HandleCantaBinkLine(std::string_view line, int entryIndex, Dialect dialect,
-                                Statistics& statistics) {
+                                Statistics& statistics, bool following = false) {
   const std::string_view text = MessageText(line);
   if (text.empty()) return;
   // Most lines are passed over here: the first eight bytes of their text
@@ -84,22 +88,7 @@ inline void HandleCantaBinkLine(std::string_view line, int entryIndex, Dialect d
   const std::uint64_t head = MessageHead(line, text);
   const canta_bink::OpenerSlot& slot = canta_bink::kOpeners[canta_bink::SlotOf(head)];
   if (slot.keyword.In(head)) {
-    canta_bink::FollowMessage(slot.opener, line, text, entryIndex, dialect, statistics);
-  }
-}
-
-// Reads one line of the day after the analysed one, while the session begun
-// on the analysed day is open: the session goes on to its cost line, and the
-// next connect or begin line ends it unbooked (the call it starts is the
-// next day's).
-inline void FollowCantaBinkLine(std::string_view line, int entryIndex, Dialect dialect,
-                                Statistics& statistics) {
-  const std::string_view text = MessageText(line);
-  if (text.empty()) return;
-  const std::uint64_t head = MessageHead(line, text);
-  const canta_bink::OpenerSlot& slot = canta_bink::kOpeners[canta_bink::SlotOf(head)];
-  if (slot.keyword.In(head)) {
-    canta_bink::FollowMessage(slot.opener, line, text, entryIndex, dialect, statistics, true);
+    canta_bink::FollowMessage(slot.opener, line, text, entryIndex, dialect, statistics, following);
   }
 }
 

@@ -749,7 +749,7 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
         case kBink:
           found = readAs([&](std::string_view line, LogState& into, bool following) {
             if (following) {
-              FollowCantaBinkLine(line, entryIndex, dialect, into.statistics);
+              HandleCantaBinkLine(line, entryIndex, dialect, into.statistics, true);
             } else {
               HandleCantaBinkLine(line, entryIndex, dialect, into.statistics);
             }
