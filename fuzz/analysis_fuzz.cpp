@@ -206,7 +206,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> messages = Names(dir + "/net");
   Expect(packets.size() == (reported ? 2u : 0u), "one packet per echo area");
   Expect(messages.size() == (reported ? 1u : 0u), "one message per netmail entry");
-  Expect(exitCode == (reported ? 13 : 0), "exit code");
+  // A log whose lines of the day are none of them in the configured
+  // dialect's layout is a configuration fault: the run fails, whatever else
+  // it wrote and posted.
+  const bool otherDialect = std::any_of(run.statistics.logs.begin(), run.statistics.logs.end(),
+                                        [](const LogSummary& log) { return log.otherDialect; });
+  Expect(exitCode == (otherDialect ? 1 : reported ? 13 : 0), "exit code");
   bool wholeReportSeen = false;
   for (const std::string& name : packets) {
     Expect(name.size() == 12 && name.ends_with(".pkt"), "inbound holds a file other than a packet");

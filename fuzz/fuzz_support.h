@@ -164,7 +164,11 @@ inline std::vector<std::string> LineHeads(std::string_view log, std::string_view
     end = end == std::string_view::npos ? log.size() : end + 1;
     const std::string_view head =
         log.substr(from, std::min<std::size_t>(end - from, zelto::kLinePieceLength));
-    if (zelto::PreparePiece(head, filter, line)) heads.emplace_back(line);
+    // A piece cut from a longer line (a whole piece without a line end or a
+    // NUL) is handed on whole, trailing blanks included.
+    const bool cut = head.size() == zelto::kLinePieceLength && head.back() != '\n' &&
+                     head.find('\0') == std::string_view::npos;
+    if (zelto::PreparePiece(head, filter, line)) heads.emplace_back(cut ? head : line);
     from = end;
   }
   return heads;
