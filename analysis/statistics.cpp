@@ -141,10 +141,11 @@ void NameIndex::clear() {
   size_ = 0;
 }
 
-void BookNodeSession(Statistics& statistics, const std::string& nodeName, std::int64_t received,
-                     std::int64_t sent, int position) {
+// The row of the node named `name` (a padded node name), made when there is
+// none; once the table holds kNodeRowLimit rows, a further node shares the
+// row of the other nodes.
+static std::size_t NodeRowOf(Statistics& statistics, std::string name) {
   StatTable& table = statistics.NodeStati;
-  std::string name = NodeName(nodeName);
   std::size_t found = table.index.Find(name, table.rows);
   if (found == NameIndex::npos && table.rows.size() >= kNodeRowLimit) {
     statistics.nodeRowsFull = true;
@@ -156,7 +157,12 @@ void BookNodeSession(Statistics& statistics, const std::string& nodeName, std::i
     found = table.rows.size() - 1;
     table.index.Add(name, found);
   }
-  StatRow& row = table.rows[found];
+  return found;
+}
+
+void BookNodeSession(Statistics& statistics, const std::string& nodeName, std::int64_t received,
+                     std::int64_t sent, int position) {
+  StatRow& row = statistics.NodeStati.rows[NodeRowOf(statistics, NodeName(nodeName))];
   AddSessionToRow(row, received, sent);
   MarkActivity(row, position);
 }
@@ -269,21 +275,8 @@ void MergeStatistics(Statistics& into, const Statistics& from) {
   for (std::size_t i = 0; i < from.InOutStati.rows.size() && i < into.InOutStati.rows.size(); ++i) {
     MergeDirectionRow(into.InOutStati.rows[i], from.InOutStati.rows[i]);
   }
-  StatTable& nodes = into.NodeStati;
   for (const StatRow& row : from.NodeStati.rows) {
-    std::size_t found = nodes.index.Find(row.name, nodes.rows);
-    std::string name = row.name;
-    if (found == NameIndex::npos && nodes.rows.size() >= kNodeRowLimit) {
-      into.nodeRowsFull = true;
-      name = NodeName(kOtherNodesName);
-      found = nodes.index.Find(name, nodes.rows);
-    }
-    if (found == NameIndex::npos) {
-      nodes.rows.push_back(EmptyRow(name));
-      found = nodes.rows.size() - 1;
-      nodes.index.Add(name, found);
-    }
-    MergeActivityRow(nodes.rows[found], row);
+    MergeActivityRow(into.NodeStati.rows[NodeRowOf(into, row.name)], row);
   }
   for (const auto& [address, counts] : from.binkdNodes) {
     AddBinkdCounts(BinkdCountsOf(into, address), counts);
