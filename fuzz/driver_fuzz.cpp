@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "analysis/day_search.h"
-#include "analysis/driver.h"
+#include "analysis/line_reader.h"
 #include "frame/files.h"
 #include "fuzz/fuzz_support.h"
 

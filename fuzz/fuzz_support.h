@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/driver.h"
+#include "analysis/line_reader.h"
 #include "analysis/statistics.h"
 #include "frame/files.h"
 #include "frame/settings.h"

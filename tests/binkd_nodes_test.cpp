@@ -8,6 +8,7 @@
 
 #include "analysis/binkd.h"
 #include "analysis/driver.h"
+#include "analysis/line_reader.h"
 #include "delivery/body_filter.h"
 #include "frame/files.h"
 #include "frame/text.h"

@@ -15,6 +15,7 @@
 #include "analysis/canta_bink.h"
 #include "analysis/day_search.h"
 #include "analysis/dialects.h"
+#include "analysis/line_reader.h"
 #include "analysis/statistics.h"
 #include "analysis_rows.h"
 #include "frame/files.h"

@@ -8,6 +8,7 @@
 
 #include "analysis/dialects.h"
 #include "analysis/driver.h"
+#include "analysis/line_reader.h"
 #include "analysis/statistics.h"
 #include "analysis_rows.h"
 #include "frame/files.h"

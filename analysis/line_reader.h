@@ -1,0 +1,526 @@
+// Reading a mailer log line by line: the first piece of every line that
+// holds the analysed day's text (and, while a session of the day is open, of
+// the lines behind it) goes to the dialect's reader, while the rest of a big
+// log is skipped by a search over blocks of it. The readers are templates
+// here, so that the dialect's reader runs inline in the loop over the lines;
+// analysis/line_reader.cpp holds the rest.
+#pragma once
+
+#include <string.h>  // memrchr (GNU)
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "analysis/day_search.h"
+#include "analysis/log_years.h"
+#include "frame/files.h"
+#include "frame/text.h"
+
+namespace zelto {
+
+// Receives each prepared line of a log, in file order, with the file offset
+// of the piece that it was cut from: a view into the reader's buffer, valid
+// during the call.
+using LineHandler = std::function<void(std::string_view line, std::uint64_t offset)>;
+
+// Sees every byte of a log once, in file order, each before any piece that
+// holds it is handed on: the bytes of each block read, before the first
+// piece in the block is handed on (piecesFollow true), or once the block has
+// been searched in vain (false).
+using BytesObserver = std::function<void(std::string_view bytes, bool piecesFollow)>;
+
+// A piece of a log line as read, ended at its first NUL byte and without
+// trailing white space: the line that the dialect readers get, its case as
+// in the log (they match their keywords without regard to case).
+std::string_view CutPiece(std::string_view piece);
+
+// Cuts a piece (CutPiece) into `line` and tells whether it then contains the
+// day filter (case-sensitive: the month is matched as "Dec", not "DEC").
+bool PreparePiece(std::string_view piece, std::string_view dayFilter, std::string_view& line);
+
+// Hands the first piece of every log line that PreparePiece accepts to
+// handle, in file order; a piece cut from a longer line (1023 bytes without a
+// line end or a NUL byte) is handed whole, its trailing blanks included, so
+// that its reader can tell that the line goes on behind it. A line is read in pieces of at most
+// 1023 bytes (as a 1024-byte line buffer does); the rest of a longer line is dropped, since what
+// the mailer writes itself fits the first piece, and anything beyond it is text of a remote system
+// that could otherwise pose as lines of its own. Reads in blocks of blockSize bytes with fixed
+// memory and skips, by a substring search over the block, all pieces that cannot hold the filter;
+// reads up to the end of file that it sees (a log may be growing meanwhile) or the first read
+// error. The stream must be fresh: a stream on a file is switched to unbuffered reading.
+void ReadLogPieces(std::FILE* file, std::string_view dayFilter, const LineHandler& handle,
+                   std::size_t blockSize = std::size_t{256} << 10,
+                   const BytesObserver& observe = {});
+
+// The same result, piece by piece with a 1024-byte line buffer: the plain
+// reading that ReadLogPieces must equal.
+void ReadLogPiecesByLine(std::FILE* file, std::string_view dayFilter, const LineHandler& handle);
+
+// Receives a piece as LineHandler does, and whether it holds the day filter.
+using FollowingLineHandler =
+    std::function<void(std::string_view line, std::uint64_t offset, bool dayLine)>;
+
+// ReadLogPieces (blockSize 0: ReadLogPiecesByLine) that also hands on the
+// first piece of every other line while following() is true, as the log
+// analysis does behind the last line of the day while a session is open.
+void ReadLogPiecesFollowing(std::FILE* file, std::string_view dayFilter,
+                            const FollowingLineHandler& handle,
+                            const std::function<bool()>& following, std::size_t blockSize);
+
+// A time stamp's day ("x 16 Dec ..."), as a number that grows through the
+// year: 32 times the month plus the day; -1 for a line without one.
+int DayOrdinal(std::string_view line);
+
+// The analysed day and the day after it, as the logs' time stamps write them.
+struct DayTexts {
+  std::string_view day;   // " 15 Dec "
+  std::string_view next;  // " 16 Dec "
+  int nextOrdinal = -1;
+};
+
+// Whether the line's time stamp lies behind the following day. A date up to
+// half a year before it is a clock set back, not a later day.
+bool PastFollowingDay(std::string_view line, const DayTexts& days);
+
+// The day filter (" 15 Dec ") of the day after the one of dayFilter in the
+// year; "" for a filter that names no day.
+std::string FollowingDayFilter(std::string_view dayFilter, int year);
+
+namespace line_reader {
+
+constexpr std::uint64_t kPiece = kLinePieceLength;
+constexpr std::size_t kPieceBytes = kLinePieceLength;
+
+// A log is read in blocks of this size, which stay in the processor's cache
+// from their copying by the kernel through the search over them.
+constexpr std::size_t kBlockSize = std::size_t{256} << 10;
+
+// The bytes [from, to) without trailing white space.
+inline std::string_view TrimEnd(const char* from, const char* to) {
+  while (to > from && IsWhite(static_cast<unsigned char>(to[-1]))) --to;
+  return std::string_view(from, static_cast<std::size_t>(to - from));
+}
+
+// Room in front of each block for what a later piece may begin with (at most
+// two pieces' worth), so that every block is read to a page boundary.
+constexpr std::size_t kHeadroom = 4096;
+
+struct FreeBuffer {
+  void operator()(char* p) const { std::free(p); }
+};
+
+// The plain reading, piece by piece: the first piece of every line that holds
+// the filter, and of every other line while `following` says so.
+template <typename Handle, typename Following>
+void ReadByLine(std::FILE* file, std::string_view dayFilter, Handle&& handle,
+                const Following& following) {
+  std::string piece;
+  std::string_view line;
+  bool lineStart = true;
+  bool ended = false;
+  long offset = std::ftell(file);
+  while (ReadLinePiece(file, piece, &ended)) {
+    if (lineStart) {
+      const bool dayLine = PreparePiece(piece, dayFilter, line);
+      if (dayLine || following()) {
+        const bool lineCut = !ended && piece.size() == kPieceBytes;
+        handle(lineCut ? std::string_view(piece) : line,
+               static_cast<std::uint64_t>(std::max(offset, 0L)), dayLine);
+      }
+    }
+    lineStart = ended;
+    offset = std::ftell(file);
+  }
+}
+
+inline constexpr auto kNeverFollowing = [] { return false; };
+
+// Where a line ends in the bytes [p, p + span): its newline (none when the
+// span has none) and where it is cut, at its first NUL byte, else at the
+// newline, else at the end of the span.
+struct LineEnd {
+  const char* newline;
+  const char* cut;
+};
+
+#if defined(__SSE2__)
+// 64 bytes of the read buffer in four registers, with the mask of the bytes
+// that equal a value (bit i: the byte at i) and a test for a NUL byte, which
+// is rare: the smallest of the 64 bytes is one.
+struct Bytes64 {
+  __m128i a, b, c, d;
+
+  explicit Bytes64(const char* p) : a(Load(p)), b(Load(p + 16)), c(Load(p + 32)), d(Load(p + 48)) {}
+
+  std::uint64_t Mask(char value) const {
+    const __m128i v = _mm_set1_epi8(value);
+    return Bits(_mm_cmpeq_epi8(a, v)) | Bits(_mm_cmpeq_epi8(b, v)) << 16 |
+           Bits(_mm_cmpeq_epi8(c, v)) << 32 | Bits(_mm_cmpeq_epi8(d, v)) << 48;
+  }
+
+  bool HasZero() const {
+    const __m128i least = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0;
+  }
+
+ private:
+  static __m128i Load(const char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  }
+  static std::uint64_t Bits(__m128i x) {
+    return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(x))};
+  }
+};
+#endif
+
+// Looks at 64 bytes a round, up to 63 bytes beyond the span (the read buffer
+// has room behind its end): nearly every log line ends in the first round,
+// and the next line's start follows from the masks in a few steps, without
+// a call.
+inline LineEnd FindLineEnd(const char* p, std::size_t span) {
+#if defined(__SSE2__)
+  const char* nul = p + span;
+  for (std::size_t i = 0; i < span; i += 64) {
+    const Bytes64 bytes(p + i);
+    const std::uint64_t newlines = bytes.Mask('\n');
+    if (bytes.HasZero() && nul == p + span) [[unlikely]] {
+      const std::uint64_t nuls = bytes.Mask('\0');
+      nul = p + std::min<std::size_t>(span, i + static_cast<std::size_t>(std::countr_zero(nuls)));
+    }
+    if (newlines != 0) {
+      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(newlines));
+      if (at >= span) break;
+      return {p + at, std::min(nul, p + at)};
+    }
+  }
+  return {nullptr, nul};
+#else
+  const char* newline = static_cast<const char*>(std::memchr(p, '\n', span));
+  const std::size_t length = newline ? static_cast<std::size_t>(newline - p) : span;
+  const void* nul = std::memchr(p, '\0', length);
+  return {newline, nul ? static_cast<const char*>(nul) : p + length};
+#endif
+}
+
+// Bytes behind the end of the read buffer that FindLineEnd may look at.
+constexpr std::size_t kTailRoom = 64;
+
+// The newlines of a stretch of the read buffer, found 64 bytes at a time
+// from an address aligned to 64 bytes, each byte looked at once however the
+// lines fall: for walking a run of lines one after the other.
+class NewlineMasks {
+ public:
+  explicit NewlineMasks(const char* p) { Load(Chunk(p)); }
+
+  // The first newline at or behind p and before stop, nullptr when there is
+  // none; `zero` tells whether a NUL byte may lie before it. p only grows
+  // from call to call, and the buffer has room for the chunk that holds
+  // stop.
+  const char* Find(const char* p, const char* stop, bool& zero) {
+    if (p >= chunk_ + 64) Load(Chunk(p));
+    std::uint64_t newlines = newlines_ & (~std::uint64_t{0} << (p - chunk_));
+    zero = zero_;
+    while (newlines == 0) {
+      if (chunk_ + 64 >= stop) return nullptr;
+      Load(chunk_ + 64);
+      newlines = newlines_;
+      zero = zero || zero_;
+    }
+    const char* newline = chunk_ + std::countr_zero(newlines);
+    return newline < stop ? newline : nullptr;
+  }
+
+ private:
+  static const char* Chunk(const char* p) {
+    return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{63});
+  }
+
+  void Load(const char* chunk) {
+    chunk_ = chunk;
+#if defined(__SSE2__)
+    const Bytes64 bytes(chunk);
+    newlines_ = bytes.Mask('\n');
+    zero_ = bytes.HasZero();
+#else
+    newlines_ = 0;
+    zero_ = std::memchr(chunk, '\0', 64) != nullptr;
+    for (int i = 0; i < 64; ++i) {
+      if (chunk[i] == '\n') newlines_ |= std::uint64_t{1} << i;
+    }
+#endif
+  }
+
+  const char* chunk_ = nullptr;
+  std::uint64_t newlines_ = 0;
+  bool zero_ = false;
+};
+
+// The pieces of a line are its bytes (line end included) cut into runs of
+// kPiece from the line's start, so the piece that holds a byte follows from
+// the start of its line alone. The buffer covers the file from `base`; every
+// piece that ends at or before `cursor` is done, and lineStart is the start
+// of the line that holds `cursor`. A match of the filter is looked for only
+// where the whole piece around it is in the buffer. It is the first match in
+// its piece (an earlier one would have been found before), so the piece
+// holds the filter exactly when that match ends inside the piece as cut at
+// its first NUL byte and trimmed. Pieces without a match are never looked at,
+// except while `following()` is true: then the first piece of every line is
+// handed on, a line of the day with dayLine true, any other with false.
+template <typename Handle, typename Following>
+void ReadPieces(std::FILE* file, std::string_view dayFilter, Handle&& handle, std::size_t blockSize,
+                const BytesObserver& observe, const Following& following) {
+  // Every block is read in full (the buffering of the stream would only copy
+  // it once more), to a page-aligned place; a big buffer of its own is mapped
+  // by malloc at an address that the kernel copies into more slowly.
+  const std::size_t readSize = std::max<std::size_t>(blockSize, 2 * kPiece + 1);
+  const std::size_t storageSize = (kHeadroom + readSize + kTailRoom + 4095) / 4096 * 4096;
+  std::unique_ptr<char, FreeBuffer> storage(
+      static_cast<char*>(std::aligned_alloc(4096, storageSize)));
+  if (dayFilter.empty() || dayFilter.size() > kPiece || storage == nullptr) {
+    ReadByLine(file, dayFilter, handle, following);
+    return;
+  }
+  std::memset(storage.get(), 0, storageSize);
+  // A plain file is read straight into the block. A stream that is no file
+  // (the inflated bytes of a gzip log) keeps its own buffer: unbuffered, stdio
+  // would fetch its bytes from zlib one at a time.
+  if (fileno(file) >= 0) std::setvbuf(file, nullptr, _IONBF, 0);
+  char* const block = storage.get() + kHeadroom;
+  char* origin = block;  // the byte at file offset `base`
+  std::uint64_t base = 0;
+  std::size_t filled = 0;
+  std::uint64_t cursor = 0;
+  std::uint64_t lineStart = 0;
+  const auto at = [&](std::uint64_t offset) { return origin + (offset - base); };
+  const auto offsetOf = [&](const void* p) {
+    return base + static_cast<std::uint64_t>(static_cast<const char*>(p) - origin);
+  };
+  // Whether the day text stands at p: one compare of 8 bytes for " 30 Nov ".
+  std::uint64_t dayWord = 0;
+  if (dayFilter.size() == 8) std::memcpy(&dayWord, dayFilter.data(), 8);
+  const auto dayAt = [&](const char* p) {
+    if (dayFilter.size() != 8) return std::memcmp(p, dayFilter.data(), dayFilter.size()) == 0;
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word == dayWord;
+  };
+
+  while (true) {
+    // Keep what a later piece may begin with: at most kPiece bytes before the
+    // cursor (and never more than two pieces in all), so memory stays fixed
+    // however long the lines are.
+    const std::uint64_t keep = std::max(base, cursor > kPiece ? cursor - kPiece : 0);
+    const auto kept = static_cast<std::size_t>(base + filled - keep);
+    std::memmove(block - kept, at(keep), kept);
+    origin = block - kept;
+    base = keep;
+    const std::size_t got = std::fread(block, 1, readSize, file);
+    filled = kept + got;
+    // The new bytes go to the observer before the first piece among them is
+    // handed on, or once they have been searched in vain.
+    bool unobserved = observe && got > 0;
+    const auto observeBlock = [&](bool piecesFollow) {
+      if (unobserved) observe(std::string_view(block, got), piecesFollow);
+      unobserved = false;
+    };
+    const auto hand = [&](std::string_view line, std::uint64_t offset, bool dayLine) {
+      if (unobserved) [[unlikely]]
+        observeBlock(true);
+      handle(line, offset, dayLine);
+    };
+    // A short read is the end of the file as it is now (or a read error).
+    const bool atEnd = got < readSize;
+
+    const std::uint64_t end = base + filled;
+    const std::uint64_t limit = atEnd ? end : end - kPiece;
+    while (cursor < limit) {
+      const std::uint64_t searchEnd = std::min(end, limit + dayFilter.size() - 1);
+      // On a day of many sessions, most lines are of the analysed day, their
+      // time stamp behind a mark character at the start of the line: such a
+      // stretch is walked line by line, each line a piece of its own.
+      if (cursor == lineStart) {
+        const char* p = at(cursor);
+        const char* const searchStop = at(searchEnd);
+        const char* const bufferEnd = at(end);
+        NewlineMasks newlines(p);
+        while (p + 1 + dayFilter.size() <= searchStop && *p != '\n' && dayAt(p + 1) && !dayAt(p)) {
+          bool zero = false;
+          const char* const newline = newlines.Find(
+              p, p + std::min(kPieceBytes, static_cast<std::size_t>(bufferEnd - p)), zero);
+          if (newline == nullptr) break;  // a longer line: read in pieces below
+          const void* nul =
+              zero ? std::memchr(p, '\0', static_cast<std::size_t>(newline - p)) : nullptr;
+          const std::string_view line = TrimEnd(p, nul ? static_cast<const char*>(nul) : newline);
+          if (1 + dayFilter.size() <= line.size()) {
+            hand(line, offsetOf(p), true);
+          } else if (following()) [[unlikely]] {
+            hand(line, offsetOf(p), false);  // cut before the day text by a NUL byte
+          }
+          p = newline + 1;
+        }
+        cursor = lineStart = offsetOf(p);
+        if (cursor >= limit) break;
+      }
+      // While a session of the day is open past its last line, the lines
+      // behind it are handed on one by one, each first piece whole in the
+      // buffer here, and the rest of a longer line is passed over.
+      if (following()) [[unlikely]] {
+        if (cursor != lineStart) {
+          const void* newline = std::memchr(at(cursor), '\n', limit - cursor);
+          cursor = newline ? offsetOf(newline) + 1 : limit;
+          if (newline) lineStart = cursor;
+          continue;
+        }
+        const auto span = static_cast<std::size_t>(std::min(kPiece, end - cursor));
+        const char* const piece = at(cursor);
+        const auto [newline, cut] = FindLineEnd(piece, span);
+        const std::string_view line = TrimEnd(piece, cut);
+        const bool dayLine = FindDayText(line.data(), line.size(), dayFilter) != nullptr;
+        const bool lineCut = newline == nullptr && cut == piece + kPieceBytes;
+        hand(lineCut ? std::string_view(piece, kPieceBytes) : line, cursor, dayLine);
+        cursor = newline ? offsetOf(newline) + 1 : cursor + span;
+        if (newline) lineStart = cursor;
+        continue;
+      }
+      const char* match = nullptr;
+      if (cursor == lineStart && cursor + 1 + dayFilter.size() <= searchEnd &&
+          dayAt(at(cursor) + 1) && !dayAt(at(cursor))) {
+        match = at(cursor) + 1;
+        if (*at(cursor) == '\n') lineStart = cursor + 1;  // an empty line before it
+      } else {
+        match = FindDayText(at(cursor), static_cast<std::size_t>(searchEnd - cursor), dayFilter);
+        if (match == nullptr) break;
+        if (const void* newline = memrchr(at(cursor), '\n', offsetOf(match) - cursor)) {
+          lineStart = offsetOf(newline) + 1;
+        }
+      }
+      const std::uint64_t matchAt = offsetOf(match);
+      const std::uint64_t pieceStart = lineStart + (matchAt - lineStart) / kPiece * kPiece;
+      const auto span = static_cast<std::size_t>(std::min(kPiece, end - pieceStart));
+      const char* const piece = at(pieceStart);
+      // The line is cut at its first NUL byte; the piece ends at the newline.
+      const auto [newline, cut] = FindLineEnd(piece, span);
+      const std::string_view line = TrimEnd(piece, cut);
+      const std::uint64_t pieceEnd = newline ? offsetOf(newline) + 1 : pieceStart + span;
+      if (pieceStart == lineStart && matchAt - pieceStart + dayFilter.size() <= line.size()) {
+        const bool lineCut = newline == nullptr && cut == piece + kPieceBytes;
+        hand(lineCut ? std::string_view(piece, kPieceBytes) : line, pieceStart, true);
+      }
+      if (newline) lineStart = pieceEnd;
+      cursor = pieceEnd;
+    }
+    observeBlock(false);
+    if (atEnd) return;
+    if (cursor < limit) {
+      if (const void* newline = memrchr(at(cursor), '\n', limit - cursor)) {
+        lineStart = offsetOf(newline) + 1;
+      }
+      cursor = limit;
+    }
+  }
+}
+
+}  // namespace line_reader
+
+// Reads one log so that only the analysed day of the analysed year counts.
+// The lines are handed on as they come, stretch by stretch, and the state
+// after each stretch is kept as long as it may still turn out to be the year
+// wanted: the stretches are numbered from the end of the log, which shows
+// only when the log has been read. `back` is how many years the analysed
+// year lies before the newest stretch. Behind the day's lines, those of the
+// following day go on to `read` (following true) while a session of the day
+// is open (sessionsOpen(state)); they belong to the stretch of the day,
+// whatever year they fall in. A line past the following day ends the
+// sessions still open (endOpenSessions(state)).
+template <typename State, typename Read, typename SessionsOpen, typename EndOpenSessions>
+bool ReadLogOfYear(std::FILE* file, const DayTexts& days, int back, State& state, const Read& read,
+                   const SessionsOpen& sessionsOpen, const EndOpenSessions& endOpenSessions) {
+  State before = state;
+  YearStretches years;
+  std::deque<std::optional<State>> finished;  // the last `back` stretches; none: untouched
+  std::size_t current = 0;
+  bool touched = false;
+  // Lines that went on with the sessions of the files before, ahead of any
+  // line of the day in this stretch: they stay whatever year it turns out to be.
+  bool carried = false;
+  const auto keepCarried = [&] {
+    if (carried && !touched) before = state;
+    carried = false;
+  };
+  bool scanFully = false;
+  const auto finishStretch = [&] {
+    keepCarried();
+    if (back > 0) {
+      finished.push_back(touched ? std::optional<State>(state) : std::nullopt);
+      if (finished.size() > static_cast<std::size_t>(back)) finished.pop_front();
+    }
+    if (touched) state = before;
+    touched = false;
+    ++current;
+  };
+  const auto follow = [&](std::string_view line) {
+    if (line.size() > days.next.size() && line.substr(1, days.next.size()) == days.next) {
+      carried = carried || !touched;
+      read(line, state, true);
+    } else if (PastFollowingDay(line, days)) {
+      carried = carried || !touched;
+      endOpenSessions(state);
+    }
+  };
+  line_reader::ReadPieces(
+      file, days.day,
+      [&](std::string_view line, std::uint64_t offset, bool dayLine) {
+        if (!dayLine) {
+          follow(line);
+          return;
+        }
+        if (!years.starts.empty()) {
+          const std::size_t stretch = StretchAt(years, offset);
+          while (current < stretch) finishStretch();
+        }
+        keepCarried();
+        touched = true;
+        read(line, state, false);
+      },
+      line_reader::kBlockSize,
+      [&](std::string_view bytes, bool piecesFollow) {
+        // Only the year turns behind a line of the day can move it out of
+        // the newest year: up to the first block that holds such a line,
+        // the month of the last line is enough.
+        scanFully = scanFully || piecesFollow || back > 0;
+        if (scanFully) {
+          ScanYearStretches(years, bytes);
+        } else {
+          SkimYearStretches(years, bytes);
+        }
+      },
+      [&] { return sessionsOpen(state); });
+  const std::size_t count = StretchCount(years);
+  while (current + 1 < count) finishStretch();
+  keepCarried();
+  if (back == 0) return true;
+  if (count <= static_cast<std::size_t>(back)) {
+    state = before;  // the log begins after the analysed year
+    return false;
+  }
+  // The oldest stretch kept is the one `back` years before the newest.
+  state = finished.front() ? *finished.front() : before;
+  return true;
+}
+
+}  // namespace zelto
