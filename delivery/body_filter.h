@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "report/layout.h"
+
 namespace zelto {
 
-// The statistics section of the report that the copy is in.
-enum class ReportSection { kNone, kNode, kLine, kInOut, kSummary, kBinkd };
-
-// The state of one copy: whether lines are copied, and the section last seen.
+// The state of one copy: whether lines are copied, and the report section
+// last seen.
 struct BodyFilter {
   bool copying = true;
   ReportSection section = ReportSection::kNone;

@@ -16,43 +16,18 @@
 #include "frame/files.h"
 #include "frame/text.h"
 #include "fuzz/fuzz_support.h"
+#include "report/layout.h"
 
 namespace {
 
-// The fixed lines of a report, trimmed on the right: the five section
-// headings, the foot of a table, of the summary box and of the binkd box, and
-// the legend's end.
+// The fixed lines that bound the sections of a report: the five headings and
+// their closing lines (the foot of a table, of the summary box and of the
+// binkd box, and the legend's end).
 bool IsFixedLine(std::string_view line) {
-  // "└───┴───┴ ... ───┘" below a grid of twelve cells, indented by 15.
-  static const std::string tableFoot = [] {
-    std::string foot = std::string(15, ' ') + "\xC0";
-    for (int cell = 1; cell <= 12; ++cell)
-      foot += cell < 12 ? "\xC4\xC4\xC4\xC1" : "\xC4\xC4\xC4\xD9";
-    return foot;
-  }();
-  static const std::string summaryFoot = "\xC0" + std::string(27, '\xC4') + "\xC1" +
-                                         std::string(25, '\xC4') + "\xC1" +
-                                         std::string(23, '\xC4') + "\xD9";
-  // "└" and seven columns of "─" joined by "┴", "┘": the binkd box.
-  static const std::string binkdFoot = [] {
-    std::string foot = "\xC0";
-    for (const int width : {17, 9, 9, 8, 9, 12, 7})
-      foot += std::string(static_cast<std::size_t>(width), '\xC4') + "\xC1";
-    foot.back() = '\xD9';
-    return foot;
-  }();
-  static const std::string_view fixed[] = {
-      "                                Node-Statistik",
-      "                                 Line-Statistik",
-      "                    Line-Statisktik ein- und ausgehende Rufe",
-      "                                 Zusammenfassung",
-      "                                Binkd-Statistik",
-      "               X = (i/o) Mehr als drei ein- und ausgehende Rufe",
-  };
-  for (std::string_view f : fixed) {
-    if (line == f) return true;
+  for (const zelto::SectionLines& section : zelto::kSectionLines) {
+    if (line == section.heading || line == section.closing) return true;
   }
-  return line == tableFoot || line == summaryFoot || line == binkdFoot;
+  return false;
 }
 
 // The message text cut into CR-ended lines.
@@ -120,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& piece : pieces) {
     const std::string_view line(piece.data(), piece.size() - 1);
     if (IsFixedLine(line)) {
-      inNodeRows = line == "                                Node-Statistik";
+      inNodeRows = line == LinesOf(ReportSection::kNode).heading;
       elsewhere += piece;
       continue;
     }

@@ -1,0 +1,173 @@
+// The fixed lines of the report in its German text form: the section
+// headings, the rules of the title box, the hour scale, head and foot of the
+// half-hour tables, the legend below the in/out table and the rules of the
+// binkd and summary boxes. The report writer prints them, and the posting
+// finds a section of a report file by its whole heading and closing line: a
+// node name is remote text and may hold any piece of them (box characters are
+// ordinary bytes of a name), never a whole one. So each is written down here
+// once, and the posting includes this header alone of the report's.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace zelto {
+
+// Box drawing in code page 437, the character set the posted messages declare.
+namespace box {
+inline constexpr char kRule = '\xC4';         // ─
+inline constexpr char kVertical = '\xB3';     // │
+inline constexpr char kTopLeft = '\xDA';      // ┌
+inline constexpr char kTopRight = '\xBF';     // ┐
+inline constexpr char kBottomLeft = '\xC0';   // └
+inline constexpr char kBottomRight = '\xD9';  // ┘
+inline constexpr char kTeeDown = '\xC2';      // ┬
+inline constexpr char kTeeUp = '\xC1';        // ┴
+inline constexpr char kCross = '\xC5';        // ┼
+inline constexpr char kTeeLeft = '\xB4';      // ┤
+inline constexpr char kTeeRight = '\xC3';     // ├
+inline constexpr char kShade = '\xB2';        // ▓
+}  // namespace box
+
+// A fixed line put together at compile time from runs of one character; no
+// line of the report is longer than 79 characters.
+struct FixedLine {
+  std::array<char, 80> bytes{};
+  std::size_t size = 0;
+
+  constexpr FixedLine& Add(char c, std::size_t count = 1) {
+    for (std::size_t i = 0; i < count; ++i) bytes[size++] = c;
+    return *this;
+  }
+  constexpr std::string_view View() const { return {bytes.data(), size}; }
+};
+
+// A rule across a box: `left`, the columns of the given widths in "─" joined
+// by `join`, then `right`.
+template <std::size_t N>
+constexpr FixedLine BoxRule(const std::array<std::size_t, N>& widths, char left, char join,
+                            char right) {
+  FixedLine line;
+  line.Add(left);
+  for (std::size_t i = 0; i < N; ++i) {
+    if (i > 0) line.Add(join);
+    line.Add(box::kRule, widths[i]);
+  }
+  return line.Add(right);
+}
+
+// The title box of 66 columns, indented by 6; its middle line names the
+// number of lines.
+inline constexpr FixedLine kTitleTopLine =
+    FixedLine{}.Add(' ', 6).Add(box::kTopLeft).Add(box::kRule, 66).Add(box::kTopRight);
+inline constexpr FixedLine kTitleBottomLine =
+    FixedLine{}.Add(' ', 6).Add(box::kBottomLeft).Add(box::kRule, 66).Add(box::kBottomRight);
+inline constexpr std::string_view kTitleTop = kTitleTopLine.View();
+inline constexpr std::string_view kTitleBottom = kTitleBottomLine.View();
+
+// The three fixed lines of every half-hour table: the hour scale, the head
+// whose "┼" stand over the even hours and "┴" over the odd ones, and the foot
+// below the grid. The rows stand between head and foot.
+inline constexpr std::string_view kHourScale =
+    "         Uhr   0   2   4   6   8  10  12  14  16  18  20  22  24";
+inline constexpr FixedLine kTableHeadLine = [] {
+  FixedLine line;
+  line.Add(' ', 9).Add(box::kRule, 6);
+  for (int hour = 0; hour < 24; hour += 2) {
+    line.Add(box::kCross).Add(box::kRule).Add(box::kTeeUp).Add(box::kRule);
+  }
+  line.Add(box::kTeeLeft);
+  for (const char c : std::string_view("Ses  Empf  Send")) line.Add(c);
+  return line;
+}();
+inline constexpr FixedLine kTableFootLine = [] {
+  FixedLine line;
+  line.Add(' ', 15).Add(box::kBottomLeft);
+  for (int cell = 1; cell <= 12; ++cell) {
+    line.Add(box::kRule, 3).Add(cell < 12 ? box::kTeeUp : box::kBottomRight);
+  }
+  return line;
+}();
+inline constexpr std::string_view kTableHead = kTableHeadLine.View();
+inline constexpr std::string_view kTableFoot = kTableFootLine.View();
+
+// The legend below the in/out table: what its grid marks stand for. Its last
+// line closes the section (the table's own foot does not).
+inline constexpr std::string_view kLegend[] = {
+    "               i = (in ) Eingehender Ruf",
+    "               I = (in ) Mindestens zwei eingehende Rufe",
+    "               o = (out) Ausgehender Ruf",
+    "               O = (out) Mindestens zwei ausgehende Rufe",
+    "               x = (i/o) Ein ausgehender und ein eingehender Ruf",
+    "               X = (i/o) Mehr als drei ein- und ausgehende Rufe",
+};
+
+// The binkd box: seven columns (node, incoming, outgoing, unreached, files,
+// bytes, CPS) between bars, two head lines, and the rules above, between and
+// below. An address wider than the node column widens its row.
+inline constexpr std::array<std::size_t, 7> kBinkdWidths = {17, 9, 9, 8, 9, 12, 7};
+inline constexpr FixedLine kBinkdTopLine =
+    BoxRule(kBinkdWidths, box::kTopLeft, box::kTeeDown, box::kTopRight);
+inline constexpr FixedLine kBinkdSeparatorLine =
+    BoxRule(kBinkdWidths, box::kTeeRight, box::kCross, box::kTeeLeft);
+inline constexpr FixedLine kBinkdFootLine =
+    BoxRule(kBinkdWidths, box::kBottomLeft, box::kTeeUp, box::kBottomRight);
+inline constexpr std::string_view kBinkdTop = kBinkdTopLine.View();
+inline constexpr std::string_view kBinkdSeparator = kBinkdSeparatorLine.View();
+inline constexpr std::string_view kBinkdFoot = kBinkdFootLine.View();
+inline constexpr std::string_view kBinkdHead[] = {
+    "\xB3 Node            \xB3"
+    "Eingehend\xB3"
+    "Ausgehend\xB3 Nicht  \xB3 Dateien \xB3   Bytes    \xB3 Mittl.\xB3",
+    "\xB3                 \xB3  OK Fehl\xB3  OK Fehl\xB3"
+    "erreicht\xB3"
+    "Empf Send\xB3  Empf  Send\xB3    CPS\xB3",
+};
+// The label of the binkd box's total row.
+inline constexpr std::string_view kBinkdTotalName = "Gesamt";
+
+// The summary box: three columns (volumes, sessions, time online and
+// utilisation) between bars.
+inline constexpr std::array<std::size_t, 3> kSummaryWidths = {27, 25, 23};
+inline constexpr FixedLine kSummaryTopLine =
+    BoxRule(kSummaryWidths, box::kTopLeft, box::kTeeDown, box::kTopRight);
+inline constexpr FixedLine kSummaryFootLine =
+    BoxRule(kSummaryWidths, box::kBottomLeft, box::kTeeUp, box::kBottomRight);
+inline constexpr std::string_view kSummaryTop = kSummaryTopLine.View();
+inline constexpr std::string_view kSummaryFoot = kSummaryFootLine.View();
+
+// The statistics sections of the report.
+enum class ReportSection { kNone, kNode, kLine, kInOut, kSummary, kBinkd };
+
+// A section's bounds: the option digit that leaves it out of a posted message
+// (an ECHOAREA or ANNAME entry's options), its heading line and its closing
+// line, each as written (no trailing blanks).
+struct SectionLines {
+  ReportSection section = ReportSection::kNone;
+  char option = 0;
+  std::string_view heading;
+  std::string_view closing;
+};
+
+// In the order of their option digits. The in/out heading really is spelled
+// "Statisktik": the sections are found by this very text.
+inline constexpr SectionLines kSectionLines[] = {
+    {ReportSection::kNode, '1', "                                Node-Statistik", kTableFoot},
+    {ReportSection::kLine, '2', "                                 Line-Statistik", kTableFoot},
+    {ReportSection::kInOut, '3', "                    Line-Statisktik ein- und ausgehende Rufe",
+     kLegend[5]},
+    {ReportSection::kSummary, '4', "                                 Zusammenfassung",
+     kSummaryFoot},
+    {ReportSection::kBinkd, '5', "                                Binkd-Statistik", kBinkdFoot},
+};
+
+// The bounds of a section other than kNone.
+constexpr const SectionLines& LinesOf(ReportSection section) {
+  for (const SectionLines& lines : kSectionLines) {
+    if (lines.section == section) return lines;
+  }
+  return kSectionLines[0];
+}
+
+}  // namespace zelto
