@@ -1,11 +1,23 @@
 #include "report/figures.h"
 
 #include <cinttypes>
-#include <limits>
 
 #include "frame/text.h"
 
 namespace zelto {
+
+namespace {
+
+// The grid mark of a half hour at index cell (0-47) of a row.
+char GridMark(const HalfHour& h, std::size_t cell) {
+  if (h.incoming > 0 && h.outgoing > 0) return h.incoming + h.outgoing >= 3 ? 'X' : 'x';
+  if (h.incoming > 0) return h.incoming >= 2 ? 'I' : 'i';
+  if (h.outgoing > 0) return h.outgoing >= 2 ? 'O' : 'o';
+  if (h.sessions > 0) return h.sessions >= 2 ? kFullBlock : kHalfBlock;
+  return cell % 4 == 0 ? kBar : ' ';
+}
+
+}  // namespace
 
 std::string VolumeText(std::int64_t n, int width) {
   if (n < 1000) return Format("%*" PRId64 "b", width, n);
@@ -17,28 +29,20 @@ std::string VolumeText(std::int64_t n, int width) {
   return Format("%*.1fM", width, static_cast<double>(megabytes));
 }
 
-std::string ShortenRowVolumes(const StatRow& row) {
-  return row.name + row.grid + Format("%3" PRId64, row.sessions) + VolumeText(row.received, 5) +
+std::string GridRowText(const GridRow& row) {
+  std::string text = row.name;
+  for (std::size_t cell = 0; cell < kHalfHours; ++cell) text += GridMark(row.cells[cell], cell);
+  text += kBar;
+  return text + Format("%3" PRId64, row.sessions) + VolumeText(row.received, 5) +
          VolumeText(row.sent, 5);
 }
 
-OnlineTime SplitOnlineTime(std::int64_t onlineSeconds) {
-  OnlineTime time;
-  time.hours = onlineSeconds / 60 / 60;
-  time.minutes = (onlineSeconds - 3600 * time.hours) / 60;
-  time.seconds = onlineSeconds - 3600 * time.hours - 60 * time.minutes;
-  return time;
-}
+std::string ShortenRowVolumes(const StatRow& row) { return GridRowText(GridRowOf(row)); }
+
+std::string PercentText(double percent) { return Format("%3.2f%%", percent); }
 
 std::string UtilisationText(std::int64_t onlineSeconds, std::int64_t lineCount) {
-  // Every line counts as available for a whole day, whatever the time of the
-  // run, so a run at noon shows at most about 50% per line.
-  const std::int64_t numerator = SaturatingMultiply(onlineSeconds, 100);
-  const std::int64_t denominator = SaturatingMultiply(lineCount, 86400);
-  if (denominator <= 0) return "0.00%";
-  const double quotient =
-      static_cast<double>(static_cast<float>(numerator)) / static_cast<float>(denominator);
-  return Format("%3.2f%%", quotient);
+  return PercentText(UtilisationPercent(onlineSeconds, lineCount));
 }
 
 }  // namespace zelto

@@ -1,5 +1,5 @@
-// The short figures of the report: byte counts as "b", "k" or "M" volume
-// texts, the printed 79-character statistics row, the time online and the
+// The text forms of the report's figures: byte counts as "b", "k" or "M"
+// volume texts, the printed 79-character row of a half-hour table and the
 // utilisation of the lines. Units are decimal (1k = 1,000, 1M = 1,000,000).
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/statistics.h"
+#include "report/model.h"
 
 namespace zelto {
 
@@ -15,24 +16,22 @@ namespace zelto {
 // "M". The width is a minimum: a wider number widens the text.
 std::string VolumeText(std::int64_t n, int width);
 
-// The printed form of a row: name, grid, closing bar and the session count
-// (positions 1-67 of RowText), then the received and the sent volume as
-// width-5 volume texts: 79 characters. A count of four or more digits, or a
-// volume of 1,000M or more, widens the row (the columns move right).
+// The printed form of a row: name, grid of 48 half-hour cells and closing
+// bar, the session count in 3 columns, then the received and the sent volume
+// as width-5 volume texts: 79 characters. A count of four or more digits, or
+// a volume of 1,000M or more, widens the row (the columns move right). An
+// empty cell shows the bar of the hour scale under an even hour, else a
+// blank; a node or line cell shows one or two-or-more sessions as a half or
+// full block; an in/out cell shows i, I, o, O, x or X.
+std::string GridRowText(const GridRow& row);
+
+// GridRowText of a statistics table's row.
 std::string ShortenRowVolumes(const StatRow& row);
 
-struct OnlineTime {
-  std::int64_t hours = 0;  // not limited to 24: the time of all lines is summed
-  std::int64_t minutes = 0;
-  std::int64_t seconds = 0;
-};
+// A percentage as "%3.2f%%".
+std::string PercentText(double percent);
 
-// onlineSeconds split into hours, minutes and seconds.
-OnlineTime SplitOnlineTime(std::int64_t onlineSeconds);
-
-// "%3.2f%%" of onlineSeconds against lineCount whole days of 86,400 seconds:
-// numerator and denominator in 64 bits, each taken to single precision, the
-// quotient in double precision. No line at all gives "0.00%".
+// PercentText of UtilisationPercent.
 std::string UtilisationText(std::int64_t onlineSeconds, std::int64_t lineCount);
 
 }  // namespace zelto

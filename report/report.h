@@ -1,7 +1,8 @@
-// The report file: title box, node table, optional line tables with their
-// legend, summary box, closing date line and tearline, in code page 437 with
-// CR LF line ends. The posting copies it and cuts sections out of it by their
-// heading and closing lines, so every fixed line is kept to the character.
+// The report stage: the node rows sorted, the report built as a model and
+// written in its German text form (report/render_text.h) with CR LF line
+// ends, the previous report kept beside it. The posting copies the file and
+// cuts sections out of it by their heading and closing lines
+// (report/layout.h).
 #pragma once
 
 #include <string>
@@ -20,9 +21,9 @@ void SortNodeRows(StatTable& nodeStati);
 // errno of the step that failed; a failed rename changes nothing.
 int RotateReportFiles(const std::string& reportFileName, const std::string& previousReportFileName);
 
-// The lines of the report for the statistics (node rows already sorted),
-// with the period line under the title and the closing line before the
-// tearline; without line ends, the last one is the tearline.
+// The German text lines of the report for the statistics (node rows already
+// sorted), with the period line under the title and the closing line before
+// the tearline; without line ends, the last one is the tearline.
 std::vector<std::string> ReportLines(const Settings& settings, const Statistics& statistics,
                                      const std::string& periodLine, const std::string& closingLine);
 

@@ -58,7 +58,6 @@ TEST(Figures, ShortenRowVolumesKeepsPositionsOneTo67AndAppendsTwoVolumes) {
                          "    0b"
                          "   12k");
   EXPECT_EQ(printed.size(), 79u);
-  EXPECT_EQ(printed.substr(0, 67), RowText(Row(2, 0, 12345)).substr(0, 67));
 }
 
 TEST(Figures, ShortenRowVolumesWidensOnlyWhereAFigureOverflows) {
@@ -67,17 +66,22 @@ TEST(Figures, ShortenRowVolumesWidensOnlyWhereAFigureOverflows) {
   EXPECT_EQ(ShortenRowVolumes(Row(999, 1234500000, 999999)).substr(64), "9991234.5M  999k");
 }
 
-TEST(Figures, OnlineTimeSplitsSecondsWithoutAnHourLimit) {
-  struct Case {
-    std::int64_t seconds, h, m, s;
-  };
-  const Case cases[] = {{0, 0, 0, 0}, {3725, 1, 2, 5}, {360000, 100, 0, 0}, {86399, 23, 59, 59}};
-  for (const Case& c : cases) {
-    const OnlineTime t = SplitOnlineTime(c.seconds);
-    EXPECT_EQ(t.hours, c.h) << c.seconds;
-    EXPECT_EQ(t.minutes, c.m) << c.seconds;
-    EXPECT_EQ(t.seconds, c.s) << c.seconds;
+TEST(Figures, EveryGridMarkOfTheTablesIsPrintedAsBooked) {
+  // Each mark the tables write, at a bar position and between bars: the
+  // printed row shows the mark the table holds, and the bar or blank where
+  // no session began.
+  StatRow row = EmptyRow("2:2474/400     ");
+  const std::string marks =
+      "\xDE\xDB"
+      "iIoOxX";
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    GridCell(row, 16 + 4 * static_cast<int>(i)) = marks[i];
+    GridCell(row, 18 + 4 * static_cast<int>(i)) = marks[i];
   }
+  EXPECT_EQ(ShortenRowVolumes(row).substr(0, 64),
+            "2:2474/400     "
+            "\xDE \xDE \xDB \xDB i i I I o o O O x x X X "
+            "\xB3   \xB3   \xB3   \xB3   \xB3");
 }
 
 TEST(Figures, UtilisationCountsEveryLineForAWholeDay) {

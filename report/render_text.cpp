@@ -1,0 +1,123 @@
+#include "report/render_text.h"
+
+#include <cinttypes>
+#include <string_view>
+
+#include "frame/console.h"
+#include "frame/text.h"
+#include "frame/version.h"
+#include "report/figures.h"
+#include "report/layout.h"
+
+namespace zelto {
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+void Add(Lines& lines, std::string_view line) { lines.emplace_back(line); }
+
+void AddTitle(Lines& lines, const ReportModel& model) {
+  const std::string shades(12, box::kShade);
+  Add(lines, kTitleTop);
+  lines.push_back(Blanks(6) + box::kVertical + " " + shades + Blanks(9) +
+                  Format("MailerSessions %2" PRId64 " Lines", model.lineCount) + Blanks(8) +
+                  shades + " " + box::kVertical);
+  Add(lines, kTitleBottom);
+  Add(lines, "");
+  Add(lines, model.periodLine);
+  Add(lines, "");
+}
+
+// Hour scale, head, the rows and foot of one half-hour table.
+void AddGridTable(Lines& lines, const std::vector<GridRow>& rows) {
+  Add(lines, kHourScale);
+  Add(lines, kTableHead);
+  for (const GridRow& row : rows) lines.push_back(GridRowText(row));
+  Add(lines, kTableFoot);
+}
+
+void AddInOutTable(Lines& lines, const std::vector<GridRow>& rows) {
+  AddGridTable(lines, rows);
+  Add(lines, "");
+  for (const std::string_view legend : kLegend) Add(lines, legend);
+}
+
+// A row of the binkd box; an address longer than the node column widens it.
+std::string BinkdRowText(const BinkdRow& row) {
+  const BinkdNodeCounts& c = row.counts;
+  const char bar = box::kVertical;
+  std::string label = row.name;
+  if (label.size() < kNodeNameLength) label.resize(kNodeNameLength, ' ');
+  return bar + (" " + label + " ") + bar + Format("%4" PRId64 "%5" PRId64, c.inOk, c.inFailed) +
+         bar + Format("%4" PRId64 "%5" PRId64, c.outOk, c.outFailed) + bar +
+         Format("%8" PRId64, c.unreached) + bar +
+         Format("%4" PRId64 "%5" PRId64, c.filesReceived, c.filesSent) + bar +
+         VolumeText(c.bytesReceived, 5) + VolumeText(c.bytesSent, 5) + bar +
+         Format("%7" PRId64, row.averageCps) + bar;
+}
+
+void AddBinkdBox(Lines& lines, const ReportModel& model) {
+  Add(lines, kBinkdTop);
+  for (const std::string_view head : kBinkdHead) Add(lines, head);
+  Add(lines, kBinkdSeparator);
+  for (const BinkdRow& row : model.binkdNodes) lines.push_back(BinkdRowText(row));
+  Add(lines, kBinkdSeparator);
+  lines.push_back(BinkdRowText(model.binkdTotal));
+  Add(lines, kBinkdFoot);
+}
+
+void AddSummaryBox(Lines& lines, const SummaryFigures& s) {
+  const char bar = box::kVertical;
+  Add(lines, kSummaryTop);
+  lines.push_back(bar + (" Gesamt erhalten:" + VolumeText(s.bytesReceived, 8) + " ") + bar +
+                  Format("  Gesamt Sessions: %4" PRId64 "  ", s.sessions) + bar +
+                  Format(" Zeit online: %02" PRId64 ":%02" PRId64 ":%02" PRId64 " ", s.online.hours,
+                         s.online.minutes, s.online.seconds) +
+                  bar);
+  lines.push_back(bar + (" Gesamt gesendet:" + VolumeText(s.bytesSent, 8) + " ") + bar +
+                  Blanks(25) + bar +
+                  Format(" Auslastung :%9s ", PercentText(s.utilisationPercent).c_str()) + bar);
+  Add(lines, kSummaryFoot);
+}
+
+// A section: its heading, an empty line, its body, two empty lines.
+void AddSection(Lines& lines, const ReportModel& model, ReportSection section) {
+  Add(lines, LinesOf(section).heading);
+  Add(lines, "");
+  switch (section) {
+    case ReportSection::kNode:
+      AddGridTable(lines, model.nodes);
+      break;
+    case ReportSection::kLine:
+      AddGridTable(lines, model.lines);
+      break;
+    case ReportSection::kInOut:
+      AddInOutTable(lines, model.directions);
+      break;
+    case ReportSection::kBinkd:
+      AddBinkdBox(lines, model);
+      break;
+    case ReportSection::kSummary:
+      AddSummaryBox(lines, model.summary);
+      break;
+    case ReportSection::kNone:
+      break;
+  }
+  Add(lines, "");
+  Add(lines, "");
+}
+
+}  // namespace
+
+std::vector<std::string> GermanReportLines(const ReportModel& model) {
+  Lines lines;
+  AddTitle(lines, model);
+  for (const ReportSection section : model.sections) AddSection(lines, model, section);
+  lines.push_back(model.closingLine);
+  Add(lines, "");
+  lines.push_back("--- " + std::string(kVersion));
+  return lines;
+}
+
+}  // namespace zelto

@@ -1,0 +1,17 @@
+// The German text form of the report: title box, node table, optional line
+// tables with their legend, optional binkd box, summary box, closing date
+// line and tearline, in code page 437. The posting copies it and cuts
+// sections out of it by their heading and closing lines (report/layout.h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "report/model.h"
+
+namespace zelto {
+
+// The lines of the report, without line ends; the last one is the tearline.
+std::vector<std::string> GermanReportLines(const ReportModel& model);
+
+}  // namespace zelto
