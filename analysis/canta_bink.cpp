@@ -21,7 +21,7 @@
 
 #include "analysis/canta_bink.h"
 #include "analysis/dialects.h"
-#include "frame/settings.h"
+#include "frame/configuration.h"
 #include "frame/text.h"
 
 namespace zelto {

@@ -11,7 +11,7 @@
 
 #include "analysis/dialects.h"
 #include "analysis/statistics.h"
-#include "frame/settings.h"
+#include "frame/configuration.h"
 
 namespace zelto {
 

@@ -20,7 +20,7 @@
 #endif
 
 #include "analysis/statistics.h"
-#include "frame/settings.h"
+#include "frame/configuration.h"
 
 namespace zelto {
 

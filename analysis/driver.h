@@ -11,8 +11,8 @@
 
 #include "analysis/statistics.h"
 #include "frame/clock.h"
+#include "frame/configuration.h"
 #include "frame/console.h"
-#include "frame/settings.h"
 
 namespace zelto {
 

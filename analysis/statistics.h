@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/settings.h"
+#include "frame/configuration.h"
 
 namespace zelto {
 
-// How many dialects the MAILER setting knows, with "none" (frame/settings.h).
+// How many dialects the MAILER setting knows, with "none" (frame/configuration.h).
 inline constexpr std::size_t kDialectCount = 5;
 
 inline constexpr char kBar = '\xB3';                // "│"

@@ -11,9 +11,9 @@
 
 #include "delivery/fido.h"
 #include "frame/clock.h"
+#include "frame/configuration.h"
 #include "frame/console.h"
 #include "frame/files.h"
-#include "frame/settings.h"
 #include "frame/write_as.h"
 
 namespace zelto {

@@ -1,3 +1,5 @@
+#include "frame/configuration.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -7,7 +9,6 @@
 
 #include "frame/console.h"
 #include "frame/files.h"
-#include "frame/settings.h"
 #include "frame/text.h"
 
 namespace zelto {

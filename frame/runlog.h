@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "frame/clock.h"
-#include "frame/settings.h"
+#include "frame/configuration.h"
 
 namespace zelto {
 

@@ -7,7 +7,7 @@
 // from.
 #include "analysis/canta_bink.h"
 #include "analysis/dialects.h"
-#include "frame/settings.h"
+#include "frame/configuration.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/mail_check.h"
 

@@ -5,8 +5,8 @@
 
 #include "delivery/fido.h"
 #include "delivery/posting.h"
+#include "frame/configuration.h"
 #include "frame/files.h"
-#include "frame/settings.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

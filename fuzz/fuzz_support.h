@@ -14,8 +14,8 @@
 #include "analysis/driver.h"
 #include "analysis/line_reader.h"
 #include "analysis/statistics.h"
+#include "frame/configuration.h"
 #include "frame/files.h"
-#include "frame/settings.h"
 #include "frame/text.h"
 
 namespace zelto::fuzz {

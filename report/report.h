@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "analysis/statistics.h"
-#include "frame/settings.h"
+#include "frame/configuration.h"
 
 namespace zelto {
 

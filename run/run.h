@@ -10,10 +10,10 @@
 #include "analysis/statistics.h"
 #include "delivery/mail_file.h"
 #include "frame/clock.h"
+#include "frame/configuration.h"
 #include "frame/console.h"
 #include "frame/date_lines.h"
 #include "frame/runlog.h"
-#include "frame/settings.h"
 #include "frame/version.h"
 
 namespace zelto {

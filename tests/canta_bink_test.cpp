@@ -15,7 +15,7 @@
 #include "analysis/driver.h"
 #include "analysis/statistics.h"
 #include "analysis_rows.h"
-#include "frame/settings.h"
+#include "frame/configuration.h"
 #include "frame/text.h"
 #include "run/run.h"
 #include "test_support.h"

@@ -1,8 +1,9 @@
+#include "frame/configuration.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "frame/settings.h"
 #include "frame/text.h"
 #include "run/run.h"
 #include "test_support.h"

@@ -11,8 +11,8 @@
 #include "analysis/line_reader.h"
 #include "analysis/statistics.h"
 #include "analysis_rows.h"
+#include "frame/configuration.h"
 #include "frame/files.h"
-#include "frame/settings.h"
 #include "run/run.h"
 #include "test_support.h"
 
