@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "analysis/statistics.h"
-#include "frame/settings.h"
+#include "frame/configuration.h"
 #include "report/layout.h"
 
 namespace zelto {
