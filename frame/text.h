@@ -47,10 +47,6 @@ inline bool KeywordAt(const char* p, std::string_view keyword) {
 inline bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
   return text.size() >= keyword.size() && KeywordAt(text.data(), keyword);
 }
-inline bool EndsWithKeyword(std::string_view text, std::string_view keyword) {
-  return text.size() >= keyword.size() &&
-         KeywordAt(text.data() + text.size() - keyword.size(), keyword);
-}
 // The 0-based start of the last occurrence; npos when absent.
 std::size_t RFindKeyword(std::string_view text, std::string_view keyword);
 

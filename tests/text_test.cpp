@@ -141,7 +141,6 @@ TEST(Text, KeywordMatchEqualsUpperCasingTheLineFirstForEveryByte) {
       EXPECT_EQ(PosOfKeyword("x:" + line, ":" + key), PosOf("X:" + upper, ":" + key))
           << c << " " << k;
       EXPECT_EQ(StartsWithKeyword(line + "!", key + "!"), upper == key) << c << " " << k;
-      EXPECT_EQ(EndsWithKeyword("!" + line, "!" + key), upper == key) << c << " " << k;
       // In texts of eight bytes and more, which are compared a word at a
       // time: the byte first, last, and in the second word of a keyword.
       const std::string pad = "12:45-7";
@@ -149,8 +148,6 @@ TEST(Text, KeywordMatchEqualsUpperCasingTheLineFirstForEveryByte) {
       EXPECT_EQ(StartsWithKeyword(pad + line + pad, pad + key), upper == key) << c << " " << k;
       EXPECT_EQ(StartsWithKeyword(pad + pad + line + "!", pad + pad + key), upper == key)
           << c << " " << k;
-      EXPECT_EQ(EndsWithKeyword(pad + line, key), upper == key) << c << " " << k;
-      EXPECT_EQ(EndsWithKeyword(pad + line, pad + key), upper == key) << c << " " << k;
     }
   }
 }
@@ -193,7 +190,6 @@ TEST(Text, PosOfKeywordFindsTheFirstMatchOfTheUpperCasedLine) {
     ASSERT_EQ(RFindKeyword(line, key), UpperCased(line).rfind(key)) << key << " in " << line;
     ASSERT_EQ(StartsWithKeyword(line, key), UpperCased(line).starts_with(key))
         << key << " in " << line;
-    ASSERT_EQ(EndsWithKeyword(line, key), UpperCased(line).ends_with(key)) << key << " in " << line;
   }
 }
 
