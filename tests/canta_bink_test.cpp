@@ -14,10 +14,10 @@
 #include "analysis/dialects.h"
 #include "analysis/driver.h"
 #include "analysis/statistics.h"
-#include "analysis_rows.h"
 #include "frame/configuration.h"
 #include "frame/text.h"
 #include "run/run.h"
+#include "statistics_rows.h"
 #include "test_support.h"
 
 namespace zelto {

@@ -17,12 +17,12 @@
 #include "analysis/dialects.h"
 #include "analysis/line_reader.h"
 #include "analysis/statistics.h"
-#include "analysis_rows.h"
 #include "frame/configuration.h"
 #include "frame/files.h"
 #include "frame/text.h"
 #include "report/report.h"
 #include "run/run.h"
+#include "statistics_rows.h"
 #include "test_support.h"
 
 namespace zelto {

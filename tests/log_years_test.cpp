@@ -12,9 +12,9 @@
 
 #include "analysis/dialects.h"
 #include "analysis/driver.h"
-#include "analysis_rows.h"
 #include "frame/text.h"
 #include "run/run.h"
+#include "statistics_rows.h"
 #include "test_support.h"
 
 namespace zelto {

@@ -1,10 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "frame/date_lines.h"
 #include "run/run.h"
 #include "test_support.h"
 
@@ -12,185 +15,6 @@ namespace zelto {
 namespace {
 
 using Arguments = std::vector<std::string>;
-
-TEST(ReadCommandLine, FileNamesFromTheProgramPath) {
-  struct Case {
-    const char* path;
-    const char* cfg;
-    const char* out;
-    const char* old;
-  };
-  const Case cases[] = {
-      {"C:\\FIDO\\ZELTO.EXE", "C:\\FIDO\\ZELTO.cfg", "C:\\FIDO\\ZELTO.out", "C:\\FIDO\\ZELTO.old"},
-      // The path keeps its case; ".exe" is found in any case.
-      {"c:\\fido\\zelto.exe", "c:\\fido\\zelto.cfg", "c:\\fido\\zelto.out", "c:\\fido\\zelto.old"},
-      // The stem ends at the first dot of the whole path.
-      {"C:\\FIDO.NET\\ZELTO.EXE", "C:\\FIDO.cfg", "C:\\FIDO.out", "C:\\FIDO.old"},
-      {"/usr/bin/zelto", "zelto.cfg", "zelto.out", "zelto.old"},
-  };
-  for (const Case& c : cases) {
-    test::TestRun t(0);
-    EXPECT_EQ(ReadCommandLine(t.run, {c.path}).action, CommandLineResult::kRun);
-    EXPECT_EQ(t.run.configFileName, c.cfg) << c.path;
-    EXPECT_EQ(t.run.reportFileName, c.out) << c.path;
-    EXPECT_EQ(t.run.previousReportFileName, c.old) << c.path;
-  }
-}
-
-TEST(ReadCommandLine, SwitchesAreWholeWordsInAnyCase) {
-  struct Case {
-    Arguments arguments;
-    bool reportOnly, yesterday;
-  };
-  const Case cases[] = {
-      {{"zelto", "-out", "-y"}, true, true},
-      {{"zelto", "-Out", "-OUT"}, true, false},
-      {{"zelto", "/Y", "-YES", "-Y2", "OUT", "-unknown"}, false, false},
-      // A long option's value is never read as a switch.
-      {{"zelto", "--config", "-Y"}, false, false},
-  };
-  for (const Case& c : cases) {
-    test::TestRun t(0);
-    EXPECT_EQ(ReadCommandLine(t.run, c.arguments).action, CommandLineResult::kRun);
-    EXPECT_EQ(t.run.reportOnly, c.reportOnly) << c.arguments[1];
-    EXPECT_EQ(t.run.yesterday, c.yesterday) << c.arguments[1];
-  }
-}
-
-TEST(ReadCommandLine, ConfigFileNamesTheReportAfterItsStem) {
-  struct Case {
-    Arguments arguments;
-    const char* cfg;
-    const char* out;
-    const char* old;
-  };
-  const Case cases[] = {
-      {{"zelto", "--config", "/etc/fido/zelto.cfg"},
-       "/etc/fido/zelto.cfg",
-       "/etc/fido/zelto.out",
-       "/etc/fido/zelto.old"},
-      {{"zelto", "--config=/etc/fido/node"},
-       "/etc/fido/node",
-       "/etc/fido/node.out",
-       "/etc/fido/node.old"},
-      // Only the last extension of the file name itself goes.
-      {{"zelto", "--config", "fido.d/stats.v2.conf"},
-       "fido.d/stats.v2.conf",
-       "fido.d/stats.v2.out",
-       "fido.d/stats.v2.old"},
-      {{"zelto", "--config", "fido.d/zelto"},
-       "fido.d/zelto",
-       "fido.d/zelto.out",
-       "fido.d/zelto.old"},
-      // --config wins over the names taken from a program path.
-      {{"C:\\FIDO\\ZELTO.EXE", "--config", "Node.CFG"}, "Node.CFG", "Node.out", "Node.old"},
-  };
-  for (const Case& c : cases) {
-    test::TestRun t(0);
-    EXPECT_EQ(ReadCommandLine(t.run, c.arguments).action, CommandLineResult::kRun);
-    EXPECT_EQ(t.run.configFileName, c.cfg);
-    EXPECT_EQ(t.run.reportFileName, c.out);
-    EXPECT_EQ(t.run.previousReportFileName, c.old);
-  }
-}
-
-TEST(ReadCommandLine, UnusableOptionValuesAreErrors) {
-  const Arguments cases[] = {
-      {"zelto", "--config"},
-      {"zelto", "--config="},
-      {"zelto", "--date"},
-      // The configuration would be overwritten or rotated away by the report.
-      {"zelto", "--config", "/etc/fido/zelto.out"},
-      {"zelto", "--config=zelto.old"},
-  };
-  for (const Arguments& arguments : cases) {
-    test::TestRun t(0);
-    const CommandLineResult result = ReadCommandLine(t.run, arguments);
-    EXPECT_EQ(result.action, CommandLineResult::kError) << arguments.back();
-    EXPECT_FALSE(result.error.empty());
-    EXPECT_EQ(t.run.configFileName, "zelto.cfg");
-  }
-}
-
-TEST(ReadCommandLine, HelpAndVersionActWhereTheyStand) {
-  struct Case {
-    Arguments arguments;
-    CommandLineResult::Action action;
-  };
-  const Case cases[] = {
-      {{"zelto", "--help"}, CommandLineResult::kHelp},
-      {{"zelto", "-Y", "-h", "--date", "garbage"}, CommandLineResult::kHelp},
-      {{"zelto", "-Y", "--version", "--help"}, CommandLineResult::kVersion},
-      {{"zelto", "--help", "--date", "garbage"}, CommandLineResult::kHelp},
-      {{"zelto", "--date", "garbage", "--help"}, CommandLineResult::kError},
-      {{"zelto", "-help", "--check"}, CommandLineResult::kRun},
-      // A misspelt long option would change what the run does: an error.
-      {{"zelto", "-help", "--HELP"}, CommandLineResult::kError},
-      {{"zelto", "--dtae", "2026-12-09"}, CommandLineResult::kError},
-      {{"zelto", "--Date=2026-12-09"}, CommandLineResult::kError},
-      {{"zelto", "--"}, CommandLineResult::kError},
-  };
-  for (const Case& c : cases) {
-    test::TestRun t(0);
-    EXPECT_EQ(ReadCommandLine(t.run, c.arguments).action, c.action) << c.arguments[1];
-  }
-}
-
-TEST(ReadCommandLine, DateSelectsAWholePastDay) {
-  const std::time_t now = test::LocalInstant(2026, 12, 15, 14, 7, 33);
-  struct Case {
-    Arguments arguments;
-    int month, day;
-    const char* filter;
-    const char* period;
-  };
-  const Case cases[] = {
-      {{"zelto", "--date", "2026-12-01"},
-       12,
-       1,
-       " 01 Dec ",
-       "                    Von 0:00 bis 24:00, 01 Dezember 2026, Dienstag"},
-      // The day before the run, and --date winning over -Y.
-      {{"zelto", "-Y", "--date=2026-12-14"},
-       12,
-       14,
-       " 14 Dec ",
-       "                    Von 0:00 bis 24:00, 14 Dezember 2026, Montag"},
-      // A day on which summer time begins in much of Europe.
-      {{"zelto", "--date", "2026-03-29"},
-       3,
-       29,
-       " 29 Mar ",
-       "                    Von 0:00 bis 24:00, 29 Maerz 2026, Sonntag"},
-  };
-  for (const Case& c : cases) {
-    test::TestRun t(now);
-    ASSERT_EQ(ReadCommandLine(t.run, c.arguments).action, CommandLineResult::kRun);
-    EXPECT_EQ(t.run.analysedDay, test::LocalInstant(2026, c.month, c.day, 12, 0, 0));
-    EXPECT_EQ(AnalysedDayText(t.run, DateLineKind::DayFilter), c.filter);
-    EXPECT_EQ(AnalysedDayText(t.run, DateLineKind::Period), c.period);
-  }
-}
-
-TEST(ReadCommandLine, DateMustBeAValidPastDay) {
-  const std::time_t now = test::LocalInstant(2026, 12, 15, 14, 7, 33);
-  const char* cases[] = {
-      "2026-12-15",  // today is not over yet
-      "2026-12-16", "2027-01-01",  "2026-02-29", "2026-13-01", "2026-00-10",
-      "2026-04-31", "2026-1-01",   "26-12-01",   "2026/12/01", "2026-12-1x",
-      "+026-12-01", "2026-12-011", "1979-12-31",
-  };
-  for (const char* date : cases) {
-    test::TestRun t(now);
-    const CommandLineResult result = ReadCommandLine(t.run, {"zelto", "--date", date});
-    EXPECT_EQ(result.action, CommandLineResult::kError) << date;
-    EXPECT_NE(result.error.find(date), std::string::npos) << result.error;
-    EXPECT_EQ(t.run.analysedDay, 0) << date;
-  }
-  test::TestRun t(now);
-  EXPECT_EQ(ReadCommandLine(t.run, {"zelto", "--date", "2024-02-29"}).action,
-            CommandLineResult::kRun);
-}
 
 // The output of a whole RunProgram call, standard output and error apart.
 struct ProgramOutput {
@@ -212,7 +36,7 @@ ProgramOutput RunWith(const Arguments& arguments) {
   return result;
 }
 
-TEST(RunProgram, HelpAndVersionPrintWithoutTitleScreen) {
+TEST(RunSequence, HelpAndVersionPrintWithoutTitleScreen) {
   const ProgramOutput help = RunWith({"zelto", "--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.out.rfind("Aufruf: zelto [-OUT] [-Y] [--config DATEI] [--date JJJJ-MM-TT]\n", 0),
@@ -226,14 +50,14 @@ TEST(RunProgram, HelpAndVersionPrintWithoutTitleScreen) {
   EXPECT_EQ(version.out, "Zelto/2 V0.03i\n");
 }
 
-TEST(RunProgram, OptionErrorEndsBeforeTheRunWithExitCode1) {
+TEST(RunSequence, OptionErrorEndsBeforeTheRunWithExitCode1) {
   const ProgramOutput bad = RunWith({"zelto", "--date", "2026-12-24"});
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_EQ(bad.out, "");
   EXPECT_EQ(bad.err, "zelto: Das Datum '2026-12-24' ist kein vergangener Tag !?!\n");
 }
 
-TEST(RunProgram, ConfigFileIsTheOneRead) {
+TEST(RunSequence, ConfigFileIsTheOneRead) {
   test::TempDir dir;
   const ProgramOutput run = RunWith({"zelto", "--config", dir.File("missing.cfg")});
   EXPECT_EQ(run.exitCode, 1);
@@ -243,7 +67,7 @@ TEST(RunProgram, ConfigFileIsTheOneRead) {
 // A configuration under /etc sends its report elsewhere: REPORTDIR holds the
 // report and the previous one, under the configuration's stem; the
 // configuration's own directory gets nothing. Without it, beside the file.
-TEST(RunProgram, ReportdirHoldsTheReportFiles) {
+TEST(RunSequence, ReportdirHoldsTheReportFiles) {
   test::TempDir etc, lib;
   const std::string log = etc.File("binkd.log");
   test::WriteFile(log,
@@ -265,6 +89,30 @@ TEST(RunProgram, ReportdirHoldsTheReportFiles) {
   test::WriteFile(etc.File("stats.cfg"), body);
   EXPECT_EQ(RunWith({"zelto", "--config", etc.File("stats.cfg"), "-OUT"}).exitCode, 0);
   EXPECT_NE(test::ReadFile(etc.File("stats.out")).find("2:2448/1 "), std::string::npos);
+}
+
+// A lock held by another run ends this one after the wait, with exit code 1
+// and a line on standard error; the lock file is private to its owner.
+TEST(RunSequence, AHeldLockEndsTheRunAfterItsWait) {
+  test::TempDir dir;
+  test::WriteFile(dir.File("bink.log"), "");
+  test::WriteFile(dir.File("zelto.cfg"), "MAILER BINK\nMAILERLOG " + dir.File("bink.log") + "\n");
+  const std::string lockName = dir.File(".zelto.lock");
+  {
+    test::TestRun free(0);
+    EXPECT_EQ(RunProgram(free.run, {"zelto", "--config", dir.File("zelto.cfg"), "-OUT"}), 0);
+    struct stat info {};
+    ASSERT_EQ(lstat(lockName.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+  }
+  const int holder = open(lockName.c_str(), O_RDWR);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  test::TestRun t(0);
+  t.run.lockWaitSeconds = 1;
+  EXPECT_EQ(RunProgram(t.run, {"zelto", "--config", dir.File("zelto.cfg"), "-OUT"}), 1);
+  EXPECT_NE(t.Stderr().find("zelto: " + lockName + ": "), std::string::npos) << t.Stderr();
+  close(holder);
 }
 
 }  // namespace

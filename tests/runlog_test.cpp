@@ -1,5 +1,6 @@
 #include "frame/runlog.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,6 +119,34 @@ TEST_F(RunLogTest, NamesWithControlBytesCannotForgeEntriesOrSteerTheTerminal) {
   EXPECT_NE(t.ConsoleText().find("Lese Mailer-Logdatei: " + name + "\n"), std::string::npos)
       << t.ConsoleText();
   EXPECT_EQ(t.ConsoleText().find('\x1b'), std::string::npos);
+}
+
+TEST_F(RunLogTest, FollowsNoLinkAndWritesNoFifo) {
+  test::TempDir dir;
+  test::WriteFile(dir.File("target"), "untouched");
+  ASSERT_EQ(symlink(dir.File("target").c_str(), dir.File("link.log").c_str()), 0);
+  ASSERT_EQ(symlink(dir.File("absent").c_str(), dir.File("dangling.log").c_str()), 0);
+  ASSERT_EQ(mkfifo(dir.File("fifo.log").c_str(), 0600), 0);
+  // A reader at the other end, so that a write would reach it instead of
+  // blocking.
+  const int reader = open(dir.File("fifo.log").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  test::TestRun t(0);
+  t.run.settings.runLogEnabled = true;
+  for (const char* name : {"link.log", "dangling.log", "fifo.log"}) {
+    t.run.settings.ZELTOLOGFILE = dir.File(name);
+    WriteRunLog(t.run.settings, t.run.clock, "x", RunLogKind::Error);
+  }
+  EXPECT_EQ(test::ReadFile(dir.File("target")), "untouched");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("absent")));
+  char byte = 0;
+  EXPECT_EQ(read(reader, &byte, 1), -1) << "the run log was written into a FIFO";
+  close(reader);
+  t.run.settings.ZELTOLOGFILE = dir.File("run.log");
+  WriteRunLog(t.run.settings, t.run.clock, "x", RunLogKind::Error);
+  WriteRunLog(t.run.settings, t.run.clock, "y", RunLogKind::Error);
+  EXPECT_EQ(test::ReadFile(dir.File("run.log")).size(),
+            2 * RunLogLine("x", RunLogKind::Error, 0).size());
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis_rows.h"
 #include "report/figures.h"
 #include "report/report.h"
+#include "statistics_rows.h"
 
 namespace zelto {
 namespace {

@@ -102,7 +102,7 @@ TEST(Text, CaseMapsAsciiAndTheThreeUmlautsOnly) {
             "abc");
 }
 
-TEST(Text, AddBackslashAppendsTheSeparatorOnce) {
+TEST(Text, AddTrailingSlashAppendsTheSeparatorOnce) {
   std::string a = "/fido/in", b = "/fido/in/", c;
   AddTrailingSlash(a);
   AddTrailingSlash(b);

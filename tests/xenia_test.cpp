@@ -10,10 +10,10 @@
 #include "analysis/driver.h"
 #include "analysis/line_reader.h"
 #include "analysis/statistics.h"
-#include "analysis_rows.h"
 #include "frame/configuration.h"
 #include "frame/files.h"
 #include "run/run.h"
+#include "statistics_rows.h"
 #include "test_support.h"
 
 namespace zelto {

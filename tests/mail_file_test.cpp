@@ -12,7 +12,7 @@ namespace {
 
 // A directory that is not there to take the file: nothing is posted, the
 // MSGID serial drawn stays used, and the file named is shown and logged.
-TEST(MailWriters, AMissingDirectoryPostsNothingAndIsShownAndLogged) {
+TEST(MailFile, AMissingDirectoryPostsNothingAndIsShownAndLogged) {
   for (const bool packet : {true, false}) {
     SCOPED_TRACE(packet ? "packet" : "netmail");
     test::MailRun m;
@@ -39,7 +39,7 @@ TEST(MailWriters, AMissingDirectoryPostsNothingAndIsShownAndLogged) {
 
 // A serial that cannot be kept on the disk posts nothing: a message under a
 // serial that a later run may draw again would be dropped as a dupe.
-TEST(MailWriters, NoMessageGoesOutUnderASerialThatWasNotKept) {
+TEST(MailFile, NoMessageGoesOutUnderASerialThatWasNotKept) {
   for (const bool packet : {true, false}) {
     SCOPED_TRACE(packet ? "packet" : "netmail");
     test::MailRun m;

@@ -1,8 +1,9 @@
-// Files that another user planted where the program reads or writes: links,
-// FIFOs, devices, a held lock, left-overs of killed runs.
+// Files that another user planted where the program reads or writes (links,
+// FIFOs, devices, left-overs of killed runs), and the owner of what it creates.
+#include "frame/files.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,15 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "frame/files.h"
-#include "frame/runlog.h"
 #include "run/run.h"
 #include "test_support.h"
 
 namespace zelto {
 namespace {
 
-TEST(PlantedFiles, OnlyRegularFilesAreOpenedAndNothingBlocks) {
+TEST(Files, OnlyRegularFilesAreOpenedAndNothingBlocks) {
   test::TempDir dir;
   const std::string fifo = dir.File("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -38,35 +37,7 @@ TEST(PlantedFiles, OnlyRegularFilesAreOpenedAndNothingBlocks) {
   close(writer);
 }
 
-TEST(PlantedFiles, RunLogFollowsNoLinkAndWritesNoFifo) {
-  test::TempDir dir;
-  test::WriteFile(dir.File("target"), "untouched");
-  ASSERT_EQ(symlink(dir.File("target").c_str(), dir.File("link.log").c_str()), 0);
-  ASSERT_EQ(symlink(dir.File("absent").c_str(), dir.File("dangling.log").c_str()), 0);
-  ASSERT_EQ(mkfifo(dir.File("fifo.log").c_str(), 0600), 0);
-  // A reader at the other end, so that a write would reach it instead of
-  // blocking.
-  const int reader = open(dir.File("fifo.log").c_str(), O_RDWR | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  test::TestRun t(0);
-  t.run.settings.runLogEnabled = true;
-  for (const char* name : {"link.log", "dangling.log", "fifo.log"}) {
-    t.run.settings.ZELTOLOGFILE = dir.File(name);
-    WriteRunLog(t.run.settings, t.run.clock, "x", RunLogKind::Error);
-  }
-  EXPECT_EQ(test::ReadFile(dir.File("target")), "untouched");
-  EXPECT_FALSE(std::filesystem::exists(dir.File("absent")));
-  char byte = 0;
-  EXPECT_EQ(read(reader, &byte, 1), -1) << "the run log was written into a FIFO";
-  close(reader);
-  t.run.settings.ZELTOLOGFILE = dir.File("run.log");
-  WriteRunLog(t.run.settings, t.run.clock, "x", RunLogKind::Error);
-  WriteRunLog(t.run.settings, t.run.clock, "y", RunLogKind::Error);
-  EXPECT_EQ(test::ReadFile(dir.File("run.log")).size(),
-            2 * RunLogLine("x", RunLogKind::Error, 0).size());
-}
-
-TEST(PlantedFiles, TemporariesOfDeadRunsGoThoseOfLiveRunsAndUserFilesStay) {
+TEST(Files, TemporariesOfDeadRunsGoThoseOfLiveRunsAndUserFilesStay) {
   test::TempDir dir;
   const std::string own = TemporaryName(dir.path() + "/", 3);
   EXPECT_EQ(own.rfind(dir.path() + "/.zelto-" + std::to_string(getpid()) + "-", 0), 0u) << own;
@@ -83,7 +54,7 @@ TEST(PlantedFiles, TemporariesOfDeadRunsGoThoseOfLiveRunsAndUserFilesStay) {
   for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(dir.File(name))) << name;
 }
 
-TEST(PlantedFiles, StartTimeIsField22OfProcStat) {
+TEST(Files, StartTimeIsField22OfProcStat) {
   // Fields 22 (start time) and 23 (virtual memory size) differ; the command
   // name holds blanks and a ")" of its own.
   const std::string stat =
@@ -96,7 +67,7 @@ TEST(PlantedFiles, StartTimeIsField22OfProcStat) {
 
 // A live run's pending file stays however its memory grows meanwhile; a file
 // of a process that is gone, or of an earlier process with the same pid, goes.
-TEST(PlantedFiles, APendingFileOfALiveRunStaysWhileItsMemoryGrows) {
+TEST(Files, APendingFileOfALiveRunStaysWhileItsMemoryGrows) {
   test::TempDir dir;
   const std::string own = TemporaryName(dir.path() + "/", 5);
   test::WriteFile(own, "live");
@@ -124,34 +95,10 @@ TEST(PlantedFiles, APendingFileOfALiveRunStaysWhileItsMemoryGrows) {
   EXPECT_FALSE(std::filesystem::exists(dir.File(gone)));
 }
 
-// A lock held by another run ends this one after the wait, with exit code 1
-// and a line on standard error; the lock file is private to its owner.
-TEST(PlantedFiles, AHeldLockEndsTheRunAfterItsWait) {
-  test::TempDir dir;
-  test::WriteFile(dir.File("bink.log"), "");
-  test::WriteFile(dir.File("zelto.cfg"), "MAILER BINK\nMAILERLOG " + dir.File("bink.log") + "\n");
-  const std::string lockName = dir.File(".zelto.lock");
-  {
-    test::TestRun free(0);
-    EXPECT_EQ(RunProgram(free.run, {"zelto", "--config", dir.File("zelto.cfg"), "-OUT"}), 0);
-    struct stat info {};
-    ASSERT_EQ(lstat(lockName.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-  }
-  const int holder = open(lockName.c_str(), O_RDWR);
-  ASSERT_GE(holder, 0);
-  ASSERT_EQ(flock(holder, LOCK_EX), 0);
-  test::TestRun t(0);
-  t.run.lockWaitSeconds = 1;
-  EXPECT_EQ(RunProgram(t.run, {"zelto", "--config", dir.File("zelto.cfg"), "-OUT"}), 1);
-  EXPECT_NE(t.Stderr().find("zelto: " + lockName + ": "), std::string::npos) << t.Stderr();
-  close(holder);
-}
-
 // Run as root, every file that a run creates belongs to the owner and group
 // of its directory (the mailer's user), so that a tosser running as that
 // user can update and remove it.
-TEST(PlantedFiles, RunAsRootFilesBelongToTheOwnerOfTheirDirectory) {
+TEST(Files, RunAsRootFilesBelongToTheOwnerOfTheirDirectory) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root";
   test::TempDir dir;
   constexpr uid_t kUser = 4321;

@@ -1,15 +1,16 @@
+#include "delivery/fido.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "delivery/fido.h"
 #include "frame/clock.h"
 #include "test_support.h"
 
 namespace zelto {
 namespace {
 
-TEST(Identity, ParseFidoAddressReadsEachNumberBehindItsSeparator) {
+TEST(Fido, ParseFidoAddressReadsEachNumberBehindItsSeparator) {
   struct Case {
     const char* text;
     int zone, net, node, point;
@@ -52,7 +53,7 @@ TEST(Identity, ParseFidoAddressReadsEachNumberBehindItsSeparator) {
 // A serial is max(last + 1, now): the clock where it is ahead, the last
 // serial plus one where runs came quicker than the seconds (or the clock went
 // back); 32 bits that wrap around.
-TEST(Identity, SerialsFollowTheClockAndNeverRepeat) {
+TEST(Fido, SerialsFollowTheClockAndNeverRepeat) {
   struct Case {
     std::uint32_t last;
     std::time_t now;
