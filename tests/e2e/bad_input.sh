@@ -11,17 +11,10 @@
 # and node names holding table-foot bytes let no row of a left-out node table
 # into a posted message ("unposted": text in no packet or message).
 # Usage: bad_input.sh <path-to-zelto> <fixtures-dir>
-set -u
-zelto=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-mailcheck=$(dirname "$zelto")/zelto-mailcheck
-cases=$2/bad-input
-command -v faketime >/dev/null || exit 77
-[ -x "$mailcheck" ] || { echo "skipped: needs zelto-mailcheck"; exit 77; }
-export TZ=Europe/Berlin LC_ALL=C
-work=$(mktemp -d /tmp/zelto-bad.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-fail=0
-bad() { echo "FAIL: $name: $*"; fail=1; }
+. "$(dirname "$0")/lib.sh"
+cases=$fixtures/bad-input
+needs faketime "$mailcheck"
+make_work zelto-bad
 
 # The megabyte case: a BINK log whose lines of several megabytes hold the
 # day and the keywords many times over, or nothing but NULs, between two
@@ -88,4 +81,4 @@ for case in "$cases"/*/ "$mega"/; do
     [ -e "$f" ] && { "$mailcheck" "$f" || bad "malformed $(basename "$f")"; }
   done
 done
-exit $fail
+finish

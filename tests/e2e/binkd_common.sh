@@ -1,25 +1,23 @@
 # Shared by the tests that run real binkd instances on 127.0.0.1 (sourced,
-# with the test's own arguments): finds binkd, binkdlogstat and libfaketime
-# (exit 77 without them), makes the work directory and enters it, and stops
-# the serving binkd only once every session it began is logged.
-set -u
-zelto=$1
-export TZ=UTC LC_ALL=C
-# faketime preloads its library; a sanitizer build must accept that.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+# with the test's own arguments, after lib.sh): finds binkd, binkdlogstat and
+# libfaketime (the test is skipped without them), makes the work directory and
+# enters it, and stops the serving binkd only once every session it began is
+# logged.
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+export TZ=UTC
 
 binkd=$(command -v binkd || echo /usr/sbin/binkd)
 logstat=/usr/sbin/binkdlogstat
-[ -x "$binkd" ] && [ -x "$logstat" ] && command -v faketime >/dev/null && command -v perl >/dev/null || exit 77
+needs "$binkd" "$logstat" faketime perl
 # binkd runs under libfaketime itself (not under the faketime wrapper, which
 # forks): timeout's child is then binkd, and stopping timeout stops binkd.
 libfaketime=
 for f in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
   [ -e "$f" ] && { libfaketime=$f; break; }
 done
-[ -n "$libfaketime" ] || exit 77
+[ -n "$libfaketime" ] || skip "needs libfaketime"
 
-work=$(mktemp -d /tmp/zb.XXXXXX)
+make_work zb
 server=
 server_log=  # the log of the node that serves now
 stop_server() {
@@ -38,9 +36,8 @@ stop_server() {
   wait "$server" 2>/dev/null
   server=
 }
-trap 'stop_server; [ -n "${ZELTO_KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+trap 'stop_server; [ -n "${KEEP:-}${ZELTO_KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 cd "$work" || exit 1
-fail=0
 
 # Sets base to the first of COUNT free ports in a row on 127.0.0.1.
 port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
@@ -51,6 +48,5 @@ free_ports() {  # count
     for i in $(seq 0 $(($1 - 1))); do port_free $((base + i)) || continue 2; done
     return 0
   done
-  echo "no free ports"
-  exit 77
+  skip "no free ports"
 }

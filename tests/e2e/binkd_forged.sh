@@ -8,10 +8,9 @@
 # caller, under the address binkd itself logged for it, and nothing forged.
 # Heavy (a real binkd): run by the plain build only.
 . "$(dirname "$0")/binkd_common.sh"
-if grep -q '^ZELTO_SANITIZE:BOOL=ON' "$(dirname "$zelto")/CMakeCache.txt" 2>/dev/null; then
-  echo "run by the plain build"; exit 77
-fi
-python=$(command -v python3) || { echo "python3 is missing"; exit 77; }
+plain_build_only
+needs python3
+python=$(command -v python3)
 
 free_ports 1
 port=$base
@@ -126,14 +125,14 @@ for pos in $(seq 16 63); do
 done
 printf '%-15s%s\xB3%3d%6s%6s\r\n' 2:240/5 "$cells" 1 0b 0b >expected-nodes.txt
 grep -a '^2:' zelto.out >nodes.txt
-cmp nodes.txt expected-nodes.txt || { echo "node rows differ"; cat -A nodes.txt expected-nodes.txt; fail=1; }
+same_bytes nodes.txt expected-nodes.txt "node rows"
 # The binkd section: one incoming session, OK, no file.
 printf '\xB3 2:240/5         \xB3   1    0\xB3   0    0\xB3       0\xB3   0    0\xB3    0b    0b\xB3      0\xB3\r\n' \
   >expected-binkd.txt
 grep -a $'^\xB3 2:' zelto.out >binkd.txt
-cmp binkd.txt expected-binkd.txt || { echo "binkd rows differ"; cat -A binkd.txt expected-binkd.txt; fail=1; }
+same_bytes binkd.txt expected-binkd.txt "binkd rows"
 grep -aq 'Gesamt Sessions:    1 ' zelto.out || { echo "not one session in the summary"; fail=1; }
 for forged in 2:240/1 2:240/2 2:240/9 10.0.0 987 1000000000; do
   grep -aq "$forged" zelto.out && { echo "the report holds forged '$forged'"; fail=1; }
 done
-exit $fail
+finish

@@ -114,7 +114,7 @@ full=$'\xDB'
   row 2:9999/2 "$full" 2 '   54k' '  1.2M'
 } >expected-nodes.txt
 grep -a '^2:9999/' zelto.out >nodes.txt
-cmp nodes.txt expected-nodes.txt || { echo "node rows differ"; cat -A nodes.txt expected-nodes.txt; fail=1; }
+same_bytes nodes.txt expected-nodes.txt "node rows"
 {
   row 'NODE A' "$full" 2 '   54k' '  1.2M'
   row 'NODE B' "$full" 2 '  1.2M' '   54k'
@@ -122,7 +122,7 @@ cmp nodes.txt expected-nodes.txt || { echo "node rows differ"; cat -A nodes.txt 
   row 'NODE B' x 2 '  1.2M' '   54k'  # in, then out
 } >expected-lines.txt
 grep -a '^NODE ' zelto.out >lines.txt
-cmp lines.txt expected-lines.txt || { echo "line rows differ"; cat -A lines.txt expected-lines.txt; fail=1; }
+same_bytes lines.txt expected-lines.txt "line rows"
 
 # The online time: from each opening line to the done line of its pid.
 online=$(cat A/binkd.log B/binkd.log | awk '
@@ -138,7 +138,7 @@ load=$(awk -v s="$online" 'BEGIN { printf "%3.2f%%", s * 100 / (2 * 86400) }')
   printf '\xB3 Gesamt gesendet:     1.3M \xB3                         \xB3 Auslastung :%9s \xB3\r\n' "$load"
 } >expected-summary.txt
 grep -a 'Gesamt ge\|Gesamt erh' zelto.out >summary.txt
-cmp summary.txt expected-summary.txt || { echo "summary differs"; cat -A summary.txt expected-summary.txt; fail=1; }
+same_bytes summary.txt expected-summary.txt "summary"
 grep -aq '2:9999/3' zelto.out && { echo "the refused call was booked"; fail=1; }
 
 # binkdlogstat: "addr  in-OK in-fail out-OK out-fail KB-sent KB-recv ...";
@@ -157,4 +157,4 @@ check_logstat 2:9999/2 2 $sentByA $sentByB
 check_logstat 2:9999/3 0 0 0
 total=$(awk '$1 == "Total" { print $2 + $3 + $4 + $5 }' logstat.txt)
 [ "$total" = 4 ] || { echo "binkdlogstat total sessions '$total'"; fail=1; }
-exit $fail
+finish

@@ -180,12 +180,11 @@ for i in 1 2 3 4 5 6 7; do
     grep -aq "Gesamt Sessions: $(printf %4d $total) " zelto.out ||
       { echo "day $i -$run: not $total sessions"; grep -a 'Gesamt Sessions' zelto.out; fail=1; }
     grep -a $'^\xB3 2:9999/' zelto.out >section.txt
-    cmp -s section.txt expected-section-$i.txt ||
-      { echo "day $i -$run: binkd section"; cat -A section.txt expected-section-$i.txt; fail=1; }
+    same_bytes section.txt expected-section-$i.txt "day $i -$run: binkd section"
     # The files were read oldest first, each once.
     [ "$(grep -a 'Lese Mailer-Logdatei' console.txt | sed 's/.*Logdatei: //' | tr -d '\033' | tr '\n' ' ')" = \
       "A/log/binkd.3.gz A/log/binkd.2.gz A/log/binkd.1 A/log/binkd " ] ||
       { echo "day $i -$run: files read"; cat console.txt; fail=1; }
   done
 done
-exit $fail
+finish

@@ -4,24 +4,14 @@
 # missing or read-only), -h is help, and --check shows the report's optional
 # sections.
 # Usage: config_messages.sh <path-to-zelto> <fixtures-dir>
-set -u
-zelto=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-node=$2/delivery/node
-command -v faketime >/dev/null || exit 77
-export TZ=Europe/Berlin LC_ALL=C
-work=$(mktemp -d /tmp/zelto-messages.XXXXXX)
+. "$(dirname "$0")/lib.sh"
+node=$fixtures/delivery/node
+needs faketime
+make_work zelto-messages
 chmod 755 "$work"
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-fail=0
-bad() { echo "FAIL: $name: $*"; fail=1; }
 
 # Permission checks need a user other than root.
-as_nobody=
-if [ "$(id -u)" -eq 0 ]; then
-  if id nobody >/dev/null 2>&1 && command -v setpriv >/dev/null; then
-    as_nobody="setpriv --reuid=nobody --regid=$(id -g nobody) --clear-groups"
-  fi
-fi
+find_as_nobody
 unprivileged() { [ "$(id -u)" -ne 0 ] || [ -n "$as_nobody" ]; }
 
 # A fresh copy of the fixture node (log of 15 Dec 2026, one echo area, one
@@ -141,4 +131,4 @@ name=cp437; fresh "$name"
 zelto --check
 has_line "$dir/out.txt" "Zeichensatz der Konfiguration: Codepage 437"
 
-exit $fail
+finish

@@ -4,14 +4,11 @@
 # TERM=dumb), and code page 437 shown as UTF-8 under a UTF-8 locale.
 # The run has no configuration file, so it shows the title, the open-failure
 # message and the closing text.
-set -u
-zelto=$(realpath "$1")
-command -v script >/dev/null || exit 77
-work=$(mktemp -d /tmp/zelto-console.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-fail=0
-export TZ=Europe/Berlin
+# Usage: console_escapes.sh <path-to-zelto> <fixtures-dir>
+. "$(dirname "$0")/lib.sh"
+needs script
+make_work zelto-console
+cd "$work" || exit 1
 unset NO_COLOR
 
 E=$'\033'
@@ -41,9 +38,7 @@ plain_text() {
 }
 
 check() {  # name, file; the expected bytes are in expected.txt
-  if ! cmp -s "$2" expected.txt; then
-    echo "$1: console text differs"; od -c "$2" | head -20; fail=1
-  fi
+  same_bytes "$2" expected.txt "$1: console text"
 }
 
 # Into a file and into a pipe, even with a colour terminal named in TERM.
@@ -82,4 +77,4 @@ grep -qx 'Lese Mailer-Logdatei: empty.log' label-file.txt ||
   { echo "file: label line missing"; od -c label-file.txt | head -30; fail=1; }
 if grep -q "$E" label-file.txt; then echo "file: escape sequence written"; fail=1; fi
 
-exit $fail
+finish

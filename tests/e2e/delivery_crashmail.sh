@@ -3,18 +3,12 @@
 # at a fixed instant and posts its report as an echomail packet and a stored
 # netmail; crashmail then tosses a copy of the packet into the echo area and
 # scans the netmail directory, and both messages must arrive as written.
-set -u
-zelto=$1
-fixtures=$2/delivery/node
-command -v faketime >/dev/null || exit 77
-command -v crashmail >/dev/null || exit 77
-export TZ=Europe/Berlin LC_ALL=C
-# faketime preloads its library ahead of a sanitizer build's runtime.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
-fail=0
+# Usage: delivery_crashmail.sh <path-to-zelto> <fixtures-dir>
+. "$(dirname "$0")/lib.sh"
+node=$fixtures/delivery/node
+needs faketime crashmail
 # crashmail keeps paths in short buffers: a short temporary path.
-work=$(mktemp -d /tmp/cmXXXX)
-trap 'rm -rf "$work"' EXIT
+make_work cm
 
 # MSGIDs of the two messages of the node's first run: the Unix time of
 # 15 Dec 2026 14:07:33 CET (1797340053) in hex, and the next serial.
@@ -23,7 +17,7 @@ netId=6b213b96
 
 # --- zelto ------------------------------------------------------------------
 mkdir "$work/z" "$work/z/in" "$work/z/net"
-cp "$fixtures/zelto.cfg" "$fixtures/bink.log" "$work/z/"
+cp "$node/zelto.cfg" "$node/bink.log" "$work/z/"
 (cd "$work/z" && faketime -f '2026-12-15 14:07:33' "$zelto" >console.txt 2>&1)
 rc=$?
 [ $rc -eq 13 ] || { echo "zelto exit code $rc, expected 13"; fail=1; }
@@ -85,7 +79,7 @@ fi
   printf '\r * Origin: Testknoten K\x94ln (2:2448/9999.1)\r'
 } >"$work/echo-text.expected"
 tail -c +191 "$message" | head -c "$(stat -c %s "$work/echo-text.expected")" >"$work/echo-text.actual"
-cmp "$work/echo-text.actual" "$work/echo-text.expected" || { echo "echomail text differs"; fail=1; }
+same_bytes "$work/echo-text.actual" "$work/echo-text.expected" "echomail text"
 
 # --- netmail: crashmail scans the netmail directory and routes our message ----
 cp "$work/z/net/2.msg" "$cm/net/"
@@ -105,4 +99,4 @@ else
     tr '\r\001' '\n\n' <"$packet" | grep -q -x -F "$line" || { echo "routed message lacks '$line'"; fail=1; }
   done
 fi
-exit $fail
+finish

@@ -9,19 +9,13 @@
 # clear message. The files root writes for the mail user belong to it. The
 # report directory is treated alike.
 # Usage: delivery_root.sh <path-to-zelto> <fixtures-dir>
-set -u
-zelto=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-node=$2/delivery/node
-command -v faketime >/dev/null || exit 77
-[ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1 && command -v setpriv >/dev/null ||
-  { echo "skipped: needs root, setpriv and the user nobody"; exit 77; }
-export TZ=Europe/Berlin LC_ALL=C
-work=$(mktemp -d /tmp/zelto-root.XXXXXX)
+. "$(dirname "$0")/lib.sh"
+node=$fixtures/delivery/node
+needs faketime
+find_as_nobody
+[ "$(id -u)" = 0 ] && [ -n "$as_nobody" ] || skip "needs root, setpriv and the user nobody"
+make_work zelto-root
 chmod 755 "$work"
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-fail=0
-bad() { echo "FAIL: $name: $*"; fail=1; }
-as_nobody="setpriv --reuid=nobody --regid=$(id -g nobody) --clear-groups"
 
 # node NAME: the node directory $dir (root's), its spool owned by nobody
 # holding in/ and net/, and a directory only root may write to.
@@ -75,4 +69,4 @@ for kind in packet "netmail message"; do
   grep -qxF "zelto: cannot create $kind in '$directory': '$dir/spool' may be changed by other users (mode 0777); refused when run as root" "$dir/err.txt" ||
     bad "standard error: $(cat "$dir/err.txt")"
 done
-exit $fail
+finish

@@ -4,15 +4,10 @@
 # named after them. Each serial is the later of the clock (the Unix time in
 # hex) and the node's last serial plus one, kept beside the report.
 # Usage: delivery_serials.sh <path-to-zelto> <fixtures-dir>
-set -u
-zelto=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-node=$2/delivery/node
-command -v faketime >/dev/null || exit 77
-export TZ=Europe/Berlin LC_ALL=C
-work=$(mktemp -d /tmp/zelto-serials.XXXXXX)
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-fail=0
-bad() { echo "FAIL: $*"; fail=1; }
+. "$(dirname "$0")/lib.sh"
+node=$fixtures/delivery/node
+needs faketime
+make_work zelto-serials
 mkdir "$work/in" "$work/net"
 cp "$node/zelto.cfg" "$node/bink.log" "$work/"
 
@@ -41,4 +36,4 @@ echo 'not a serial' >"$work/.zelto.serial"
 [ "$(run 14:27:33)" = "6b214045 6b214046" ] || bad "damaged state"
 grep -qx "zelto: cannot read the last MSGID serial from './.zelto.serial': holds no serial (eight hex digits); serials follow the clock" "$work/err.txt" ||
   bad "no warning: $(cat "$work/err.txt")"
-exit $fail
+finish

@@ -2,14 +2,10 @@
 # The documents say what the program and the package do: the manual page
 # renders cleanly, and README, the manual page, the packaged and the example
 # configuration agree where they name the same thing.
-set -u
-fixtures=$(realpath "$2")
-source_dir=$(dirname "$(dirname "$fixtures")")
-if grep -q '^ZELTO_SANITIZE:BOOL=ON' "$(dirname "$(realpath "$1")")/CMakeCache.txt" 2>/dev/null; then
-  echo "the documents are checked by the plain build"; exit 77
-fi
-command -v groff >/dev/null || { echo "groff is missing"; exit 77; }
-fail=0
+# Usage: docs_agree.sh <path-to-zelto> <fixtures-dir>
+. "$(dirname "$0")/lib.sh"
+plain_build_only
+needs groff
 page=$source_dir/docs/zelto.1
 readme=$source_dir/README.md
 
@@ -24,7 +20,7 @@ warnings=$(groff -man -ww -z "$page" 2>&1)
 # the same line as the macro, and a hyphenation point inside a word breaks it
 # with a hyphen that a reader copies.
 rendered=$(LC_ALL=C.UTF-8 groff -man -Tutf8 "$page" 2>/dev/null | col -b)
-if grep -nE '\)\)?:[a-z]|\([-‐]$' <<<"$rendered"; then
+if LC_ALL=C.UTF-8 grep -nE '\)\)?:[a-z]|\([-‐]$' <<<"$rendered"; then
   echo "manual page: words glued or broken"; fail=1
 fi
 
@@ -50,4 +46,4 @@ example_digits=$(grep -oE 'the digits 1 to [0-9]' "$source_dir/docs/zelto.cfg.ex
 [ "${readme_digits##* }" = "${page_digits##* }" ] && [ "${example_digits##* }" = "${page_digits##* }" ] ||
   { echo "!- digits: README '$readme_digits', page '$page_digits', example '$example_digits'"; fail=1; }
 
-exit $fail
+finish

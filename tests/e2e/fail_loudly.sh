@@ -5,23 +5,13 @@
 # error per error or warning, beside the console text and run-log entries the
 # run has always written.
 # Usage: fail_loudly.sh <path-to-zelto> <fixtures-dir>
-set -u
-zelto=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-node=$2/delivery/node
-command -v faketime >/dev/null || exit 77
-export TZ=Europe/Berlin LC_ALL=C
-work=$(mktemp -d /tmp/zelto-loud.XXXXXX)
+. "$(dirname "$0")/lib.sh"
+node=$fixtures/delivery/node
+needs faketime
+make_work zelto-loud
 chmod 755 "$work"
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-fail=0
-bad() { echo "FAIL: $name: $*"; fail=1; }
 logsize=$(wc -c <"$node/bink.log")
-
-as_nobody=
-if id nobody >/dev/null 2>&1 && command -v setpriv >/dev/null &&
-   setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups true 2>/dev/null; then
-  as_nobody="setpriv --reuid=nobody --regid=$(id -g nobody) --clear-groups"
-fi
+find_as_nobody
 
 # A fresh copy of the fixture node (one echo area, one netmail recipient,
 # the log of 15 Dec 2026 with sessions) in $dir.
@@ -264,4 +254,4 @@ for how in missing link empty; do
     bad "--check: $(grep ZELTOLOGFILE "$dir/out.txt")"
 done
 
-exit $fail
+finish

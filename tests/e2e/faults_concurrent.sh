@@ -4,17 +4,10 @@
 # draw the same MSGIDs but for the node's serial state): no packet or message replaces another, both runs post all of
 # their mail complete, and the report left behind is whole.
 # Usage: faults_concurrent.sh <path-to-zelto> <fixtures-dir> [rounds]
-set -u
-zelto=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-mailcheck=$(dirname "$zelto")/zelto-mailcheck
-loggen=$(dirname "$zelto")/zelto-loggen
+. "$(dirname "$0")/lib.sh"
 rounds=${3:-${ZELTO_CONCURRENT_ROUNDS:-20}}
-command -v faketime >/dev/null || exit 77
-[ -x "$mailcheck" ] && [ -x "$loggen" ] || { echo "skipped: needs zelto-mailcheck and zelto-loggen"; exit 77; }
-export TZ=Europe/Berlin LC_ALL=C
-work=$(mktemp -d /tmp/zelto-twice.XXXXXX)
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-fail=0
+needs faketime "$mailcheck" "$loggen"
+make_work zelto-twice
 bad() { echo "FAIL: round $round: $*"; fail=1; }
 
 # Logs of some size, so that the two runs overlap from start to end.
@@ -60,4 +53,4 @@ CFG
   [ "$fail" = 0 ] || break
   rm -rf "$dir"
 done
-exit $fail
+finish

@@ -4,26 +4,15 @@
 # stray file appears, the other directory still gets its complete mail, and
 # the exit code is 1: a message the configuration asks for is missing.
 # Usage: faults_directories.sh <path-to-zelto> <fixtures-dir>
-set -u
-zelto=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-mailcheck=$(dirname "$zelto")/zelto-mailcheck
-fixtures=$2/delivery/node
-command -v faketime >/dev/null || exit 77
-[ -x "$mailcheck" ] || { echo "skipped: needs zelto-mailcheck"; exit 77; }
-export TZ=Europe/Berlin LC_ALL=C
-work=$(mktemp -d /tmp/zelto-dirs.XXXXXX)
+. "$(dirname "$0")/lib.sh"
+node=$fixtures/delivery/node
+needs faketime "$mailcheck"
+make_work zelto-dirs
 chmod 755 "$work"
-trap 'rm -rf "$work"' EXIT
-fail=0
-bad() { echo "FAIL: $*"; fail=1; }
 
 # Root may write into a directory without write permission, so a read-only
 # directory is tested by running as nobody.
-as_nobody=
-if id nobody >/dev/null 2>&1 && command -v setpriv >/dev/null &&
-   setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups true 2>/dev/null; then
-  as_nobody="setpriv --reuid=nobody --regid=$(id -g nobody) --clear-groups"
-fi
+find_as_nobody
 
 # prepare STATE DIR: missing, file, readonly or ok.
 prepare() {
@@ -52,33 +41,33 @@ while IFS='|' read -r inbound netmail packets messages code; do
   fi
   dir="$work/$inbound-$netmail"
   mkdir "$dir" && chmod 777 "$dir"
-  cp "$fixtures/zelto.cfg" "$fixtures/bink.log" "$dir/"
+  cp "$node/zelto.cfg" "$node/bink.log" "$dir/"
   chmod 644 "$dir"/*
   prepare "$inbound" "$dir/in"
   prepare "$netmail" "$dir/net"
   before=$(cd "$dir" && find . -type f | sort | xargs sha256sum)
   (cd "$dir" && $as_nobody faketime -f '2026-12-15 14:07:33' "$zelto" >console.txt 2>&1)
   rc=$?
-  [ "$rc" = "$code" ] || bad "$name: exit code $rc, expected $code"
+  [ "$rc" = "$code" ] || bad "exit code $rc, expected $code"
   count() { if [ -d "$dir/$1" ]; then ls -A "$dir/$1" | grep -c "$2"; else echo 0; fi; }
-  [ "$(count in '\.pkt$')" = "$packets" ] || bad "$name: packets: $(ls -A "$dir/in" 2>&1)"
-  [ "$(count net '\.msg$')" = "$messages" ] || bad "$name: messages: $(ls -A "$dir/net" 2>&1)"
+  [ "$(count in '\.pkt$')" = "$packets" ] || bad "packets: $(ls -A "$dir/in" 2>&1)"
+  [ "$(count net '\.msg$')" = "$messages" ] || bad "messages: $(ls -A "$dir/net" 2>&1)"
   for d in in net; do
     if [ -d "$dir/$d" ] && ls -A "$dir/$d" | grep -qv '\.\(pkt\|msg\)$'; then
-      bad "$name: stray files in $d: $(ls -A "$dir/$d")"
+      bad "stray files in $d: $(ls -A "$dir/$d")"
     fi
   done
   for f in "$dir"/in/*.pkt "$dir"/net/*.msg; do
-    [ -e "$f" ] && { "$mailcheck" "$f" || bad "$name: malformed $f"; }
+    [ -e "$f" ] && { "$mailcheck" "$f" || bad "malformed $f"; }
   done
   # The files that were there are untouched (the file in place of a directory too).
   while read -r sum file; do
-    [ "$(cd "$dir" && sha256sum "$file" | cut -d' ' -f1)" = "$sum" ] || bad "$name: $file changed"
+    [ "$(cd "$dir" && sha256sum "$file" | cut -d' ' -f1)" = "$sum" ] || bad "$file changed"
   done <<<"$before"
   failed=$([ "$packets" = 0 ] && echo "in/"; [ "$messages" = 0 ] && echo "net/")
   for prefix in $failed; do
-    grep -q "Dateifehler: $prefix" "$dir/zelto.log" || bad "$name: no run-log entry for $prefix"
-    grep -q "Ich kann die Datei $prefix.* nicht oeffnen !?!" "$dir/console.txt" || bad "$name: nothing shown for $prefix"
+    grep -q "Dateifehler: $prefix" "$dir/zelto.log" || bad "no run-log entry for $prefix"
+    grep -q "Ich kann die Datei $prefix.* nicht oeffnen !?!" "$dir/console.txt" || bad "nothing shown for $prefix"
   done
 done <<<"$cases"
-exit $fail
+finish

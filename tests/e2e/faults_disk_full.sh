@@ -5,16 +5,9 @@
 # logged, the previous report survives as zelto.old, the mail that fits is
 # posted whole, and the exit code is 1 when any mail could not be written.
 # Usage: faults_disk_full.sh <path-to-zelto> <fixtures-dir>
-set -u
-zelto=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-mailcheck=$(dirname "$zelto")/zelto-mailcheck
-command -v faketime >/dev/null || exit 77
-[ -x "$mailcheck" ] || { echo "skipped: needs zelto-mailcheck"; exit 77; }
-export TZ=Europe/Berlin LC_ALL=C
-work=$(mktemp -d /tmp/zelto-full.XXXXXX)
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-fail=0
-bad() { echo "FAIL: $*"; fail=1; }
+. "$(dirname "$0")/lib.sh"
+needs faketime "$mailcheck"
+make_work zelto-full
 
 # A BINK log of the analysed day with one session to each of n nodes.
 bink_log() {
@@ -129,4 +122,4 @@ rc=$?
 [ -z "$(ls -A "$work/both/in" "$work/both/net" | grep -v : | grep .)" ] || bad "both full: mail was posted"
 [ "$(grep -c 'Dateifehler: ' "$work/both/zelto.log")" = 2 ] || bad "both full: failures not logged"
 check_common "$work/both"
-exit $fail
+finish

@@ -11,22 +11,14 @@
 # which keeps the user files.
 # Usage: faults_kill.sh <path-to-zelto> <fixtures-dir>
 # ZELTO_KILLS sets the number of kills (220 by default).
-set -u
-zelto=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+. "$(dirname "$0")/lib.sh"
 # Hundreds of runs: the plain build's are enough.
-if grep -q '^ZELTO_SANITIZE:BOOL=ON' "$(dirname "$zelto")/CMakeCache.txt" 2>/dev/null; then
-  echo "skipped: the kill test runs in the plain build"; exit 77
-fi
-mailcheck=$(dirname "$zelto")/zelto-mailcheck
-loggen=$(dirname "$zelto")/zelto-loggen
+plain_build_only
 kills=${ZELTO_KILLS:-220}
 faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
-[ -n "$faketime_lib" ] || { echo "skipped: needs libfaketime"; exit 77; }
-[ -x "$mailcheck" ] && [ -x "$loggen" ] || { echo "skipped: needs zelto-mailcheck and zelto-loggen"; exit 77; }
-export TZ=Europe/Berlin LC_ALL=C
-work=$(mktemp -d /tmp/zelto-kill.XXXXXX)
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-fail=0
+[ -n "$faketime_lib" ] || skip "needs libfaketime"
+needs "$mailcheck" "$loggen"
+make_work zelto-kill
 bad() { echo "FAIL: kill $kill: $*"; fail=1; }
 
 # 400 nodes make a report of some 35 kB; 40 echo areas and 20 netmail
@@ -219,4 +211,4 @@ for f in zelto.out.tmp in/1.tmp net/2.msg.tmp .zelto-notes.tmp; do
 done
 "$mailcheck" "$after/zelto.out" || { echo "FAIL: the clean-up run wrote no good report"; fail=1; }
 [ $fail -ne 0 ] || [ "$killed_runs" -ge "$kills" ] || { echo "FAIL: only $killed_runs of $kills runs were killed"; fail=1; }
-exit $fail
+finish

@@ -6,18 +6,10 @@
 # held in memory: every message is complete and carries that report, never
 # the secret; no temporary file is left.
 # Usage: faults_report_vanishes.sh <path-to-zelto> <fixtures-dir>
-set -u
-zelto=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-mailcheck=$(dirname "$zelto")/zelto-mailcheck
-fixtures=$2/delivery/node
-command -v faketime >/dev/null || exit 77
-command -v cc >/dev/null || { echo "skipped: needs cc for the shim"; exit 77; }
-[ -x "$mailcheck" ] || { echo "skipped: needs zelto-mailcheck"; exit 77; }
-export TZ=Europe/Berlin LC_ALL=C
-work=$(mktemp -d /tmp/zelto-vanish.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-fail=0
-bad() { echo "FAIL: $*"; fail=1; }
+. "$(dirname "$0")/lib.sh"
+node=$fixtures/delivery/node
+needs faketime cc "$mailcheck"
+make_work zelto-vanish
 
 # The writers open the report for reading (the checks that it exists only
 # look at it); the shim counts those opens.
@@ -57,7 +49,7 @@ SHIM(open64)
 int __open_2(const char* path, int flags) { return open(path, flags); }
 int __open64_2(const char* path, int flags) { return open64(path, flags); }
 C
-cc -shared -fPIC -o "$work/shim.so" "$work/shim.c" -ldl || { echo "skipped: shim does not build"; exit 77; }
+cc -shared -fPIC -o "$work/shim.so" "$work/shim.c" -ldl || skip "the shim does not build"
 
 printf 'SECRET of root\r\n' >"$work/secret"
 # directory of the first mail file | link target ("" removes the report)
@@ -69,24 +61,24 @@ while IFS='|' read -r swapIn swapTo; do
   name="report swapped at $swapIn for '$swapTo'"
   dir="$work/$RANDOM"
   mkdir -p "$dir/in" "$dir/net"
-  cp "$fixtures/bink.log" "$dir/"
+  cp "$node/bink.log" "$dir/"
   sed -e 's/^ECHOAREA .*/ECHOAREA STATISTIK @ 2:2448\/9999\nECHOAREA STATS.MORE @ 2:2448\/9999/' \
-      -e 's/ !-1$//' "$fixtures/zelto.cfg" >"$dir/zelto.cfg"
+      -e 's/ !-1$//' "$node/zelto.cfg" >"$dir/zelto.cfg"
   (cd "$dir" && SWAP_IN=$swapIn SWAP_TO=$swapTo LD_PRELOAD="$work/shim.so" \
     faketime -f '2026-12-15 14:07:33' "$zelto" >console.txt 2>err.txt)
   rc=$?
   if [ -n "$swapTo" ]; then [ -L "$dir/zelto.out" ]; else [ ! -e "$dir/zelto.out" ]; fi ||
-    bad "$name: the shim did not swap the report"
-  [ "$rc" = 13 ] || bad "$name: exit code $rc, expected 13: $(cat "$dir/err.txt")"
-  [ "$(ls -A "$dir/in" | grep -c '\.pkt$')" = 2 ] || bad "$name: inbound holds $(ls -A "$dir/in")"
-  [ "$(ls -A "$dir/net" | grep -c '\.msg$')" = 1 ] || bad "$name: netmail holds $(ls -A "$dir/net")"
-  [ -z "$(ls -A "$dir/in" "$dir/net" | grep '\.tmp$')" ] || bad "$name: temporary files left"
+    bad "the shim did not swap the report"
+  [ "$rc" = 13 ] || bad "exit code $rc, expected 13: $(cat "$dir/err.txt")"
+  [ "$(ls -A "$dir/in" | grep -c '\.pkt$')" = 2 ] || bad "inbound holds $(ls -A "$dir/in")"
+  [ "$(ls -A "$dir/net" | grep -c '\.msg$')" = 1 ] || bad "netmail holds $(ls -A "$dir/net")"
+  [ -z "$(ls -A "$dir/in" "$dir/net" | grep '\.tmp$')" ] || bad "temporary files left"
   for f in "$dir"/in/* "$dir"/net/*; do
-    "$mailcheck" "$f" || bad "$name: malformed $f"
-    grep -q -a 'SECRET' "$f" && bad "$name: $f carries the secret"
+    "$mailcheck" "$f" || bad "malformed $f"
+    grep -q -a 'SECRET' "$f" && bad "$f carries the secret"
     grep -q -a 'MailerSessions ermittelt am Dienstag, den 15 Dezember 2026, 14:07:33' "$f" ||
-      bad "$name: $f lacks the report"
+      bad "$f lacks the report"
   done
-  ! grep -q 'Dateifehler' "$dir/zelto.log" || bad "$name: run log: $(cat "$dir/zelto.log")"
+  ! grep -q 'Dateifehler' "$dir/zelto.log" || bad "run log: $(cat "$dir/zelto.log")"
 done <<<"$cases"
-exit $fail
+finish

@@ -10,13 +10,8 @@
 # that nothing under /etc, /var/lib/dpkg or /lib/systemd and no user or
 # group changed. Without root or overlays the installation is skipped; the
 # build, lintian and the contents checks always run.
-set -u
-zelto=$(realpath "$1")
-fixtures=$(realpath "$2")
-build=$(dirname "$zelto")
-source_dir=$(dirname "$(dirname "$fixtures")")
-export LC_ALL=C TZ=Europe/Berlin
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+# Usage: install_deb.sh <path-to-zelto> <fixtures-dir>
+. "$(dirname "$0")/lib.sh"
 
 # The package installed, run and purged: called inside the private mount
 # namespace (this script again, with the work directory and the package).
@@ -120,16 +115,10 @@ if [ "${3:-}" = --in-namespace ]; then
 fi
 
 # Both builds share one source tree: the plain build packages it.
-if grep -q '^ZELTO_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
-  echo "the package is built and tested by the plain build"; exit 77
-fi
-for tool in dpkg-buildpackage dh dpkg-deb lintian; do
-  command -v $tool >/dev/null || { echo "$tool is missing"; exit 77; }
-done
-work=$(mktemp -d /tmp/zelto-deb.XXXXXX)
+plain_build_only
+needs dpkg-buildpackage dh dpkg-deb lintian
+make_work zelto-deb
 chmod 755 "$work"
-trap 'rm -rf "$work"' EXIT
-fail=0
 
 # --- Build, in a copy of the tree without build directories and example output.
 mkdir "$work/src"
@@ -161,17 +150,17 @@ grep -q '^License: Expat' "$work/src/debian/copyright" || { echo "copyright: no 
 
 # --- Install, run and purge in a private mount namespace, never on the
 # machine itself; only root can lay the overlays.
-skip() { echo "the installation is skipped: $*"; exit $fail; }
-[ "$(id -u)" -eq 0 ] || skip "it needs root"
+skip_install() { echo "the installation is skipped: $*"; finish; }
+[ "$(id -u)" -eq 0 ] || skip_install "it needs root"
 for tool in unshare mount hardening-check faketime runuser flock; do
-  command -v $tool >/dev/null || skip "$tool is missing"
+  command -v $tool >/dev/null || skip_install "$tool is missing"
 done
 # One package test at a time, and never over a zelto that the machine has
 # installed itself (its conffile may hold the sysop's changes).
 exec 9>/tmp/zelto-install-deb.lock
 flock -w 900 9 || { echo "another package test holds the lock"; exit 1; }
 if dpkg-query -W -f '${Status}' zelto 2>/dev/null | grep -qv 'not-installed'; then
-  skip "zelto is installed on this machine"
+  skip_install "zelto is installed on this machine"
 fi
 # What the installation could change on a machine: the files under /etc,
 # /var/lib/dpkg and /lib/systemd (name, size, time, mode, owner), the users
@@ -194,4 +183,4 @@ if ! cmp -s "$work/before.txt" "$work/after.txt"; then
   echo "the machine changed:"; diff "$work/before.txt" "$work/after.txt" | head -20; fail=1
 fi
 
-exit $fail
+finish

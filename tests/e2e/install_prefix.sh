@@ -3,21 +3,10 @@
 # the installed program: the files are where a sysop looks for them, the
 # manual page passes the lint, and the installed binary runs the example node
 # and the annotated example configuration with --config.
-set -u
-zelto=$(realpath "$1")
-fixtures=$(realpath "$2")
-build=$(dirname "$zelto")
-source_dir=$(dirname "$(dirname "$fixtures")")
-for tool in cmake mandoc groff faketime; do
-  command -v $tool >/dev/null || { echo "$tool is missing"; exit 77; }
-done
-work=$(mktemp -d /tmp/zelto-install.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-fail=0
-export TZ=Europe/Berlin LC_ALL=C
-# faketime preloads its library ahead of the sanitizer runtime of a
-# sanitized build, which is harmless but refused by default.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+# Usage: install_prefix.sh <path-to-zelto> <fixtures-dir>
+. "$(dirname "$0")/lib.sh"
+needs cmake mandoc groff faketime
+make_work zelto-install
 stamp='2026-12-15 14:07:33'
 
 prefix=$work/prefix
@@ -123,4 +112,4 @@ packets=$(find "$work/var/spool/ftn/local" -type f | grep -cE '/[0-9a-f]{8}\.pkt
 [ -f "$work/var/spool/ftn/netmail/2.msg" ] ||
   { echo "annotated example: no netmail message 2.msg"; ls "$work/var/spool/ftn/netmail"; fail=1; }
 
-exit $fail
+finish

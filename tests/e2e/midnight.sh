@@ -5,16 +5,9 @@
 # them on the 16th, which counts only its own session of 00:05 (00:20).
 # Expected rows written out by hand from the row layout.
 # Usage: midnight.sh <path-to-zelto> <fixtures-dir>
-set -u
-zelto=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-command -v faketime >/dev/null || exit 77
-command -v iconv >/dev/null || exit 77
-export TZ=Europe/Berlin LC_ALL=C
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
-work=$(mktemp -d /tmp/zelto-midnight.XXXXXX)
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-fail=0
-bad() { echo "FAIL: $name: $*"; fail=1; }
+. "$(dirname "$0")/lib.sh"
+needs faketime iconv
+make_work zelto-midnight
 
 cat >"$work/bink.log" <<'LOG'
   15 Dec 10:00:00.00 BINK 'CONNECT 33600'
@@ -89,4 +82,4 @@ report binkd 2026-12-16
 has "2:1/3          $at17  1    0b    0b"
 hasnt "2:1/1"
 grep -qE 'Gesamt Sessions: +1  │ Zeit online: 00:00:30 │' <<<"$report" || bad "summary"
-exit $fail
+finish

@@ -4,14 +4,11 @@
 # and its user at one that exists here (the manual page is not installed
 # yet, so its link is not followed), say what the sysop relies on, and keep
 # the service confined to the places of the packaged configuration.
-set -u
-zelto=$(realpath "$1")
-fixtures=$(realpath "$2")
-units=$(dirname "$(dirname "$fixtures")")/debian
-command -v systemd-analyze >/dev/null || { echo "systemd-analyze is missing"; exit 77; }
-work=$(mktemp -d /tmp/zelto-units.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-fail=0
+# Usage: systemd_units.sh <path-to-zelto> <fixtures-dir>
+. "$(dirname "$0")/lib.sh"
+units=$source_dir/debian
+needs systemd-analyze
+make_work zelto-units
 user=ftn
 getent passwd ftn >/dev/null || user=$(id -un)
 sed -e "s|^ExecStart=/usr/bin/zelto |ExecStart=$zelto |" -e "s|^User=ftn\$|User=$user|" \
@@ -95,4 +92,4 @@ expect zelto.service 'SystemCallFilter=@system-service'
 next=$(systemd-analyze calendar --iterations=2 '*-*-* 01:30:00' 2>/dev/null | grep -c '01:30:00')
 [ "$next" -ge 2 ] || { echo "OnCalendar does not give 01:30 every day"; fail=1; }
 
-exit $fail
+finish

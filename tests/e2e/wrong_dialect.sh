@@ -5,15 +5,9 @@
 # written in (BINKD), and --check says the same; a tosser's log is of no known
 # dialect; a MAILER value that names no dialect fails the run at once.
 # Usage: wrong_dialect.sh <path-to-zelto> <fixtures-dir>
-set -u
-zelto=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-fixtures=$2
-command -v faketime >/dev/null || exit 77
-export TZ=Europe/Berlin LC_ALL=C
-work=$(mktemp -d /tmp/zelto-dialect.XXXXXX)
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-fail=0
-bad() { echo "FAIL: $name: $*"; fail=1; }
+. "$(dirname "$0")/lib.sh"
+needs faketime
+make_work zelto-dialect
 
 cp "$fixtures/binkd/binkd-A.log" "$work/binkd.log"
 printf '%s\n' '+ 16 Dec 03:00:00 Tossing files in /var/spool/ftn/inb' \
@@ -61,4 +55,4 @@ run BINKD binkd.log
 [ "$rc" = 0 ] || bad "exit code $rc, not 0: $(cat "$work/err.txt")"
 [ ! -s "$work/err.txt" ] || bad "standard error: $(cat "$work/err.txt")"
 [ -s "$work/zelto.out" ] || bad "no report"
-exit $fail
+finish
