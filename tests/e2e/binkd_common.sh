@@ -39,6 +39,35 @@ stop_server() {
 trap 'stop_server; [ -n "${KEEP:-}${ZELTO_KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
+# binkd_config NODE CONFIG ADDRESS PORT LOG NODE-LINE...: NODE/CONFIG, the
+# configuration of a binkd node at ADDRESS that listens on 127.0.0.1:PORT and
+# calls from there, logs into NODE/LOG, holds a node for an hour after one
+# failed call, and knows the given node lines; with its outbound, its two
+# inbounds and NODE/files for what it sends.
+binkd_config() {
+  local name=$1 cfg=$2 address=$3 port=$4 log=$5
+  shift 5
+  mkdir -p "$name/outb" "$name/inb" "$name/insecure" "$name/files" "$(dirname "$name/$log")"
+  {
+    echo "domain fidonet $work/$name/outb 2"
+    echo "address $address@fidonet"
+    echo "sysname \"Test node $name\""
+    echo "sysop \"Sysop $name\""
+    echo "location \"Loopback\""
+    echo "nodeinfo TCP,BINKP"
+    echo "listen 127.0.0.1:$port"
+    echo "bindaddr 127.0.0.1"
+    echo "log $work/$name/$log"
+    echo "loglevel 4"
+    echo "conlog 0"
+    echo "try 1"
+    echo "hold 1h"
+    echo "inbound $work/$name/inb"
+    echo "inbound-nonsecure $work/$name/insecure"
+    printf '%s\n' "$@"
+  } >"$name/$cfg"
+}
+
 # Sets base to the first of COUNT free ports in a row on 127.0.0.1.
 port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 free_ports() {  # count

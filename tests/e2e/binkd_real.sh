@@ -17,33 +17,10 @@
 free_ports 3
 portA=$base portB=$((base + 1)) portAbsent=$((base + 2))
 
-node_config() {  # name, address, port, node lines...
-  local name=$1 address=$2 port=$3
-  shift 3
-  mkdir -p "$name/outb" "$name/inb" "$name/insecure" "$name/files"
-  {
-    echo "domain fidonet $work/$name/outb 2"
-    echo "address $address@fidonet"
-    echo "sysname \"Test node $name\""
-    echo "sysop \"Sysop $name\""
-    echo "location \"Loopback\""
-    echo "nodeinfo TCP,BINKP"
-    echo "listen 127.0.0.1:$port"
-    echo "bindaddr 127.0.0.1"
-    echo "log $work/$name/binkd.log"
-    echo "loglevel 4"
-    echo "conlog 0"
-    echo "try 1"
-    echo "hold 1h"
-    echo "inbound $work/$name/inb"
-    echo "inbound-nonsecure $work/$name/insecure"
-    printf '%s\n' "$@"
-  } >"$name/binkd.cfg"
-}
 # B expects "testpw" from A but sends "wrongpw" when it calls A.
-node_config A 2:9999/1 $portA "node 2:9999/2@fidonet -4 127.0.0.1:$portB testpw - -" \
+binkd_config A binkd.cfg 2:9999/1 $portA binkd.log "node 2:9999/2@fidonet -4 127.0.0.1:$portB testpw - -" \
   "node 2:9999/3@fidonet -4 127.0.0.1:$portAbsent - - -"
-node_config B 2:9999/2 $portB "node 2:9999/1@fidonet -4 127.0.0.1:$portA testpw,,wrongpw - -"
+binkd_config B binkd.cfg 2:9999/2 $portB binkd.log "node 2:9999/1@fidonet -4 127.0.0.1:$portA testpw,,wrongpw - -"
 
 # Outbound: one .flo file per node (net 9999 = 270f hex).
 head -c 1234567 /dev/urandom >A/files/testA.bin

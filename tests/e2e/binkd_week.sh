@@ -17,34 +17,11 @@
 free_ports 4
 portA=$base portB=$((base + 1)) portC=$((base + 2)) portD=$((base + 3))
 
-node_config() {  # directory, config file, address, port, node lines...
-  local name=$1 cfg=$2 address=$3 port=$4
-  shift 4
-  mkdir -p "$name/log" "$name/outb" "$name/inb" "$name/insecure" "$name/files"
-  {
-    echo "domain fidonet $work/$name/outb 2"
-    echo "address $address@fidonet"
-    echo "sysname \"Test node $name\""
-    echo "sysop \"Sysop $name\""
-    echo "location \"Loopback\""
-    echo "nodeinfo TCP,BINKP"
-    echo "listen 127.0.0.1:$port"
-    echo "bindaddr 127.0.0.1"
-    echo "log $work/$name/log/binkd"
-    echo "loglevel 4"
-    echo "conlog 0"
-    echo "try 1"
-    echo "hold 1h"
-    echo "inbound $work/$name/inb"
-    echo "inbound-nonsecure $work/$name/insecure"
-    printf '%s\n' "$@"
-  } >"$name/$cfg"
-}
-node_config A binkd.cfg 2:9999/1 $portA "node 2:9999/2@fidonet -4 127.0.0.1:$portB testpw - -" \
+binkd_config A binkd.cfg 2:9999/1 $portA log/binkd "node 2:9999/2@fidonet -4 127.0.0.1:$portB testpw - -" \
   "node 2:9999/3@fidonet -4 127.0.0.1:$portC cpw - -" "node 2:9999/4@fidonet -4 127.0.0.1:$portD - - -"
-node_config B binkd.cfg 2:9999/2 $portB "node 2:9999/1@fidonet -4 127.0.0.1:$portA testpw - -"
-node_config B wrong.cfg 2:9999/2 $portB "node 2:9999/1@fidonet -4 127.0.0.1:$portA testpw,,wrongpw - -"
-node_config C binkd.cfg 2:9999/3 $portC "node 2:9999/1@fidonet -4 127.0.0.1:$portA - - -"
+binkd_config B binkd.cfg 2:9999/2 $portB log/binkd "node 2:9999/1@fidonet -4 127.0.0.1:$portA testpw - -"
+binkd_config B wrong.cfg 2:9999/2 $portB log/binkd "node 2:9999/1@fidonet -4 127.0.0.1:$portA testpw,,wrongpw - -"
+binkd_config C binkd.cfg 2:9999/3 $portC log/binkd "node 2:9999/1@fidonet -4 127.0.0.1:$portA - - -"
 
 binkd_at() {  # fake start, binkd arguments...
   local start=$1
