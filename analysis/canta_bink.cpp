@@ -7,6 +7,8 @@
 // The summary line says that mail was exchanged and carries the volumes
 // (files/kilobytes); the cost line names the remote system, or "BBS" for a
 // caller of the BBS.
+#include "analysis/canta_bink.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -15,13 +17,9 @@
 #include <string_view>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "analysis/canta_bink.h"
 #include "analysis/dialects.h"
 #include "frame/configuration.h"
+#include "frame/scan.h"
 #include "frame/text.h"
 
 namespace zelto {
@@ -40,20 +38,13 @@ template <typename See>
 void ForEachColon(std::string_view text, See see) {
   const std::size_t size = text.size();
   for (std::size_t i = 0; i < size; i += 16) {
-    unsigned mask = 0;
-#if defined(__SSE2__)
-    const auto colonsAt = [&](std::size_t from) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
-      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(':'))));
-    };
+    std::uint32_t mask = 0;
     if (i + 16 <= size) {
-      mask = colonsAt(i);
+      mask = scan::Equal16(text.data() + i, ':');
     } else if (size >= 16) {
-      mask = colonsAt(size - 16) >> (i + 16 - size);  // the last 16 bytes, the new ones only
-    } else
-#endif
-    {
-      for (std::size_t k = i; k < size && k < i + 16; ++k) {
+      mask = scan::Equal16(text.data() + size - 16, ':') >> (i + 16 - size);  // the new ones only
+    } else {
+      for (std::size_t k = i; k < size; ++k) {
         if (text[k] == ':') mask |= 1u << (k - i);
       }
     }

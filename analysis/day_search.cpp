@@ -1,12 +1,8 @@
 #include "analysis/day_search.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
-#include <utility>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace zelto {
 
@@ -56,121 +52,39 @@ const char* FindFrom(const char* data, std::size_t i, std::size_t size, const Ne
   return nullptr;
 }
 
-// The C library's memchr (vectorised on every common machine) finds the
-// month's letter; the other probe byte and the whole text are tested there.
-const char* FindPortable(const char* data, std::size_t size, const Needle& n) {
+// 64 candidates a round, each with room for the whole text: the probe bytes
+// of all of them in one mask, which nearly always is empty.
+template <typename Scan>
+const char* FindWith(const char* data, std::size_t size, const Needle& n) {
   std::size_t i = 0;
-  while (i + n.size <= size) {
-    const std::size_t candidates = size - n.size - i + 1;
-    const void* hit = std::memchr(data + i + n.b, n.text[n.b], candidates);
-    if (hit == nullptr) return nullptr;
-    i = static_cast<std::size_t>(static_cast<const char*>(hit) - data) - n.b;
-    if (data[i + n.a] == n.text[n.a] && MatchesAt(data + i, n)) return data + i;
-    ++i;
-  }
-  return nullptr;
-}
-
-#if defined(__x86_64__)
-
-const char* FindSse2(const char* data, std::size_t size, const Needle& n) {
-  const __m128i wantA = _mm_set1_epi8(n.text[n.a]);
-  const __m128i wantB = _mm_set1_epi8(n.text[n.b]);
-  std::size_t i = 0;
-  // Each of the 16 candidates from i has room for the whole text.
-  for (; i + n.size + 15 <= size; i += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + n.a));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + n.b));
-    auto mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, wantA), _mm_cmpeq_epi8(y, wantB))));
-    while (mask != 0) {
-      const char* p = data + i + static_cast<unsigned>(__builtin_ctz(mask));
+  for (; i + n.size + 63 <= size; i += 64) {
+    std::uint64_t mask =
+        Scan::BothEqual64(data + i + n.a, n.text[n.a], data + i + n.b, n.text[n.b]);
+    for (; mask != 0; mask &= mask - 1) {
+      const char* p = data + i + static_cast<std::size_t>(std::countr_zero(mask));
       if (MatchesAt(p, n)) return p;
-      mask &= mask - 1;
     }
   }
   return FindFrom(data, i, size, n);
-}
-
-// Bytes that are a candidate among the 32 from p: both probe bytes fit.
-__attribute__((target("avx2"))) inline __m256i Avx2Candidates(const char* p, const Needle& n,
-                                                              __m256i wantA, __m256i wantB) {
-  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + n.a));
-  const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + n.b));
-  return _mm256_and_si256(_mm256_cmpeq_epi8(x, wantA), _mm256_cmpeq_epi8(y, wantB));
-}
-
-__attribute__((target("avx2"))) inline std::uint64_t Avx2Mask(__m256i low, __m256i high) {
-  return static_cast<unsigned>(_mm256_movemask_epi8(low)) |
-         std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(high))} << 32;
-}
-
-__attribute__((target("avx2"))) const char* FindAvx2(const char* data, std::size_t size,
-                                                     const Needle& n) {
-  const __m256i wantA = _mm256_set1_epi8(n.text[n.a]);
-  const __m256i wantB = _mm256_set1_epi8(n.text[n.b]);
-  std::size_t i = 0;
-  // 128 candidates per round, each with room for the whole text; nearly
-  // every round has none, which one test of the four parts together shows.
-  for (; i + n.size + 127 <= size; i += 128) {
-    const __m256i a = Avx2Candidates(data + i, n, wantA, wantB);
-    const __m256i b = Avx2Candidates(data + i + 32, n, wantA, wantB);
-    const __m256i c = Avx2Candidates(data + i + 64, n, wantA, wantB);
-    const __m256i d = Avx2Candidates(data + i + 96, n, wantA, wantB);
-    if (_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)),
-                           _mm256_set1_epi8(-1))) {
-      continue;
-    }
-    for (const auto& [mask0, offset] :
-         {std::pair(Avx2Mask(a, b), std::size_t{0}), std::pair(Avx2Mask(c, d), std::size_t{64})}) {
-      for (std::uint64_t mask = mask0; mask != 0; mask &= mask - 1) {
-        const char* p = data + i + offset + static_cast<unsigned>(__builtin_ctzll(mask));
-        if (MatchesAt(p, n)) return p;
-      }
-    }
-  }
-  return FindFrom(data, i, size, n);
-}
-
-#endif
-
-SearchPath Supported(SearchPath path) {
-#if defined(__x86_64__)
-  __builtin_cpu_init();
-  if (path == SearchPath::kAvx2 && !__builtin_cpu_supports("avx2")) return SearchPath::kSse2;
-  return path;
-#else
-  (void)path;
-  return SearchPath::kPortable;
-#endif
-}
-
-SearchPath& PathInUse() {
-  static SearchPath path = Supported(SearchPath::kAvx2);
-  return path;
 }
 
 }  // namespace
 
-SearchPath BestSearchPath() { return Supported(SearchPath::kAvx2); }
-
-SearchPath UseSearchPath(SearchPath path) { return PathInUse() = Supported(path); }
-
-const char* FindDayText(const char* data, std::size_t size, std::string_view text) {
+template <typename Scan>
+const char* FindDayTextWith(const char* data, std::size_t size, std::string_view text) {
   if (text.empty()) return data;
   if (text.size() > size) return nullptr;
   if (text.size() == 1) return static_cast<const char*>(std::memchr(data, text[0], size));
-  const Needle needle = MakeNeedle(text);
-  switch (PathInUse()) {
-#if defined(__x86_64__)
-    case SearchPath::kAvx2:
-      return FindAvx2(data, size, needle);
-    case SearchPath::kSse2:
-      return FindSse2(data, size, needle);
+  return FindWith<Scan>(data, size, MakeNeedle(text));
+}
+
+template const char* FindDayTextWith<scan::Scalar>(const char*, std::size_t, std::string_view);
+#if ZELTO_SCAN_SSE2
+template const char* FindDayTextWith<scan::Sse2>(const char*, std::size_t, std::string_view);
 #endif
-    default:
-      return FindPortable(data, size, needle);
-  }
+
+const char* FindDayText(const char* data, std::size_t size, std::string_view text) {
+  return FindDayTextWith<scan::Best>(data, size, text);
 }
 
 }  // namespace zelto

@@ -15,12 +15,9 @@
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "analysis/statistics.h"
 #include "frame/configuration.h"
+#include "frame/scan.h"
 
 namespace zelto {
 
@@ -94,15 +91,10 @@ inline std::string_view MessageTextScanned(std::string_view line) {
 // the third start in the mask, two steps that drop the lowest bit away. A
 // line whose fields reach further is scanned.
 inline std::string_view MessageText(std::string_view line) {
-#if defined(__SSE2__)
   constexpr std::size_t kTimeStart = 9;
   if (line.size() < kTimeStart + 16) return MessageTextScanned(line);
   const auto avail = static_cast<unsigned>(std::min<std::size_t>(line.size() - kTimeStart, 32));
-  const __m128i blank = _mm_set1_epi8(' ');
-  const auto blanksAt = [&](std::size_t from) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + from));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, blank)));
-  };
+  const auto blanksAt = [&](std::size_t from) { return scan::Equal16(line.data() + from, ' '); };
   // Bit k: the byte at kTimeStart + k is a blank, or lies behind the line.
   const std::uint32_t blanks = blanksAt(kTimeStart) |
                                blanksAt(kTimeStart + avail - 16) << (avail - 16) |
@@ -116,9 +108,6 @@ inline std::string_view MessageText(std::string_view line) {
     return whole ? std::string_view() : MessageTextScanned(line);
   }
   return line.substr(kTimeStart + static_cast<std::size_t>(std::countr_zero(starts)));
-#else
-  return MessageTextScanned(line);
-#endif
 }
 
 // Keywords of up to eight bytes are tested against eight bytes of the line

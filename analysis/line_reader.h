@@ -22,13 +22,10 @@
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "analysis/day_search.h"
 #include "analysis/log_years.h"
 #include "frame/files.h"
+#include "frame/scan.h"
 #include "frame/text.h"
 
 namespace zelto {
@@ -158,48 +155,16 @@ struct LineEnd {
   const char* cut;
 };
 
-#if defined(__SSE2__)
-// 64 bytes of the read buffer in four registers, with the mask of the bytes
-// that equal a value (bit i: the byte at i) and a test for a NUL byte, which
-// is rare: the smallest of the 64 bytes is one.
-struct Bytes64 {
-  __m128i a, b, c, d;
-
-  explicit Bytes64(const char* p) : a(Load(p)), b(Load(p + 16)), c(Load(p + 32)), d(Load(p + 48)) {}
-
-  std::uint64_t Mask(char value) const {
-    const __m128i v = _mm_set1_epi8(value);
-    return Bits(_mm_cmpeq_epi8(a, v)) | Bits(_mm_cmpeq_epi8(b, v)) << 16 |
-           Bits(_mm_cmpeq_epi8(c, v)) << 32 | Bits(_mm_cmpeq_epi8(d, v)) << 48;
-  }
-
-  bool HasZero() const {
-    const __m128i least = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0;
-  }
-
- private:
-  static __m128i Load(const char* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  }
-  static std::uint64_t Bits(__m128i x) {
-    return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(x))};
-  }
-};
-#endif
-
 // Looks at 64 bytes a round, up to 63 bytes beyond the span (the read buffer
 // has room behind its end): nearly every log line ends in the first round,
 // and the next line's start follows from the masks in a few steps, without
 // a call.
 inline LineEnd FindLineEnd(const char* p, std::size_t span) {
-#if defined(__SSE2__)
   const char* nul = p + span;
   for (std::size_t i = 0; i < span; i += 64) {
-    const Bytes64 bytes(p + i);
-    const std::uint64_t newlines = bytes.Mask('\n');
-    if (bytes.HasZero() && nul == p + span) [[unlikely]] {
-      const std::uint64_t nuls = bytes.Mask('\0');
+    const std::uint64_t newlines = scan::Equal64(p + i, '\n');
+    if (nul == p + span && scan::HasNul64(p + i)) [[unlikely]] {
+      const std::uint64_t nuls = scan::Equal64(p + i, '\0');
       nul = p + std::min<std::size_t>(span, i + static_cast<std::size_t>(std::countr_zero(nuls)));
     }
     if (newlines != 0) {
@@ -209,12 +174,6 @@ inline LineEnd FindLineEnd(const char* p, std::size_t span) {
     }
   }
   return {nullptr, nul};
-#else
-  const char* newline = static_cast<const char*>(std::memchr(p, '\n', span));
-  const std::size_t length = newline ? static_cast<std::size_t>(newline - p) : span;
-  const void* nul = std::memchr(p, '\0', length);
-  return {newline, nul ? static_cast<const char*>(nul) : p + length};
-#endif
 }
 
 // Bytes behind the end of the read buffer that FindLineEnd may look at.
@@ -252,17 +211,8 @@ class NewlineMasks {
 
   void Load(const char* chunk) {
     chunk_ = chunk;
-#if defined(__SSE2__)
-    const Bytes64 bytes(chunk);
-    newlines_ = bytes.Mask('\n');
-    zero_ = bytes.HasZero();
-#else
-    newlines_ = 0;
-    zero_ = std::memchr(chunk, '\0', 64) != nullptr;
-    for (int i = 0; i < 64; ++i) {
-      if (chunk[i] == '\n') newlines_ |= std::uint64_t{1} << i;
-    }
-#endif
+    newlines_ = scan::Equal64(chunk, '\n');
+    zero_ = scan::HasNul64(chunk);
   }
 
   const char* chunk_ = nullptr;

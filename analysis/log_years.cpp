@@ -3,11 +3,10 @@
 #include <string.h>  // memrchr (GNU)
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
+#include "frame/scan.h"
 
 namespace zelto {
 
@@ -38,68 +37,20 @@ bool SameMonth(const char* lineStart, int month) {
 // The first "\n" in [from, size) behind which a line may begin whose month
 // is not the current one; size when there is none. Nearly every line of a log
 // has the month of the line before it, so the lines whose third month letter
-// (8 bytes behind the newline) is the current month's are passed over 16 or
-// 32 bytes at a time. Only January and June ("n") and March and April ("r")
+// (8 bytes behind the newline) is the current month's are passed over 64
+// bytes at a time. Only January and June ("n") and March and April ("r")
 // share that letter; all four lie in the first seven months, after which no
 // month can fall by more than six, so a line passed over in error changes no
 // stretch. Near the end every newline is a candidate.
-#if defined(__SSE2__)
-std::size_t FindOtherMonthSse2(const char* data, std::size_t from, std::size_t size, char third) {
+std::size_t FindOtherMonth(const char* data, std::size_t from, std::size_t size, char third) {
   std::size_t i = from;
-  const __m128i newline = _mm_set1_epi8('\n');
-  const __m128i wantThird = _mm_set1_epi8(third);
-  for (; i + 16 + kStampLength <= size; i += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    const __m128i z = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 8));
-    const __m128i same = _mm_cmpeq_epi8(z, wantThird);
-    const auto mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_andnot_si128(same, _mm_cmpeq_epi8(x, newline))));
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  for (; i + 64 + kStampLength <= size; i += 64) {
+    const std::uint64_t mask = scan::EqualNotEqual64(data + i, '\n', data + i + 8, third);
+    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
   }
   const void* found = std::memchr(data + i, '\n', size - i);
   return found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
 }
-
-// The newlines among the 32 bytes from p whose line's third month letter is
-// not `wantThird`.
-__attribute__((target("avx2"))) inline std::uint32_t OtherMonthMask(const char* p, __m256i newline,
-                                                                    __m256i wantThird) {
-  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m256i z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8));
-  const __m256i same = _mm256_cmpeq_epi8(z, wantThird);
-  return static_cast<std::uint32_t>(
-      _mm256_movemask_epi8(_mm256_andnot_si256(same, _mm256_cmpeq_epi8(x, newline))));
-}
-
-__attribute__((target("avx2"))) std::size_t FindOtherMonthAvx2(const char* data, std::size_t from,
-                                                               std::size_t size, char third) {
-  std::size_t i = from;
-  const __m256i newline = _mm256_set1_epi8('\n');
-  const __m256i wantThird = _mm256_set1_epi8(third);
-  // 64 bytes a round, the two halves tested together: nearly every round
-  // finds nothing.
-  for (; i + 64 + kStampLength <= size; i += 64) {
-    const std::uint64_t mask = OtherMonthMask(data + i, newline, wantThird) |
-                               std::uint64_t{OtherMonthMask(data + i + 32, newline, wantThird)}
-                                   << 32;
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctzll(mask));
-  }
-  return FindOtherMonthSse2(data, i, size, third);
-}
-
-using FindOtherMonth = std::size_t (*)(const char*, std::size_t, std::size_t, char);
-FindOtherMonth ChooseFindOtherMonth() {
-  __builtin_cpu_init();  // may run before the constructors that would do it
-  return __builtin_cpu_supports("avx2") ? FindOtherMonthAvx2 : FindOtherMonthSse2;
-}
-const FindOtherMonth kFindOtherMonth = ChooseFindOtherMonth();
-#else
-std::size_t FindOtherMonthPlain(const char* data, std::size_t from, std::size_t size, char) {
-  const void* found = std::memchr(data + from, '\n', size - from);
-  return found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
-}
-const auto kFindOtherMonth = FindOtherMonthPlain;
-#endif
 
 }  // namespace
 
@@ -142,7 +93,7 @@ void ScanYearStretches(YearStretches& years, std::string_view bytes) {
   while (at < size) {
     // A month of 0 (no time stamp yet) matches no letters of a line start.
     const char third = years.month > 0 ? kMonths[3 * (years.month - 1) + 2] : '\n';
-    const std::size_t newline = kFindOtherMonth(data, at, size, third);
+    const std::size_t newline = FindOtherMonth(data, at, size, third);
     if (newline >= size) return;
     const std::size_t start = newline + 1;
     at = start;

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "analysis/day_search.h"
 #include "analysis/line_reader.h"
 #include "frame/files.h"
 #include "fuzz/fuzz_support.h"
@@ -66,14 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (log.empty()) return 0;  // fmemopen wants at least one byte
   const std::vector<std::string> byLine = Lines(log, filter, blockSize, true);
   const std::vector<std::string> followedByLine = FollowedLines(log, filter, 0);
-  for (const zelto::SearchPath path :
-       {zelto::SearchPath::kPortable, zelto::SearchPath::kSse2, zelto::SearchPath::kAvx2}) {
-    zelto::UseSearchPath(path);
-    zelto::fuzz::Expect(Lines(log, filter, blockSize, false) == byLine,
-                        "block-wise reading differs from reading piece by piece");
-    zelto::fuzz::Expect(FollowedLines(log, filter, blockSize) == followedByLine,
-                        "block-wise reading behind the day differs from reading piece by piece");
-  }
+  zelto::fuzz::Expect(Lines(log, filter, blockSize, false) == byLine,
+                      "block-wise reading differs from reading piece by piece");
+  zelto::fuzz::Expect(FollowedLines(log, filter, blockSize) == followedByLine,
+                      "block-wise reading behind the day differs from reading piece by piece");
   zelto::fuzz::Expect(
       byLine == zelto::fuzz::LineHeads(log, filter),
       "a line handed on is no head of a log line (a piece of a long line forges lines)");

@@ -11,25 +11,32 @@
 namespace zelto {
 namespace {
 
-constexpr SearchPath kPaths[] = {SearchPath::kPortable, SearchPath::kSse2, SearchPath::kAvx2};
+using Find = const char* (*)(const char*, std::size_t, std::string_view);
 
-// Puts the best path back after a test that forced one.
-struct ForcedPath {
-  SearchPath path;
-  explicit ForcedPath(SearchPath wanted) : path(UseSearchPath(wanted)) {}
-  ~ForcedPath() { UseSearchPath(BestSearchPath()); }
+// The search on each twin of the kernels that this build has.
+struct Path {
+  const char* name;
+  Find find;
+};
+const Path kPaths[] = {
+    {"scalar", FindDayTextWith<scan::Scalar>},
+#if ZELTO_SCAN_SSE2
+    {"sse2", FindDayTextWith<scan::Sse2>},
+#endif
+    {"best", FindDayText},
 };
 
 // Every match, found again and again from behind the last one, in a copy of
 // the bytes that ends where they end (so that AddressSanitizer sees any read
 // past the block).
-std::vector<std::size_t> AllMatches(std::string_view bytes, std::string_view text) {
+std::vector<std::size_t> AllMatches(const Path& path, std::string_view bytes,
+                                    std::string_view text) {
   const auto block = std::make_unique<char[]>(bytes.size());
   std::copy(bytes.begin(), bytes.end(), block.get());
   std::vector<std::size_t> found;
   std::size_t from = 0;
   while (from <= bytes.size()) {
-    const char* hit = FindDayText(block.get() + from, bytes.size() - from, text);
+    const char* hit = path.find(block.get() + from, bytes.size() - from, text);
     if (hit == nullptr) break;
     found.push_back(static_cast<std::size_t>(hit - block.get()));
     from = found.back() + 1;
@@ -44,18 +51,6 @@ std::vector<std::size_t> Reference(std::string_view bytes, std::string_view text
     found.push_back(at);
   }
   return found;
-}
-
-TEST(DaySearch, EveryPathRunsOrFallsBackToOneThatDoes) {
-  const SearchPath best = BestSearchPath();
-  for (const SearchPath path : kPaths) {
-    ForcedPath forced(path);
-#if defined(__x86_64__)
-    EXPECT_EQ(forced.path, path == SearchPath::kAvx2 ? best : path);
-#else
-    EXPECT_EQ(forced.path, SearchPath::kPortable);
-#endif
-  }
 }
 
 // Hand-made blocks: the day text at both edges of a block and of the vector
@@ -80,13 +75,12 @@ TEST(DaySearch, FindsTheSameMatchesAsAPlainSearchOnEveryPath) {
       std::string(5000, 'a') + day + std::string(3000, 'b') + day,  // an over-long line
       edges,
   };
-  for (const SearchPath path : kPaths) {
-    ForcedPath forced(path);
+  for (const Path& path : kPaths) {
     for (const std::string& bytes : cases) {
       for (std::size_t start = 0; start < 40 && start <= bytes.size(); ++start) {
         const std::string_view view = std::string_view(bytes).substr(start);
-        EXPECT_EQ(AllMatches(view, day), Reference(view, day))
-            << "path " << static_cast<int>(path) << ", start " << start << ": " << bytes;
+        EXPECT_EQ(AllMatches(path, view, day), Reference(view, day))
+            << path.name << ", start " << start << ": " << bytes;
       }
     }
   }
@@ -104,10 +98,9 @@ TEST(DaySearch, RandomBlocksAndTextsAgreeWithAPlainSearchOnEveryPath) {
     for (char& c : text) c = alphabet[random() % 6];
     if (round % 3 == 0) text = " 30 Nov ";
     const std::vector<std::size_t> want = Reference(bytes, text);
-    for (const SearchPath path : kPaths) {
-      ForcedPath forced(path);
-      ASSERT_EQ(AllMatches(bytes, text), want) << "path " << static_cast<int>(path) << ", text '"
-                                               << text << "', bytes '" << bytes << "'";
+    for (const Path& path : kPaths) {
+      ASSERT_EQ(AllMatches(path, bytes, text), want)
+          << path.name << ", text '" << text << "', bytes '" << bytes << "'";
     }
   }
 }

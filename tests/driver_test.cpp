@@ -13,7 +13,6 @@
 
 #include "analysis/binkd.h"
 #include "analysis/canta_bink.h"
-#include "analysis/day_search.h"
 #include "analysis/dialects.h"
 #include "analysis/line_reader.h"
 #include "analysis/statistics.h"
@@ -220,15 +219,10 @@ TEST(Driver, OnlyTheFirstPieceOf1023BytesOfALineIsRead) {
       "h 15 Dec end",
   };
   EXPECT_EQ(Collect(dir.File("pieces.log"), ByLine, 0), want);
-  for (const SearchPath path : {SearchPath::kPortable, SearchPath::kSse2, SearchPath::kAvx2}) {
-    UseSearchPath(path);
-    for (std::size_t block : {std::size_t{1000}, std::size_t{2047}, std::size_t{4096},
-                              std::size_t{65536}, std::size_t{1} << 20}) {
-      EXPECT_EQ(Collect(dir.File("pieces.log"), Blocks, block), want)
-          << block << " " << static_cast<int>(path);
-    }
+  for (std::size_t block : {std::size_t{1000}, std::size_t{2047}, std::size_t{4096},
+                            std::size_t{65536}, std::size_t{1} << 20}) {
+    EXPECT_EQ(Collect(dir.File("pieces.log"), Blocks, block), want) << block;
   }
-  UseSearchPath(BestSearchPath());
 }
 
 // A log that grows or shrinks while it is read is read up to the end of file

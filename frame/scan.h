@@ -1,0 +1,130 @@
+// Byte masks over short runs of bytes: the kernels of the searches through
+// big mailer logs (the day text, the newlines, a change of month) and of
+// the field splitting of a log line (blanks, colons). Each kernel answers
+// for a fixed run of 16 or 64 bytes with one bit per byte (bit i: the byte
+// at i), so the loops around it stay plain code. Every kernel has two twins
+// that give the same bits: Scalar, byte by byte, built everywhere, and Sse2,
+// which every x86-64 processor runs. This file is the one place that uses
+// processor intrinsics; building with ZELTO_NO_INTRINSICS defined (CMake:
+// -DZELTO_INTRINSICS=OFF) leaves them out, and the scalar twins serve.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) && !defined(ZELTO_NO_INTRINSICS)
+#define ZELTO_SCAN_SSE2 1
+#include <emmintrin.h>
+#else
+#define ZELTO_SCAN_SSE2 0
+#endif
+
+namespace zelto::scan {
+
+// Byte by byte; reads exactly the bytes that the kernel names.
+struct Scalar {
+  // Bit i (i < 16): p[i] is `value`.
+  static std::uint32_t Equal16(const char* p, char value) {
+    std::uint32_t mask = 0;
+    for (int i = 0; i < 16; ++i) mask |= std::uint32_t{p[i] == value} << i;
+    return mask;
+  }
+
+  // Bit i (i < 64): p[i] is `value`.
+  static std::uint64_t Equal64(const char* p, char value) {
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i) mask |= std::uint64_t{p[i] == value} << i;
+    return mask;
+  }
+
+  // Whether one of the 64 bytes from p is a NUL byte.
+  static bool HasNul64(const char* p) { return std::memchr(p, '\0', 64) != nullptr; }
+
+  // Bit i (i < 64): x[i] is `a` and y[i] is `b`.
+  static std::uint64_t BothEqual64(const char* x, char a, const char* y, char b) {
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i) mask |= std::uint64_t{x[i] == a && y[i] == b} << i;
+    return mask;
+  }
+
+  // Bit i (i < 64): x[i] is `a` and y[i] is not `b`.
+  static std::uint64_t EqualNotEqual64(const char* x, char a, const char* y, char b) {
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i) mask |= std::uint64_t{x[i] == a && y[i] != b} << i;
+    return mask;
+  }
+};
+
+#if ZELTO_SCAN_SSE2
+// 16 bytes a register. The 64-byte kernels that nearly always find nothing
+// (the day text, a change of month) combine their four registers first, so
+// that an empty run costs one mask extraction.
+struct Sse2 {
+  static std::uint32_t Equal16(const char* p, char value) {
+    return Bits(_mm_cmpeq_epi8(Load(p), _mm_set1_epi8(value)));
+  }
+
+  static std::uint64_t Equal64(const char* p, char value) {
+    const __m128i v = _mm_set1_epi8(value);
+    return Join(_mm_cmpeq_epi8(Load(p), v), _mm_cmpeq_epi8(Load(p + 16), v),
+                _mm_cmpeq_epi8(Load(p + 32), v), _mm_cmpeq_epi8(Load(p + 48), v));
+  }
+
+  // The smallest of the 64 bytes is a NUL byte.
+  static bool HasNul64(const char* p) {
+    const __m128i least =
+        _mm_min_epu8(_mm_min_epu8(Load(p), Load(p + 16)), _mm_min_epu8(Load(p + 32), Load(p + 48)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0;
+  }
+
+  static std::uint64_t BothEqual64(const char* x, char a, const char* y, char b) {
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    const auto both = [&](int i) {
+      return _mm_and_si128(_mm_cmpeq_epi8(Load(x + i), va), _mm_cmpeq_epi8(Load(y + i), vb));
+    };
+    return Sparse(both(0), both(16), both(32), both(48));
+  }
+
+  static std::uint64_t EqualNotEqual64(const char* x, char a, const char* y, char b) {
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    const auto one = [&](int i) {
+      return _mm_andnot_si128(_mm_cmpeq_epi8(Load(y + i), vb), _mm_cmpeq_epi8(Load(x + i), va));
+    };
+    return Sparse(one(0), one(16), one(32), one(48));
+  }
+
+ private:
+  static __m128i Load(const char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  }
+  static std::uint32_t Bits(__m128i x) { return static_cast<std::uint32_t>(_mm_movemask_epi8(x)); }
+  static std::uint64_t Join(__m128i a, __m128i b, __m128i c, __m128i d) {
+    return std::uint64_t{Bits(a)} | std::uint64_t{Bits(b)} << 16 | std::uint64_t{Bits(c)} << 32 |
+           std::uint64_t{Bits(d)} << 48;
+  }
+  static std::uint64_t Sparse(__m128i a, __m128i b, __m128i c, __m128i d) {
+    if (Bits(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) return 0;
+    return Join(a, b, c, d);
+  }
+};
+
+using Best = Sse2;
+#else
+using Best = Scalar;
+#endif
+
+// The kernels that the searches use: the best twin this build has.
+inline std::uint32_t Equal16(const char* p, char value) { return Best::Equal16(p, value); }
+inline std::uint64_t Equal64(const char* p, char value) { return Best::Equal64(p, value); }
+inline bool HasNul64(const char* p) { return Best::HasNul64(p); }
+inline std::uint64_t BothEqual64(const char* x, char a, const char* y, char b) {
+  return Best::BothEqual64(x, a, y, b);
+}
+inline std::uint64_t EqualNotEqual64(const char* x, char a, const char* y, char b) {
+  return Best::EqualNotEqual64(x, a, y, b);
+}
+
+}  // namespace zelto::scan
