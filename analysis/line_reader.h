@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "analysis/day_search.h"
 #include "analysis/log_years.h"
@@ -220,168 +221,231 @@ class NewlineMasks {
   bool zero_ = false;
 };
 
+// The read buffer: the blocks of a log, each read behind what is kept of the
+// ones before (at most two pieces' worth), so memory stays fixed however long
+// the lines are. Every block is read in full (the buffering of the stream
+// would only copy it once more), to a page-aligned place; a big buffer of its
+// own is mapped by malloc at an address that the kernel copies into more
+// slowly.
+struct BlockBuffer {
+  std::unique_ptr<char, FreeBuffer> storage;
+  char* block = nullptr;   // where each block is read to
+  char* origin = nullptr;  // the byte at file offset `base`
+  std::uint64_t base = 0;
+  std::size_t filled = 0;  // bytes from `base` in the buffer
+  std::size_t readSize = 0;
+  std::size_t got = 0;  // bytes of the last block read
+
+  // False when there is no memory for it.
+  bool Make(std::size_t blockSize) {
+    readSize = std::max<std::size_t>(blockSize, 2 * kPiece + 1);
+    const std::size_t storageSize = (kHeadroom + readSize + kTailRoom + 4095) / 4096 * 4096;
+    storage.reset(static_cast<char*>(std::aligned_alloc(4096, storageSize)));
+    if (storage == nullptr) return false;
+    std::memset(storage.get(), 0, storageSize);
+    block = origin = storage.get() + kHeadroom;
+    return true;
+  }
+
+  const char* At(std::uint64_t offset) const { return origin + (offset - base); }
+  std::uint64_t OffsetOf(const void* p) const {
+    return base + static_cast<std::uint64_t>(static_cast<const char*>(p) - origin);
+  }
+  std::uint64_t End() const { return base + filled; }
+  // A short read is the end of the file as it is now (or a read error).
+  bool AtEnd() const { return got < readSize; }
+
+  // Keeps the bytes from file offset `keep` on and reads the next block.
+  void Read(std::FILE* file, std::uint64_t keep) {
+    const auto kept = static_cast<std::size_t>(End() - keep);
+    std::memmove(block - kept, At(keep), kept);
+    origin = block - kept;
+    base = keep;
+    got = std::fread(block, 1, readSize, file);
+    filled = kept + got;
+  }
+};
+
+// Whether the day text stands at p: one compare of 8 bytes for " 30 Nov ".
+struct DayText {
+  std::string_view text;
+  std::uint64_t word = 0;
+
+  explicit DayText(std::string_view dayFilter) : text(dayFilter) {
+    if (text.size() == 8) std::memcpy(&word, text.data(), 8);
+  }
+  bool At(const char* p) const {
+    if (text.size() != 8) return std::memcmp(p, text.data(), text.size()) == 0;
+    std::uint64_t bytes;
+    std::memcpy(&bytes, p, 8);
+    return bytes == word;
+  }
+};
+
 // The pieces of a line are its bytes (line end included) cut into runs of
 // kPiece from the line's start, so the piece that holds a byte follows from
-// the start of its line alone. The buffer covers the file from `base`; every
-// piece that ends at or before `cursor` is done, and lineStart is the start
-// of the line that holds `cursor`. A match of the filter is looked for only
-// where the whole piece around it is in the buffer. It is the first match in
-// its piece (an earlier one would have been found before), so the piece
-// holds the filter exactly when that match ends inside the piece as cut at
-// its first NUL byte and trimmed. Pieces without a match are never looked at,
-// except while `following()` is true: then the first piece of every line is
-// handed on, a line of the day with dayLine true, any other with false.
+// the start of its line alone. Every piece that ends at or before `cursor`
+// is done, and lineStart is the start of the line that holds `cursor`. A
+// match of the filter is looked for only where the whole piece around it is
+// in the buffer. It is the first match in its piece (an earlier one would
+// have been found before), so the piece holds the filter exactly when that
+// match ends inside the piece as cut at its first NUL byte and trimmed.
+// Pieces without a match are never looked at, except while `following()` is
+// true: then the first piece of every line is handed on, a line of the day
+// with dayLine true, any other with false.
+template <typename Handle, typename Following>
+struct LineCursor {
+  BlockBuffer& buffer;
+  const DayText day;
+  Handle& handle;
+  const BytesObserver& observe;
+  const Following& following;
+  std::uint64_t cursor = 0;
+  std::uint64_t lineStart = 0;
+  bool unobserved = false;  // the bytes of the last block have not gone to `observe`
+
+  // Reads the next block and hands on its pieces; false at the end of file.
+  bool NextBlock(std::FILE* file) {
+    buffer.Read(file, std::max(buffer.base, cursor > kPiece ? cursor - kPiece : 0));
+    unobserved = observe && buffer.got > 0;
+    const std::uint64_t end = buffer.End();
+    const std::uint64_t limit = buffer.AtEnd() ? end : end - kPiece;
+    while (cursor < limit) {
+      const std::uint64_t searchEnd = std::min(end, limit + day.text.size() - 1);
+      if (cursor == lineStart) {
+        WalkDayLines(searchEnd);
+        if (cursor >= limit) break;
+      }
+      if (following()) [[unlikely]] {
+        HandFollowingLine(limit);
+      } else if (!HandNextMatch(searchEnd)) {
+        break;
+      }
+    }
+    Observe(false);
+    if (buffer.AtEnd()) return false;
+    if (cursor < limit) {
+      if (const void* newline = memrchr(buffer.At(cursor), '\n', limit - cursor)) {
+        lineStart = buffer.OffsetOf(newline) + 1;
+      }
+      cursor = limit;
+    }
+    return true;
+  }
+
+ private:
+  // The new bytes go to the observer before the first piece among them is
+  // handed on, or once they have been searched in vain.
+  void Observe(bool piecesFollow) {
+    if (unobserved) observe(std::string_view(buffer.block, buffer.got), piecesFollow);
+    unobserved = false;
+  }
+
+  void Hand(std::string_view line, std::uint64_t offset, bool dayLine) {
+    if (unobserved) [[unlikely]]
+      Observe(true);
+    handle(line, offset, dayLine);
+  }
+
+  // On a day of many sessions, most lines are of the analysed day, their
+  // time stamp behind a mark character at the start of the line: such a
+  // stretch is walked line by line, each line a piece of its own.
+  void WalkDayLines(std::uint64_t searchEnd) {
+    const char* p = buffer.At(cursor);
+    const char* const searchStop = buffer.At(searchEnd);
+    const char* const bufferEnd = buffer.At(buffer.End());
+    NewlineMasks newlines(p);
+    while (p + 1 + day.text.size() <= searchStop && *p != '\n' && day.At(p + 1) && !day.At(p)) {
+      bool zero = false;
+      const char* const newline = newlines.Find(
+          p, p + std::min(kPieceBytes, static_cast<std::size_t>(bufferEnd - p)), zero);
+      if (newline == nullptr) break;  // a longer line: read in pieces
+      const void* nul =
+          zero ? std::memchr(p, '\0', static_cast<std::size_t>(newline - p)) : nullptr;
+      const std::string_view line = TrimEnd(p, nul ? static_cast<const char*>(nul) : newline);
+      if (1 + day.text.size() <= line.size()) {
+        Hand(line, buffer.OffsetOf(p), true);
+      } else if (following()) [[unlikely]] {
+        Hand(line, buffer.OffsetOf(p), false);  // cut before the day text by a NUL byte
+      }
+      p = newline + 1;
+    }
+    cursor = lineStart = buffer.OffsetOf(p);
+  }
+
+  // While a session of the day is open past its last line, the lines behind
+  // it are handed on one by one, each first piece whole in the buffer here,
+  // and the rest of a longer line is passed over.
+  void HandFollowingLine(std::uint64_t limit) {
+    if (cursor != lineStart) {
+      const void* newline = std::memchr(buffer.At(cursor), '\n', limit - cursor);
+      cursor = newline ? buffer.OffsetOf(newline) + 1 : limit;
+      if (newline) lineStart = cursor;
+      return;
+    }
+    const auto span = static_cast<std::size_t>(std::min(kPiece, buffer.End() - cursor));
+    const char* const piece = buffer.At(cursor);
+    const auto [newline, cut] = FindLineEnd(piece, span);
+    const std::string_view line = TrimEnd(piece, cut);
+    const bool dayLine = FindDayText(line.data(), line.size(), day.text) != nullptr;
+    const bool lineCut = newline == nullptr && cut == piece + kPieceBytes;
+    Hand(lineCut ? std::string_view(piece, kPieceBytes) : line, cursor, dayLine);
+    cursor = newline ? buffer.OffsetOf(newline) + 1 : cursor + span;
+    if (newline) lineStart = cursor;
+  }
+
+  // Finds the next match of the day text and hands on the piece around it
+  // when that piece begins its line; false when the block holds no match.
+  bool HandNextMatch(std::uint64_t searchEnd) {
+    const char* match = nullptr;
+    if (cursor == lineStart && cursor + 1 + day.text.size() <= searchEnd &&
+        day.At(buffer.At(cursor) + 1) && !day.At(buffer.At(cursor))) {
+      match = buffer.At(cursor) + 1;
+      if (*buffer.At(cursor) == '\n') lineStart = cursor + 1;  // an empty line before it
+    } else {
+      match =
+          FindDayText(buffer.At(cursor), static_cast<std::size_t>(searchEnd - cursor), day.text);
+      if (match == nullptr) return false;
+      if (const void* newline = memrchr(buffer.At(cursor), '\n', buffer.OffsetOf(match) - cursor)) {
+        lineStart = buffer.OffsetOf(newline) + 1;
+      }
+    }
+    const std::uint64_t matchAt = buffer.OffsetOf(match);
+    const std::uint64_t pieceStart = lineStart + (matchAt - lineStart) / kPiece * kPiece;
+    const auto span = static_cast<std::size_t>(std::min(kPiece, buffer.End() - pieceStart));
+    const char* const piece = buffer.At(pieceStart);
+    // The line is cut at its first NUL byte; the piece ends at the newline.
+    const auto [newline, cut] = FindLineEnd(piece, span);
+    const std::string_view line = TrimEnd(piece, cut);
+    const std::uint64_t pieceEnd = newline ? buffer.OffsetOf(newline) + 1 : pieceStart + span;
+    if (pieceStart == lineStart && matchAt - pieceStart + day.text.size() <= line.size()) {
+      const bool lineCut = newline == nullptr && cut == piece + kPieceBytes;
+      Hand(lineCut ? std::string_view(piece, kPieceBytes) : line, pieceStart, true);
+    }
+    if (newline) lineStart = pieceEnd;
+    cursor = pieceEnd;
+    return true;
+  }
+};
+
+// Reads the log block by block and hands on the pieces that hold the day
+// text (and, while following() is true, the first piece of every line).
 template <typename Handle, typename Following>
 void ReadPieces(std::FILE* file, std::string_view dayFilter, Handle&& handle, std::size_t blockSize,
                 const BytesObserver& observe, const Following& following) {
-  // Every block is read in full (the buffering of the stream would only copy
-  // it once more), to a page-aligned place; a big buffer of its own is mapped
-  // by malloc at an address that the kernel copies into more slowly.
-  const std::size_t readSize = std::max<std::size_t>(blockSize, 2 * kPiece + 1);
-  const std::size_t storageSize = (kHeadroom + readSize + kTailRoom + 4095) / 4096 * 4096;
-  std::unique_ptr<char, FreeBuffer> storage(
-      static_cast<char*>(std::aligned_alloc(4096, storageSize)));
-  if (dayFilter.empty() || dayFilter.size() > kPiece || storage == nullptr) {
+  BlockBuffer buffer;
+  const bool made = buffer.Make(blockSize);
+  if (dayFilter.empty() || dayFilter.size() > kPiece || !made) {
     ReadByLine(file, dayFilter, handle, following);
     return;
   }
-  std::memset(storage.get(), 0, storageSize);
   // A plain file is read straight into the block. A stream that is no file
   // (the inflated bytes of a gzip log) keeps its own buffer: unbuffered, stdio
   // would fetch its bytes from zlib one at a time.
   if (fileno(file) >= 0) std::setvbuf(file, nullptr, _IONBF, 0);
-  char* const block = storage.get() + kHeadroom;
-  char* origin = block;  // the byte at file offset `base`
-  std::uint64_t base = 0;
-  std::size_t filled = 0;
-  std::uint64_t cursor = 0;
-  std::uint64_t lineStart = 0;
-  const auto at = [&](std::uint64_t offset) { return origin + (offset - base); };
-  const auto offsetOf = [&](const void* p) {
-    return base + static_cast<std::uint64_t>(static_cast<const char*>(p) - origin);
-  };
-  // Whether the day text stands at p: one compare of 8 bytes for " 30 Nov ".
-  std::uint64_t dayWord = 0;
-  if (dayFilter.size() == 8) std::memcpy(&dayWord, dayFilter.data(), 8);
-  const auto dayAt = [&](const char* p) {
-    if (dayFilter.size() != 8) return std::memcmp(p, dayFilter.data(), dayFilter.size()) == 0;
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    return word == dayWord;
-  };
-
-  while (true) {
-    // Keep what a later piece may begin with: at most kPiece bytes before the
-    // cursor (and never more than two pieces in all), so memory stays fixed
-    // however long the lines are.
-    const std::uint64_t keep = std::max(base, cursor > kPiece ? cursor - kPiece : 0);
-    const auto kept = static_cast<std::size_t>(base + filled - keep);
-    std::memmove(block - kept, at(keep), kept);
-    origin = block - kept;
-    base = keep;
-    const std::size_t got = std::fread(block, 1, readSize, file);
-    filled = kept + got;
-    // The new bytes go to the observer before the first piece among them is
-    // handed on, or once they have been searched in vain.
-    bool unobserved = observe && got > 0;
-    const auto observeBlock = [&](bool piecesFollow) {
-      if (unobserved) observe(std::string_view(block, got), piecesFollow);
-      unobserved = false;
-    };
-    const auto hand = [&](std::string_view line, std::uint64_t offset, bool dayLine) {
-      if (unobserved) [[unlikely]]
-        observeBlock(true);
-      handle(line, offset, dayLine);
-    };
-    // A short read is the end of the file as it is now (or a read error).
-    const bool atEnd = got < readSize;
-
-    const std::uint64_t end = base + filled;
-    const std::uint64_t limit = atEnd ? end : end - kPiece;
-    while (cursor < limit) {
-      const std::uint64_t searchEnd = std::min(end, limit + dayFilter.size() - 1);
-      // On a day of many sessions, most lines are of the analysed day, their
-      // time stamp behind a mark character at the start of the line: such a
-      // stretch is walked line by line, each line a piece of its own.
-      if (cursor == lineStart) {
-        const char* p = at(cursor);
-        const char* const searchStop = at(searchEnd);
-        const char* const bufferEnd = at(end);
-        NewlineMasks newlines(p);
-        while (p + 1 + dayFilter.size() <= searchStop && *p != '\n' && dayAt(p + 1) && !dayAt(p)) {
-          bool zero = false;
-          const char* const newline = newlines.Find(
-              p, p + std::min(kPieceBytes, static_cast<std::size_t>(bufferEnd - p)), zero);
-          if (newline == nullptr) break;  // a longer line: read in pieces below
-          const void* nul =
-              zero ? std::memchr(p, '\0', static_cast<std::size_t>(newline - p)) : nullptr;
-          const std::string_view line = TrimEnd(p, nul ? static_cast<const char*>(nul) : newline);
-          if (1 + dayFilter.size() <= line.size()) {
-            hand(line, offsetOf(p), true);
-          } else if (following()) [[unlikely]] {
-            hand(line, offsetOf(p), false);  // cut before the day text by a NUL byte
-          }
-          p = newline + 1;
-        }
-        cursor = lineStart = offsetOf(p);
-        if (cursor >= limit) break;
-      }
-      // While a session of the day is open past its last line, the lines
-      // behind it are handed on one by one, each first piece whole in the
-      // buffer here, and the rest of a longer line is passed over.
-      if (following()) [[unlikely]] {
-        if (cursor != lineStart) {
-          const void* newline = std::memchr(at(cursor), '\n', limit - cursor);
-          cursor = newline ? offsetOf(newline) + 1 : limit;
-          if (newline) lineStart = cursor;
-          continue;
-        }
-        const auto span = static_cast<std::size_t>(std::min(kPiece, end - cursor));
-        const char* const piece = at(cursor);
-        const auto [newline, cut] = FindLineEnd(piece, span);
-        const std::string_view line = TrimEnd(piece, cut);
-        const bool dayLine = FindDayText(line.data(), line.size(), dayFilter) != nullptr;
-        const bool lineCut = newline == nullptr && cut == piece + kPieceBytes;
-        hand(lineCut ? std::string_view(piece, kPieceBytes) : line, cursor, dayLine);
-        cursor = newline ? offsetOf(newline) + 1 : cursor + span;
-        if (newline) lineStart = cursor;
-        continue;
-      }
-      const char* match = nullptr;
-      if (cursor == lineStart && cursor + 1 + dayFilter.size() <= searchEnd &&
-          dayAt(at(cursor) + 1) && !dayAt(at(cursor))) {
-        match = at(cursor) + 1;
-        if (*at(cursor) == '\n') lineStart = cursor + 1;  // an empty line before it
-      } else {
-        match = FindDayText(at(cursor), static_cast<std::size_t>(searchEnd - cursor), dayFilter);
-        if (match == nullptr) break;
-        if (const void* newline = memrchr(at(cursor), '\n', offsetOf(match) - cursor)) {
-          lineStart = offsetOf(newline) + 1;
-        }
-      }
-      const std::uint64_t matchAt = offsetOf(match);
-      const std::uint64_t pieceStart = lineStart + (matchAt - lineStart) / kPiece * kPiece;
-      const auto span = static_cast<std::size_t>(std::min(kPiece, end - pieceStart));
-      const char* const piece = at(pieceStart);
-      // The line is cut at its first NUL byte; the piece ends at the newline.
-      const auto [newline, cut] = FindLineEnd(piece, span);
-      const std::string_view line = TrimEnd(piece, cut);
-      const std::uint64_t pieceEnd = newline ? offsetOf(newline) + 1 : pieceStart + span;
-      if (pieceStart == lineStart && matchAt - pieceStart + dayFilter.size() <= line.size()) {
-        const bool lineCut = newline == nullptr && cut == piece + kPieceBytes;
-        hand(lineCut ? std::string_view(piece, kPieceBytes) : line, pieceStart, true);
-      }
-      if (newline) lineStart = pieceEnd;
-      cursor = pieceEnd;
-    }
-    observeBlock(false);
-    if (atEnd) return;
-    if (cursor < limit) {
-      if (const void* newline = memrchr(at(cursor), '\n', limit - cursor)) {
-        lineStart = offsetOf(newline) + 1;
-      }
-      cursor = limit;
-    }
+  LineCursor<std::remove_reference_t<Handle>, Following> lines{buffer, DayText(dayFilter), handle,
+                                                               observe, following};
+  while (lines.NextBlock(file)) {
   }
 }
 
