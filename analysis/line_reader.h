@@ -451,90 +451,108 @@ void ReadPieces(std::FILE* file, std::string_view dayFilter, Handle&& handle, st
 
 }  // namespace line_reader
 
-// Reads one log so that only the analysed day of the analysed year counts.
-// The lines are handed on as they come, stretch by stretch, and the state
-// after each stretch is kept as long as it may still turn out to be the year
-// wanted: the stretches are numbered from the end of the log, which shows
-// only when the log has been read. `back` is how many years the analysed
-// year lies before the newest stretch. Behind the day's lines, those of the
-// following day go on to `read` (following true) while a session of the day
-// is open (sessionsOpen(state)); they belong to the stretch of the day,
-// whatever year they fall in. A line past the following day ends the
-// sessions still open (endOpenSessions(state)).
+// The state of the log analysis through the year stretches of one log: the
+// state after each stretch is kept as long as it may still turn out to be
+// the year wanted, since the stretches are numbered from the end of the log,
+// which shows only when the log has been read. `back` is how many years the
+// analysed year lies before the newest stretch.
+template <typename State>
+class YearStates {
+ public:
+  YearStates(State& state, int back) : state_(state), before_(state), back_(back) {}
+
+  // A line of the day in stretch `stretch` (from 0, the oldest) is read next.
+  void DayLine(std::size_t stretch) {
+    while (current_ < stretch) FinishStretch();
+    KeepCarried();
+    touched_ = true;
+  }
+
+  // A line behind the day (following day, or a later one that ends the open
+  // sessions) is read next.
+  void FollowingLine() { carried_ = carried_ || !touched_; }
+
+  // After the last line, with the log's `count` stretches: leaves the state
+  // of the analysed year; false when the log begins after that year.
+  bool Finish(std::size_t count) {
+    while (current_ + 1 < count) FinishStretch();
+    KeepCarried();
+    if (back_ == 0) return true;
+    if (count <= static_cast<std::size_t>(back_)) {
+      state_ = before_;  // the log begins after the analysed year
+      return false;
+    }
+    // The oldest stretch kept is the one `back` years before the newest.
+    state_ = finished_.front() ? *finished_.front() : before_;
+    return true;
+  }
+
+ private:
+  // Lines that went on with the sessions of the files before, ahead of any
+  // line of the day in this stretch: they stay whatever year it turns out to be.
+  void KeepCarried() {
+    if (carried_ && !touched_) before_ = state_;
+    carried_ = false;
+  }
+
+  void FinishStretch() {
+    KeepCarried();
+    if (back_ > 0) {
+      finished_.push_back(touched_ ? std::optional<State>(state_) : std::nullopt);
+      if (finished_.size() > static_cast<std::size_t>(back_)) finished_.pop_front();
+    }
+    if (touched_) state_ = before_;
+    touched_ = false;
+    ++current_;
+  }
+
+  State& state_;
+  State before_;  // the state before the day's lines of the current stretch
+  const int back_;
+  std::deque<std::optional<State>> finished_;  // the last `back` stretches; none: untouched
+  std::size_t current_ = 0;
+  bool touched_ = false;  // a line of the day has changed the state in this stretch
+  bool carried_ = false;
+};
+
+// Reads one log so that only the analysed day of the analysed year counts
+// (YearStates). The lines are handed on as they come, stretch by stretch.
+// Behind the day's lines, those of the following day go on to `read`
+// (following true) while a session of the day is open (sessionsOpen(state));
+// they belong to the stretch of the day, whatever year they fall in. A line
+// past the following day ends the sessions still open (endOpenSessions(state)).
 template <typename State, typename Read, typename SessionsOpen, typename EndOpenSessions>
 bool ReadLogOfYear(std::FILE* file, const DayTexts& days, int back, State& state, const Read& read,
                    const SessionsOpen& sessionsOpen, const EndOpenSessions& endOpenSessions) {
-  State before = state;
+  YearStates<State> states(state, back);
   YearStretches years;
-  std::deque<std::optional<State>> finished;  // the last `back` stretches; none: untouched
-  std::size_t current = 0;
-  bool touched = false;
-  // Lines that went on with the sessions of the files before, ahead of any
-  // line of the day in this stretch: they stay whatever year it turns out to be.
-  bool carried = false;
-  const auto keepCarried = [&] {
-    if (carried && !touched) before = state;
-    carried = false;
-  };
-  bool scanFully = false;
-  const auto finishStretch = [&] {
-    keepCarried();
-    if (back > 0) {
-      finished.push_back(touched ? std::optional<State>(state) : std::nullopt);
-      if (finished.size() > static_cast<std::size_t>(back)) finished.pop_front();
-    }
-    if (touched) state = before;
-    touched = false;
-    ++current;
-  };
-  const auto follow = [&](std::string_view line) {
-    if (line.size() > days.next.size() && line.substr(1, days.next.size()) == days.next) {
-      carried = carried || !touched;
+  const auto hand = [&](std::string_view line, std::uint64_t offset, bool dayLine) {
+    if (dayLine) {
+      states.DayLine(years.starts.empty() ? 0 : StretchAt(years, offset));
+      read(line, state, false);
+    } else if (line.size() > days.next.size() && line.substr(1, days.next.size()) == days.next) {
+      states.FollowingLine();
       read(line, state, true);
     } else if (PastFollowingDay(line, days)) {
-      carried = carried || !touched;
+      states.FollowingLine();
       endOpenSessions(state);
     }
   };
-  line_reader::ReadPieces(
-      file, days.day,
-      [&](std::string_view line, std::uint64_t offset, bool dayLine) {
-        if (!dayLine) {
-          follow(line);
-          return;
-        }
-        if (!years.starts.empty()) {
-          const std::size_t stretch = StretchAt(years, offset);
-          while (current < stretch) finishStretch();
-        }
-        keepCarried();
-        touched = true;
-        read(line, state, false);
-      },
-      line_reader::kBlockSize,
-      [&](std::string_view bytes, bool piecesFollow) {
-        // Only the year turns behind a line of the day can move it out of
-        // the newest year: up to the first block that holds such a line,
-        // the month of the last line is enough.
-        scanFully = scanFully || piecesFollow || back > 0;
-        if (scanFully) {
-          ScanYearStretches(years, bytes);
-        } else {
-          SkimYearStretches(years, bytes);
-        }
-      },
-      [&] { return sessionsOpen(state); });
-  const std::size_t count = StretchCount(years);
-  while (current + 1 < count) finishStretch();
-  keepCarried();
-  if (back == 0) return true;
-  if (count <= static_cast<std::size_t>(back)) {
-    state = before;  // the log begins after the analysed year
-    return false;
-  }
-  // The oldest stretch kept is the one `back` years before the newest.
-  state = finished.front() ? *finished.front() : before;
-  return true;
+  // Only the year turns behind a line of the day can move it out of the
+  // newest year: up to the first block that holds such a line, the month of
+  // the last line is enough.
+  bool scanFully = false;
+  const auto observe = [&](std::string_view bytes, bool piecesFollow) {
+    scanFully = scanFully || piecesFollow || back > 0;
+    if (scanFully) {
+      ScanYearStretches(years, bytes);
+    } else {
+      SkimYearStretches(years, bytes);
+    }
+  };
+  line_reader::ReadPieces(file, days.day, hand, line_reader::kBlockSize, observe,
+                          [&] { return sessionsOpen(state); });
+  return states.Finish(StretchCount(years));
 }
 
 }  // namespace zelto
