@@ -52,20 +52,37 @@ const char* FindFrom(const char* data, std::size_t i, std::size_t size, const Ne
   return nullptr;
 }
 
-// 64 candidates a round, each with room for the whole text: the probe bytes
-// of all of them in one mask, which nearly always is empty.
+// The first round of 64 candidates from i that holds one, each candidate with
+// room for the whole text; nearly every round holds none. Its mask is left
+// in `mask`; `last` when there is no such round. Kept apart from the
+// comparing of candidates, so that the loop keeps its registers.
+template <typename Scan>
+[[gnu::noinline]] std::size_t NextCandidates(const char* data, std::size_t i, std::size_t last,
+                                             char a, std::size_t atA, char b, std::size_t atB,
+                                             std::uint64_t& mask) {
+  for (; i < last; i += 64) {
+    mask = Scan::BothEqual64(data + i + atA, a, data + i + atB, b);
+    if (mask != 0) return i;
+  }
+  return last;
+}
+
 template <typename Scan>
 const char* FindWith(const char* data, std::size_t size, const Needle& n) {
+  if (n.size + 63 > size) return FindFrom(data, 0, size, n);
+  // The first round that does not fit: every round from i <= size - n.size - 63 does.
+  const std::size_t last = ((size - n.size - 63) / 64 + 1) * 64;
   std::size_t i = 0;
-  for (; i + n.size + 63 <= size; i += 64) {
-    std::uint64_t mask =
-        Scan::BothEqual64(data + i + n.a, n.text[n.a], data + i + n.b, n.text[n.b]);
+  std::uint64_t mask = 0;
+  while ((i = NextCandidates<Scan>(data, i, last, n.text[n.a], n.a, n.text[n.b], n.b, mask)) <
+         last) {
     for (; mask != 0; mask &= mask - 1) {
       const char* p = data + i + static_cast<std::size_t>(std::countr_zero(mask));
       if (MatchesAt(p, n)) return p;
     }
+    i += 64;
   }
-  return FindFrom(data, i, size, n);
+  return FindFrom(data, last, size, n);
 }
 
 }  // namespace

@@ -81,24 +81,27 @@ struct Sse2 {
   static std::uint64_t BothEqual64(const char* x, char a, const char* y, char b) {
     const __m128i va = _mm_set1_epi8(a);
     const __m128i vb = _mm_set1_epi8(b);
-    const auto both = [&](int i) {
-      return _mm_and_si128(_mm_cmpeq_epi8(Load(x + i), va), _mm_cmpeq_epi8(Load(y + i), vb));
-    };
-    return Sparse(both(0), both(16), both(32), both(48));
+    return Sparse(Both(x, va, y, vb), Both(x + 16, va, y + 16, vb), Both(x + 32, va, y + 32, vb),
+                  Both(x + 48, va, y + 48, vb));
   }
 
   static std::uint64_t EqualNotEqual64(const char* x, char a, const char* y, char b) {
     const __m128i va = _mm_set1_epi8(a);
     const __m128i vb = _mm_set1_epi8(b);
-    const auto one = [&](int i) {
-      return _mm_andnot_si128(_mm_cmpeq_epi8(Load(y + i), vb), _mm_cmpeq_epi8(Load(x + i), va));
-    };
-    return Sparse(one(0), one(16), one(32), one(48));
+    return Sparse(ButNot(x, va, y, vb), ButNot(x + 16, va, y + 16, vb),
+                  ButNot(x + 32, va, y + 32, vb), ButNot(x + 48, va, y + 48, vb));
   }
 
  private:
   static __m128i Load(const char* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  }
+  // The bytes from x that equal a where those from y equal b (or not).
+  static __m128i Both(const char* x, __m128i a, const char* y, __m128i b) {
+    return _mm_and_si128(_mm_cmpeq_epi8(Load(x), a), _mm_cmpeq_epi8(Load(y), b));
+  }
+  static __m128i ButNot(const char* x, __m128i a, const char* y, __m128i b) {
+    return _mm_andnot_si128(_mm_cmpeq_epi8(Load(y), b), _mm_cmpeq_epi8(Load(x), a));
   }
   static std::uint32_t Bits(__m128i x) { return static_cast<std::uint32_t>(_mm_movemask_epi8(x)); }
   static std::uint64_t Join(__m128i a, __m128i b, __m128i c, __m128i d) {
