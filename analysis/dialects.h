@@ -5,7 +5,10 @@
 // statistics and run totals. A line is read as if it were upper case: the
 // keywords are matched without regard to case, and the fields that are kept
 // (node names) are upper-cased, which gives what upper-casing the whole line
-// first would give, at a fraction of the work.
+// first would give, at a fraction of the work. Implemented by two sources:
+// xenia.cpp (HandleXeniaLine) and dialects.cpp (the helpers that every
+// dialect shares: LineTime, LayoutOf, LogNumber); the inline
+// helpers below serve the readers of every dialect.
 #pragma once
 
 #include <algorithm>
