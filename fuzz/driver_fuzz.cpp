@@ -1,8 +1,7 @@
 // Log reading driver: the block-wise search for the day filter hands on
 // exactly the lines that reading the log piece by piece with a 1024-byte
-// line buffer gives, whatever the log, the filter and the block size, with
-// each of the day text searches (AVX2, SSE2, portable) in turn. Only the
-// head of each physical line (its first 1023 bytes) is handed on: the rest
+// line buffer gives, whatever the log, the filter and the block size. Only
+// the head of each physical line (its first 1023 bytes) is handed on: the rest
 // of an over-long line is a remote's text and must not pose as a line of its
 // own, with session keywords at its start. Behind the day, while a session
 // is open, every line is handed on, as the plain reading does. Input:
