@@ -25,6 +25,23 @@ TimeCode LineTime(std::string_view line) {
   return 10000 + 100 * hour + minute;
 }
 
+namespace {
+
+// The tag is the word itself, alone or with a blank behind it.
+bool IsTagWord(std::string_view tag, std::string_view word) {
+  return tag.starts_with(word) && (tag.size() == word.size() || tag[word.size()] == ' ');
+}
+
+// "[pid]": the digits of a process id in brackets.
+bool IsProcessId(std::string_view tag) {
+  if (!tag.starts_with('[')) return false;
+  const std::size_t close = tag.find(']');
+  return close != std::string_view::npos && close > 1 &&
+         tag.substr(1, close - 1).find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+}  // namespace
+
 Dialect LayoutOf(std::string_view line) {
   const auto digit = [&](std::size_t i) {
     return i < line.size() && line[i] >= '0' && line[i] <= '9';
@@ -35,20 +52,15 @@ Dialect LayoutOf(std::string_view line) {
   }
   if (line[11] != ':' || line[14] != ':') return kNoDialect;
   std::size_t at = 17;
-  if (line[at] == '.' && digit(at + 1) && digit(at + 2)) at += 3;
+  const bool hundredths = line[at] == '.' && digit(at + 1) && digit(at + 2);
+  if (hundredths) at += 3;
   if (at >= line.size() || line[at] != ' ') return kNoDialect;
   const std::string_view tag = line.substr(at + 1);
-  const auto word = [&](std::string_view name) {
-    return tag.starts_with(name) && (tag.size() == name.size() || tag[name.size()] == ' ');
-  };
-  if (word("BINK")) return kBink;
-  if (word("CANT")) return kCanta;
-  if (word("XEN")) return kXenia;
-  if (at == 17 && tag.starts_with('[')) {
-    const std::size_t close = tag.find(']');
-    if (close != std::string_view::npos && close > 1 &&
-        tag.substr(1, close - 1).find_first_not_of("0123456789") == std::string_view::npos) {
-      return kBinkd;
+  for (const DialectRow& row : kDialects) {
+    if (hundredths && !row.hundredths) continue;
+    if (row.tagKind == LogTag::kWord ? IsTagWord(tag, row.tag)
+                                     : row.tagKind == LogTag::kProcessId && IsProcessId(tag)) {
+      return row.dialect;
     }
   }
   return kNoDialect;

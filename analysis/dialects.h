@@ -178,9 +178,9 @@ class WordKeyword {
   std::uint64_t word_ = 1, fold_ = 0, care_ = 0;
 };
 
-// The dialect whose layout the line has: its time stamp ("M DD Mon
-// HH:MM:SS", BINK and CANTA with hundredths or without) and the tag behind
-// it: "BINK", "CANT", "XEN" or binkd's "[pid]". kNoDialect for any other line.
+// The dialect whose layout the line has, as its row in kDialects gives it:
+// the time stamp ("M DD Mon HH:MM:SS", with hundredths where the dialect may
+// write them) and the tag behind it. kNoDialect for any other line.
 Dialect LayoutOf(std::string_view line);
 
 // Counts a line of the analysed day in the log's summary: in dayLines, and

@@ -98,13 +98,11 @@ void CheckDialect(LogSummary& log, Dialect dialect, const std::string& path, Con
   const auto lines = [&](Dialect d) { return log.layoutLines[static_cast<std::size_t>(d)]; };
   if (dialect == kNoDialect || log.dayLines == 0 || lines(dialect) > 0) return;
   log.otherDialect = true;
-  for (const Dialect d : {kCanta, kBink, kXenia, kBinkd}) {
-    if (lines(d) > lines(log.foundDialect)) log.foundDialect = d;
+  for (const DialectRow& row : kDialects) {
+    if (lines(row.dialect) > lines(log.foundDialect)) log.foundDialect = row.dialect;
   }
   if (lines(log.foundDialect) == 0) log.foundDialect = kNoDialect;
-  const auto name = [](Dialect d) {
-    return std::string(kDialectNames[static_cast<std::size_t>(d)]);
-  };
+  const auto name = [](Dialect d) { return std::string(DialectName(d)); };
   const bool known = log.foundDialect != kNoDialect;
   Print(console, Format("Die Datei '%s' hat %" PRId64
                         " Zeilen des Tages, keine im Format von MAILER %s (%s).\n",
@@ -217,7 +215,8 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
       errno = 0;
       LogState fileState = CarriedState(state, i);
       // The dialect is chosen once for the log, so that its reader runs
-      // inline in the loop over the lines.
+      // inline in the loop over the lines: the reader of each dialect of
+      // kDialects (frame/dialect.h), one case each.
       const auto readAs = [&](auto handleLine) {
         return ReadLogOfYear(
             file.stream.get(), days, back, fileState,

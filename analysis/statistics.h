@@ -14,9 +14,6 @@
 
 namespace zelto {
 
-// How many dialects the MAILER setting knows, with "none" (frame/configuration.h).
-inline constexpr std::size_t kDialectCount = 5;
-
 inline constexpr char kBar = '\xB3';                // "│"
 inline constexpr char kHalfBlock = '\xDE';          // one session began in the cell
 inline constexpr char kFullBlock = '\xDB';          // two or more began there

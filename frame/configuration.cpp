@@ -21,61 +21,152 @@ std::string Capped(std::string value, std::size_t capacity) {
   return value;
 }
 
-// The MAILER value selects the first dialect whose name it abbreviates;
-// BINKD comes last, so that "B" to "BINK" keep selecting BINK.
-bool SetMailer(Settings& settings, const std::string& value) {
-  static constexpr std::pair<std::string_view, Dialect> kNames[] = {
-      {"CANTA", kCanta}, {"BINK", kBink}, {"XENIA", kXenia}, {"BINKD", kBinkd}};
-  for (const auto& [name, dialect] : kNames) {
-    if (value.size() <= name.size() && name.substr(0, value.size()) == value) {
-      settings.MAILER = dialect;
-      return true;
-    }
-  }
-  return false;
-}
-
-// The keywords a line can begin with, without their separating blank: a line
-// that holds one of them alone has lost its value.
-constexpr std::string_view kKeywords[] = {
-    "MAILERLOG",    "MAILER",           "ZELTOLOGFILE", "LINEAUSWERTUNG", "INBOUNDDIR", "ORIGIN",
-    "ABSENDERNAME", "ANECHOEMPFAENGER", "NETMAILDIR",   "SYSOP",          "ECHOAREA",   "ANNAME"};
-
 // "path ! line name": the path keeps its case, the line name is upper case.
-void AddMailerLog(Settings& settings, const std::string& upper, const std::string& preserved) {
+std::string AddMailerLog(Settings& settings, std::string value) {
   MailerLogEntry entry;
-  const int bang = PosOf(upper, "!");
+  const int bang = PosOf(value, "!");
   if (bang > 0) {
-    entry.path = Left(preserved, bang - 1);
+    entry.path = Left(value, bang - 1);
     TrimRight(entry.path);
-    entry.lineName = Mid(upper, bang + 1, 0);
+    entry.lineName = UpperCased(Mid(value, bang + 1, 0));
     TrimLeft(entry.lineName);
     entry.lineName = Left(entry.lineName, static_cast<int>(kLineNameLength));
   } else {
-    entry.path = preserved;
+    entry.path = value;
     entry.lineName = "X";
   }
   settings.MAILERLOG.push_back(std::move(entry));
+  return {};
 }
 
-// In a UTF-8 configuration the text values become code page 437 before they
-// are upper-cased or cut to their fields: the whole line of a name keyword
-// (its keyword and addresses are ASCII), the part of a MAILERLOG line behind
-// its "!". Paths keep the bytes they are, as the file system has them.
-void ConvertTextValue(std::string& line, bool& replaced) {
-  static constexpr std::string_view kTextKeywords[] = {"SYSOP ", "ORIGIN ", "ABSENDERNAME ",
-                                                       "ANECHOEMPFAENGER ", "ANNAME "};
-  const std::string head = UpperCased(std::string_view(line).substr(0, 17));
-  const auto starts = [&](std::string_view keyword) { return head.rfind(keyword, 0) == 0; };
-  std::size_t from = std::string::npos;
-  if (starts("MAILERLOG ")) {
-    from = line.find('!');
-  } else if (std::any_of(std::begin(kTextKeywords), std::end(kTextKeywords), starts)) {
-    from = 0;
+// Whether a keyword takes a value, and so which characters a line is
+// compared on: a flag is matched on its letters alone, as is ZELTOLOGFILE
+// (whose value may be left out: a run log without a name), so that any line
+// that begins with them counts; every other keyword is matched with the
+// blank behind it, and a line that holds it alone has lost its value.
+enum class Value { kNone, kOptional, kRequired };
+
+// Which part of a line in a UTF-8 configuration is text, converted to code
+// page 437 before it is upper-cased or cut to its field: the whole line of a
+// name keyword (its keyword and addresses are ASCII), the part of a
+// MAILERLOG line behind its "!". Paths keep their bytes, as the file system
+// has them.
+enum class Utf8Text { kNone, kWholeLine, kBehindBang };
+
+// How a keyword's value goes into the settings; a text when the value is
+// refused, else "".
+using ApplyValue = std::string (*)(Settings& settings, std::string value);
+
+struct Keyword {
+  std::string_view name;  // upper case
+  Value value;
+  bool keepsCase;  // the value as written; else upper case
+  Utf8Text utf8;
+  ApplyValue apply;
+};
+
+// How the values are applied: a directory gets its "/", a name is cut to
+// its field, a list entry is added, a flag is set.
+template <std::string Settings::*kField>
+std::string SetDirectory(Settings& settings, std::string value) {
+  settings.*kField = std::move(value);
+  AddTrailingSlash(settings.*kField);
+  return {};
+}
+
+template <std::string Settings::*kField, std::size_t kCapacity>
+std::string SetName(Settings& settings, std::string value) {
+  settings.*kField = Capped(std::move(value), kCapacity);
+  return {};
+}
+
+template <std::vector<std::string> Settings::*kList>
+std::string AddEntry(Settings& settings, std::string value) {
+  (settings.*kList).push_back(std::move(value));
+  return {};
+}
+
+template <bool Settings::*kFlag>
+std::string SetFlag(Settings& settings, std::string) {
+  settings.*kFlag = true;
+  return {};
+}
+
+std::string SetMailer(Settings& settings, std::string value) {
+  if (DialectOfMailerValue(value, settings.MAILER)) return {};
+  settings.mailerUnknown = true;
+  return "unknown MAILER value '" + value + "'";
+}
+
+std::string SetRunLog(Settings& settings, std::string value) {
+  settings.ZELTOLOGFILE = std::move(value);
+  settings.runLogEnabled = true;
+  return {};
+}
+
+// The keywords, in the order in which a line is compared with them. A new
+// keyword is a row here and its field in Settings.
+constexpr Keyword kKeywords[] = {
+    {"MAILER", Value::kRequired, false, Utf8Text::kNone, SetMailer},
+    {"ZELTOLOGFILE", Value::kOptional, true, Utf8Text::kNone, SetRunLog},
+    {"LINEAUSWERTUNG", Value::kNone, false, Utf8Text::kNone, SetFlag<&Settings::LINEAUSWERTUNG>},
+    {"BINKDSTATISTIK", Value::kNone, false, Utf8Text::kNone, SetFlag<&Settings::BINKDSTATISTIK>},
+    {"INBOUNDDIR", Value::kRequired, true, Utf8Text::kNone, SetDirectory<&Settings::INBOUNDDIR>},
+    {"ORIGIN", Value::kRequired, true, Utf8Text::kWholeLine,
+     SetName<&Settings::ORIGIN, kOriginCapacity>},
+    {"ABSENDERNAME", Value::kRequired, true, Utf8Text::kWholeLine,
+     SetName<&Settings::ABSENDERNAME, kNameCapacity>},
+    {"ANECHOEMPFAENGER", Value::kRequired, true, Utf8Text::kWholeLine,
+     SetName<&Settings::ANECHOEMPFAENGER, kNameCapacity>},
+    {"NETMAILDIR", Value::kRequired, true, Utf8Text::kNone, SetDirectory<&Settings::NETMAILDIR>},
+    {"REPORTDIR", Value::kRequired, true, Utf8Text::kNone, SetDirectory<&Settings::REPORTDIR>},
+    {"SYSOP", Value::kRequired, true, Utf8Text::kWholeLine,
+     SetName<&Settings::SYSOP, kSysopCapacity>},
+    {"MAILERLOG", Value::kRequired, true, Utf8Text::kBehindBang, AddMailerLog},
+    {"ECHOAREA", Value::kRequired, false, Utf8Text::kNone, AddEntry<&Settings::ECHOAREA>},
+    {"ANNAME", Value::kRequired, true, Utf8Text::kWholeLine, AddEntry<&Settings::ANNAME>},
+};
+
+// The keyword that the (upper-case) line begins with, with the blank behind
+// it where the keyword takes a value; none for any other line.
+const Keyword* KeywordOf(std::string_view line) {
+  for (const Keyword& keyword : kKeywords) {
+    const std::size_t n = keyword.name.size();
+    if (line.starts_with(keyword.name) &&
+        (keyword.value != Value::kRequired || (line.size() > n && line[n] == ' '))) {
+      return &keyword;
+    }
   }
+  return nullptr;
+}
+
+void ConvertTextValue(std::string& line, Utf8Text text, bool& replaced) {
+  std::size_t from = std::string::npos;
+  if (text == Utf8Text::kWholeLine) from = 0;
+  if (text == Utf8Text::kBehindBang) from = line.find('!');
   if (from == std::string::npos) return;
   std::string value = line.substr(from);
   if (Utf8ToCp437(value, replaced)) line.replace(from, std::string::npos, value);
+}
+
+// A CR, ^A or other control byte inside a value would go verbatim into the
+// packets and messages and there start control lines (PATH, SEEN-BY) of its
+// own: a keyword line holding one is refused as a whole. (A file with CR-only
+// line ends arrives as one such line.)
+bool HoldsControlBytes(std::string_view line) {
+  return std::any_of(line.begin(), line.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 32 || c == '\x7F'; });
+}
+
+// Why a line that begins with no keyword is passed over: say so, or the
+// sysop never learns that a misspelt keyword left its setting unset.
+std::string PassedOver(const std::string& upper, const std::string& preserved) {
+  for (const Keyword& keyword : kKeywords) {
+    if (keyword.value == Value::kRequired && upper == keyword.name) {
+      return std::string(keyword.name) + " without a value";
+    }
+  }
+  return "unknown keyword '" + preserved.substr(0, preserved.find(' ')) + "'";
 }
 
 // The character set of the configuration: UTF-8 when the whole file is
@@ -99,91 +190,26 @@ std::string ApplyConfigurationLine(Settings& settings, std::string line) {
     if (c == '\t') c = ' ';
   }
   Trim(line);
+  const Keyword* keyword = KeywordOf(UpperCased(line));
   bool replaced = false;
-  if (settings.charset == Charset::kUtf8) ConvertTextValue(line, replaced);
+  if (keyword != nullptr && settings.charset == Charset::kUtf8) {
+    ConvertTextValue(line, keyword->utf8, replaced);
+  }
   const std::string preserved = line;
   UpperCase(line);
   if (line.empty() || line[0] == ';') return {};
-
-  // A CR, ^A or other control byte inside a value would go verbatim into the
-  // packets and messages and there start control lines (PATH, SEEN-BY) of its
-  // own: a keyword line holding one is refused as a whole. (A file with CR-only
-  // line ends arrives as one such line.)
-  static constexpr std::string_view kKeywordLines[] = {
-      "MAILER ", "ZELTOLOGFILE",  "LINEAUSWERTUNG",    "INBOUNDDIR ",
-      "ORIGIN ", "ABSENDERNAME ", "ANECHOEMPFAENGER ", "NETMAILDIR ",
-      "SYSOP ",  "MAILERLOG ",    "ECHOAREA ",         "ANNAME "};
-  const bool keyword =
-      std::any_of(std::begin(kKeywordLines), std::end(kKeywordLines),
-                  [&](std::string_view k) { return line.compare(0, k.size(), k) == 0; });
-  const bool control = std::any_of(line.begin(), line.end(), [](char c) {
-    return static_cast<unsigned char>(c) < 32 || c == '\x7F';
-  });
-  if (keyword && control) return "value with control bytes refused";
-
-  // The value from a 1-based position, from the upper-cased line or from the
+  if (keyword == nullptr) return PassedOver(line, preserved);
+  const std::string name(keyword->name);
+  if (HoldsControlBytes(line)) return name + " value with control bytes refused";
+  // The value behind the keyword, from the upper-cased line or from the
   // case-preserving copy (both have the same positions).
-  auto upperValue = [&](int from) {
-    std::string v = Mid(line, from, 0);
-    TrimLeft(v);
-    return v;
-  };
-  auto preservedValue = [&](int from) {
-    std::string v = Mid(preserved, from, 0);
-    TrimLeft(v);
-    return v;
-  };
-  auto starts = [&](std::string_view keyword) {
-    return line.compare(0, keyword.size(), keyword) == 0;
-  };
-
-  if (starts("MAILER ")) {
-    const std::string value = upperValue(8);
-    if (!SetMailer(settings, value)) {
-      settings.mailerUnknown = true;
-      return "unknown MAILER value '" + value + "'";
-    }
-  } else if (starts("ZELTOLOGFILE")) {
-    settings.ZELTOLOGFILE = preservedValue(13);
-    settings.runLogEnabled = true;
-  } else if (starts("LINEAUSWERTUNG")) {
-    settings.LINEAUSWERTUNG = true;
-  } else if (starts("BINKDSTATISTIK")) {
-    settings.BINKDSTATISTIK = true;
-  } else if (starts("INBOUNDDIR ")) {
-    settings.INBOUNDDIR = preservedValue(12);
-    AddTrailingSlash(settings.INBOUNDDIR);
-  } else if (starts("ORIGIN ")) {
-    settings.ORIGIN = Capped(preservedValue(8), kOriginCapacity);
-  } else if (starts("ABSENDERNAME ")) {
-    settings.ABSENDERNAME = Capped(preservedValue(14), kNameCapacity);
-  } else if (starts("ANECHOEMPFAENGER ")) {
-    settings.ANECHOEMPFAENGER = Capped(preservedValue(18), kNameCapacity);
-  } else if (starts("NETMAILDIR ")) {
-    settings.NETMAILDIR = preservedValue(12);
-    AddTrailingSlash(settings.NETMAILDIR);
-  } else if (starts("REPORTDIR ")) {
-    settings.REPORTDIR = preservedValue(11);
-    AddTrailingSlash(settings.REPORTDIR);
-  } else if (starts("SYSOP ")) {
-    settings.SYSOP = Capped(preservedValue(7), kSysopCapacity);
-  } else if (starts("MAILERLOG ")) {
-    AddMailerLog(settings, upperValue(11), preservedValue(11));
-  } else if (starts("ECHOAREA ")) {
-    settings.ECHOAREA.push_back(upperValue(10));
-  } else if (starts("ANNAME ")) {
-    settings.ANNAME.push_back(preservedValue(8));
-  } else {
-    // A line the reader passes over: say so, or the sysop never learns that
-    // a misspelt keyword left its setting unset.
-    const std::string word = preserved.substr(0, preserved.find(' '));
-    for (std::string_view keyword : kKeywords) {
-      if (line == keyword) return std::string(keyword) + " without a value";
-    }
-    return "unknown keyword '" + word + "'";
+  std::string value = (keyword->keepsCase ? preserved : line).substr(name.size());
+  TrimLeft(value);
+  std::string warning = keyword->apply(settings, std::move(value));
+  if (warning.empty() && replaced) {
+    warning = "a character without a code page 437 form is written as '?'";
   }
-  if (replaced) return "a character without a code page 437 form is written as '?'";
-  return {};
+  return warning;
 }
 
 void ApplyConfigurationDefaults(Settings& settings) {

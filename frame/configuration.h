@@ -6,13 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/dialect.h"
+
 namespace zelto {
 
 struct Console;
-
-// The mailer whose log lines are read (MAILER); CANTA and BINK share a reader.
-enum class Dialect { kNoDialect, kCanta, kBink, kXenia, kBinkd };
-using enum Dialect;
 
 // How the configuration file is written: code page 437 (and any file that is
 // not UTF-8), or UTF-8 with text beyond ASCII, whose text values are
@@ -31,13 +29,10 @@ inline constexpr std::size_t kNameCapacity = 120;
 inline constexpr std::size_t kSysopCapacity = 60;
 inline constexpr std::size_t kLineNameLength = 15;
 
-// The names of the dialects as MAILER writes them, in Dialect order.
-inline constexpr std::string_view kDialectNames[] = {"(keiner)", "CANTA", "BINK", "XENIA", "BINKD"};
-
 struct Settings {
   Charset charset = Charset::kCp437;  // of the configuration file, found before its lines are read
-  Dialect MAILER = kNoDialect;
-  bool mailerUnknown = false;  // a MAILER value that names no dialect: the run fails
+  Dialect MAILER = kNoDialect;        // whose log lines are read
+  bool mailerUnknown = false;         // a MAILER value that names no dialect: the run fails
   std::string ZELTOLOGFILE;
   bool runLogEnabled = false;
   bool LINEAUSWERTUNG = false;
@@ -60,8 +55,8 @@ struct Settings {
 // converted to code page 437 first; paths keep their bytes.
 // Returns why the line was passed over or its value refused (an unknown
 // keyword, a keyword without a value, an unknown MAILER value, a value
-// holding control bytes), or that a character had no code page 437 form,
-// else "".
+// holding control bytes; each names its keyword), or that a character had
+// no code page 437 form, else "".
 std::string ApplyConfigurationLine(Settings& settings, std::string line);
 
 // The defaults that follow the last line: SYSOP as ABSENDERNAME, "All".

@@ -149,8 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Node& node = TheNode();
   const std::string& dir = node.dir;
   const unsigned flags = data[0];
-  static constexpr const char* kMailers[4] = {"CANTA", "BINK", "XENIA", "BINKD"};
-  static constexpr Dialect kMailerDialects[4] = {kCanta, kBink, kXenia, kBinkd};
+  // Each dialect that MAILER can name (the table's first row is none).
+  const DialectRow& mailer = kDialects[1 + (flags & 3) % (kDialectCount - 1)];
   std::string options = "-";
   for (int digit = 0; digit < 4; ++digit) {
     if (flags & (16u << digit)) options += static_cast<char>('1' + digit);
@@ -161,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Write(dir + "/a.log", logs.substr(0, cut));
   if (cut != std::string_view::npos) Write(dir + "/b.log", logs.substr(cut + 8));
 
-  std::string config = std::string("MAILER ") + kMailers[flags & 3] + "\n";
+  std::string config = "MAILER " + std::string(mailer.name) + "\n";
   config += "MAILERLOG " + dir + "/a.log ! Leitung 1\n";
   config += "MAILERLOG " + dir + "/b.log\n";
   if (flags & 4) config += "LINEAUSWERTUNG\n";
@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (reported) ExpectNoProblem(check::CheckReport(report));
   Expect(reported == !run.statistics.NodeStati.rows.empty(),
          "a report exactly when sessions were found");
-  ExpectNoProblem(check::CheckStatistics(run.statistics, (flags & 3) != 2));
+  ExpectNoProblem(check::CheckStatistics(run.statistics, mailer.dialect != kXenia));
   std::vector<std::string> heads;
   // What the readers see: the heads of both logs' lines, upper-cased.
   for (const std::string& head : fuzz::LineHeads(logs.substr(0, cut), ""))
@@ -197,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& head : fuzz::LineHeads(logs.substr(cut + 8), ""))
       heads.push_back(UpperCased(head));
   }
-  ExpectNoProblem(fuzz::ForgedSession(run.statistics, heads, kMailerDialects[flags & 3]));
+  ExpectNoProblem(fuzz::ForgedSession(run.statistics, heads, mailer.dialect));
   const bool nodeTableLeftOut = (flags & 16) != 0;
   const std::set<std::string> nodeRows =
       nodeTableLeftOut ? NodeRowLines(report, run.statistics) : std::set<std::string>();

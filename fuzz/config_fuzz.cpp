@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (ReadLinePiece(file.get(), line)) ApplyConfigurationLine(settings, line);
   ApplyConfigurationDefaults(settings);
 
-  Expect(settings.MAILER >= kNoDialect && settings.MAILER <= kBinkd, "MAILER out of range");
+  Expect(static_cast<std::size_t>(settings.MAILER) < kDialectCount, "MAILER out of range");
   Expect(settings.runLogEnabled || settings.ZELTOLOGFILE.empty(),
          "a run log name without the run log");
   for (const std::string* dir : {&settings.INBOUNDDIR, &settings.NETMAILDIR}) {

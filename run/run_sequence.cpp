@@ -222,7 +222,7 @@ bool CheckRun(Run& run) {
   line("Ausgewerteter Tag",
        Format("%04d-%02d-%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday));
   line("MAILER", s.mailerUnknown ? "unbekannter Wert, ein Lauf scheitert"
-                                 : std::string(kDialectNames[static_cast<std::size_t>(s.MAILER)]));
+                                 : std::string(DialectName(s.MAILER)));
   const std::string runLogProblem = runLogEnabled ? RunLogProblem(s.ZELTOLOGFILE) : "";
   line("ZELTOLOGFILE", !runLogEnabled ? "(kein Lauf-Log)"
                        : runLogProblem.empty()
@@ -246,9 +246,7 @@ bool CheckRun(Run& run) {
       text += Format("%" PRId64 " Bytes, %" PRId64 " Zeilen und %" PRId64 " Sessions des Tages",
                      log.size, log.dayLines, sessions);
       if (log.otherDialect) {
-        const auto name = [](Dialect d) {
-          return std::string(kDialectNames[static_cast<std::size_t>(d)]);
-        };
+        const auto name = [](Dialect d) { return std::string(DialectName(d)); };
         text += ", keine im Format von MAILER " + name(s.MAILER) +
                 (log.foundDialect == kNoDialect ? " (in keinem bekannten Format)"
                                                 : " (sondern " + name(log.foundDialect) + ")");

@@ -117,6 +117,9 @@ TEST(Configuration, LinesPassedOverSayWhy) {
       {"SYSOP", "SYSOP without a value"},
       {"anechoempfaenger  \t", "ANECHOEMPFAENGER without a value"},
       {"MAILER BINKD2", "unknown MAILER value 'BINKD2'"},
+      {"REPORTDIR", "REPORTDIR without a value"},
+      {"inbounddir \t", "INBOUNDDIR without a value"},
+      {"REPORTDIRECTORY /x", "unknown keyword 'REPORTDIRECTORY'"},
       {"MAILER bink", ""},
       {"LINEAUSWERTUNG NEIN", ""},
       {"ZELTOLOGFILE", ""},
@@ -194,6 +197,56 @@ TEST(Configuration, ValuesHoldingControlBytesAreRefused) {
   ASSERT_EQ(s.ECHOAREA.size(), 1u);
   EXPECT_EQ(s.ECHOAREA[0].find_first_of("\r\x01"), std::string::npos) << s.ECHOAREA[0];
   EXPECT_EQ(s.ECHOAREA[0].rfind("GUT", 0), 0u) << s.ECHOAREA[0];
+}
+
+// Every field of the settings in one text, to tell whether a line set any.
+std::string Fields(const Settings& s) {
+  std::string text = std::string(DialectName(s.MAILER)) + (s.mailerUnknown ? "?" : "") + "|" +
+                     s.ZELTOLOGFILE + (s.runLogEnabled ? "+" : "") + (s.LINEAUSWERTUNG ? "L" : "") +
+                     (s.BINKDSTATISTIK ? "B" : "") + "|" + s.INBOUNDDIR + "|" + s.NETMAILDIR + "|" +
+                     s.REPORTDIR + "|" + s.ORIGIN + "|" + s.ABSENDERNAME + "|" +
+                     s.ANECHOEMPFAENGER + "|" + s.SYSOP;
+  for (const MailerLogEntry& entry : s.MAILERLOG) text += "|" + entry.path + "!" + entry.lineName;
+  for (const std::string& entry : s.ECHOAREA) text += "|E" + entry;
+  for (const std::string& entry : s.ANNAME) text += "|A" + entry;
+  return text;
+}
+
+// A keyword line holding a control byte sets nothing, and its warning names
+// the keyword: the directory settings (REPORTDIR among them) and the flags
+// alike.
+TEST(Configuration, RefusedValuesAreNamedByTheirKeyword) {
+  const struct {
+    std::string line, keyword;
+  } cases[] = {
+      {"MAILER BI\x01NK", "MAILER"},
+      {"ZELTOLOGFILE /var/log/z\x1B.log", "ZELTOLOGFILE"},
+      {"LINEAUSWERTUNG\x01", "LINEAUSWERTUNG"},
+      {"BINKDSTATISTIK\rMAILER BINKD", "BINKDSTATISTIK"},
+      {"INBOUNDDIR /fido/in\rbound", "INBOUNDDIR"},
+      {"NETMAILDIR /fido/\x7Fnet", "NETMAILDIR"},
+      {"REPORTDIR /var/lib/zelto\x01", "REPORTDIR"},
+      {"reportdir /var/\rlib", "REPORTDIR"},
+      {"ORIGIN Somewhere\r\x01PATH: 1/1", "ORIGIN"},
+      {"ABSENDERNAME Hans\x02", "ABSENDERNAME"},
+      {"ANECHOEMPFAENGER Alle\x01", "ANECHOEMPFAENGER"},
+      {"SYSOP Hans\x7FMuster", "SYSOP"},
+      {"MAILERLOG /var/log/a.log ! A\x01", "MAILERLOG"},
+      {"ECHOAREA STAT\rSEEN-BY: 5/5 @ 2:1/1", "ECHOAREA"},
+      {"ANNAME 2:1/1 # Hans\x01 @ 2:1/2", "ANNAME"},
+  };
+  const std::string defaults = Fields(Settings{});
+  for (const auto& c : cases) {
+    Settings settings;
+    EXPECT_EQ(ApplyConfigurationLine(settings, c.line),
+              c.keyword + " value with control bytes refused")
+        << c.line;
+    EXPECT_EQ(Fields(settings), defaults) << c.line;
+  }
+  // The same values without the control byte are taken.
+  Settings settings;
+  EXPECT_EQ(ApplyConfigurationLine(settings, "REPORTDIR /var/lib/zelto"), "");
+  EXPECT_EQ(settings.REPORTDIR, "/var/lib/zelto/");
 }
 
 TEST(Configuration, ByteOrderMarkBeforeTheFirstLineIsSkipped) {
