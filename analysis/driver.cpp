@@ -171,7 +171,7 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
       // A FIFO, device or directory is no log: skipped without blocking.
       Print(console,
             "Ich kann die Datei '" + EscapeControlBytes(refused.path) + "' nicht oeffnen !?!\n");
-      WriteRunLog(settings, clock, refused.path, RunLogKind::MailerLogMissing);
+      AppendRunLog(settings, clock, refused.path, RunLogKind::MailerLogMissing);
       Diagnose(console, "cannot read mailer log '" + refused.path + "'", refused.reason);
     }
     for (const SkippedLogFile& skipped : set.skipped) {
@@ -184,7 +184,7 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
     if (set.files.empty()) {
       if (set.refused.empty()) {
         summary().error = ENOENT;  // no file, or a pattern that matches none
-        WriteRunLog(settings, clock, path, RunLogKind::MailerLogMissing);
+        AppendRunLog(settings, clock, path, RunLogKind::MailerLogMissing);
         diagnose(path);
       }
       continue;
@@ -206,7 +206,7 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
       if (!OpenLogStream(file)) {
         summary().error = EIO;
         diagnose(file.path, file.status->error);
-        WriteRunLog(settings, clock, file.path, RunLogKind::FileError);
+        AppendRunLog(settings, clock, file.path, RunLogKind::FileError);
         failed = true;
         break;
       }
@@ -264,7 +264,7 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
       if (std::ferror(file.stream.get())) {
         summary().error = errno != 0 ? errno : EIO;
         diagnose(file.path, file.status->error);
-        WriteRunLog(settings, clock, file.path, RunLogKind::FileError);
+        AppendRunLog(settings, clock, file.path, RunLogKind::FileError);
         failed = true;
         break;
       }

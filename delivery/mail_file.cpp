@@ -7,33 +7,24 @@
 #include <cstring>
 
 #include "frame/console.h"
+#include "frame/failure.h"
 #include "frame/runlog.h"
 #include "frame/text.h"
 
 namespace zelto {
 
-namespace {
-
-std::string Reason(int error) { return std::strerror(error != 0 ? error : EIO); }
-
-}  // namespace
-
-// Temporary names tried per file; stale ones of a crashed run are skipped.
-constexpr int kTempNameTries = 1000;
-
-bool CreatePendingMailFile(const DirectoryWriter& writer, const std::string& directory,
-                           PendingFile& pending) {
-  const WriteAs as(writer);
-  for (int n = 0; n < kTempNameTries; ++n) {
-    const std::string name = TemporaryName(directory, n);
-    if (CreatePendingFile(name, pending)) return true;
-    if (errno != EEXIST) return false;
-  }
-  return false;
+FailureChannels ChannelsOf(const PostingContext& posting) {
+  return {posting.console, posting.settings, posting.clock};
 }
 
-PublishResult PublishMailFile(const DirectoryWriter& writer, PendingFile& pending,
-                              const std::string& name) {
+Status CreatePendingMailFile(const DirectoryWriter& writer, const std::string& directory,
+                             PendingFile& pending) {
+  const WriteAs as(writer);
+  return CreatePendingFileIn(directory, pending);
+}
+
+Status PublishMailFile(const DirectoryWriter& writer, PendingFile& pending,
+                       const std::string& name) {
   const WriteAs as(writer);
   return PublishPendingFile(pending, name, PublishMode::kNoReplace);
 }
@@ -44,10 +35,10 @@ std::optional<DirectoryWriter> MailDirectoryWriter(const PostingContext& posting
   const DirectoryWriter writer = WriterOfDirectory(directory);
   if (writer.usable) return writer;
   const std::string shown = directory.empty() ? "." : directory;
-  Print(posting.console, "\nIch schreibe nicht in das Verzeichnis " + shown + " !?!\n");
-  WriteRunLog(posting.settings, posting.clock, shown, RunLogKind::FileError);
-  Diagnose(posting.console, "cannot create " + std::string(kind) + " in '" + shown + "'",
-           writer.problem + "; refused when run as root");
+  ShowFailure(ChannelsOf(posting), {"\nIch schreibe nicht in das Verzeichnis " + shown + " !?!\n",
+                                    RunLogEntry{RunLogKind::FileError, shown},
+                                    "cannot create " + std::string(kind) + " in '" + shown + "'",
+                                    writer.problem + "; refused when run as root"});
   return std::nullopt;
 }
 
@@ -59,29 +50,31 @@ void ShowMailFileLine(Console& console, std::string_view label, const std::strin
   SetColor(console, 7, 0);
 }
 
-void ReportCannotCreate(const PostingContext& posting, std::string_view kind,
-                        const std::string& name, int error) {
-  Print(posting.console, "\nIch kann die Datei " + name + " nicht oeffnen !?!\n");
-  WriteRunLog(posting.settings, posting.clock, name, RunLogKind::FileError);
-  Diagnose(posting.console, "cannot create " + std::string(kind) + " '" + name + "'",
-           Reason(error));
+void ShowCannotCreate(const PostingContext& posting, std::string_view kind, const std::string& name,
+                      const Status& status) {
+  ShowFailure(ChannelsOf(posting),
+              {"\nIch kann die Datei " + name + " nicht oeffnen !?!\n",
+               RunLogEntry{RunLogKind::FileError, name},
+               "cannot create " + std::string(kind) + " '" + name + "'", status.Reason()});
 }
 
 std::optional<std::uint32_t> NextSerial(const PostingContext& posting, std::string_view kind,
                                         std::time_t now) {
   const std::optional<std::uint32_t> serial = DrawSerial(posting.serials, now);
   if (!serial) {
-    Print(posting.console, "\nIch kann keine MSGID vergeben !?!\n");
-    Diagnose(posting.console, "cannot write " + std::string(kind), "no MSGID serial could be kept");
+    ShowFailure(ChannelsOf(posting),
+                {"\nIch kann keine MSGID vergeben !?!\n", std::nullopt,
+                 "cannot write " + std::string(kind), "no MSGID serial could be kept"});
   }
   return serial;
 }
 
-void ReportWriteFailed(const PostingContext& posting, std::string_view kind,
-                       const std::string& name, int error) {
-  Print(posting.console, "\nIch kann die Datei " + name + " nicht schreiben !?!\n");
-  WriteRunLog(posting.settings, posting.clock, name, RunLogKind::FileError);
-  Diagnose(posting.console, "cannot write " + std::string(kind) + " '" + name + "'", Reason(error));
+void ShowWriteFailed(const PostingContext& posting, std::string_view kind, const std::string& name,
+                     const Status& status) {
+  ShowFailure(ChannelsOf(posting),
+              {"\nIch kann die Datei " + name + " nicht schreiben !?!\n",
+               RunLogEntry{RunLogKind::FileError, name},
+               "cannot write " + std::string(kind) + " '" + name + "'", status.Reason()});
 }
 
 }  // namespace zelto

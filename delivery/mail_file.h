@@ -13,20 +13,22 @@
 #include "frame/clock.h"
 #include "frame/configuration.h"
 #include "frame/console.h"
+#include "frame/failure.h"
 #include "frame/files.h"
 #include "frame/write_as.h"
 
 namespace zelto {
 
 // Creates a new temporary file in directory (a text ending in "/", or empty
-// for the current directory) as writer, named ".zelto-<pid>-<n>.tmp" so that
-// no tosser looks at it. False when no file could be created there.
-bool CreatePendingMailFile(const DirectoryWriter& writer, const std::string& directory,
-                           PendingFile& pending);
+// for the current directory) as writer, under a TemporaryName (hidden, and
+// ending in ".tmp") that no tosser looks at.
+Status CreatePendingMailFile(const DirectoryWriter& writer, const std::string& directory,
+                             PendingFile& pending);
 
-// PublishPendingFile without replacing a file, as writer.
-PublishResult PublishMailFile(const DirectoryWriter& writer, PendingFile& pending,
-                              const std::string& name);
+// PublishPendingFile without replacing a file, as writer: EEXIST when the
+// name is taken.
+Status PublishMailFile(const DirectoryWriter& writer, PendingFile& pending,
+                       const std::string& name);
 
 // What posting the report uses of the run: the settings and clock, the
 // console for its messages, the report text this run wrote (posted as it is
@@ -56,15 +58,17 @@ void ShowMailFileLine(Console& console, std::string_view label, const std::strin
 std::optional<std::uint32_t> NextSerial(const PostingContext& posting, std::string_view kind,
                                         std::time_t now);
 
+// Where posting shows its failures: the run's console and run log.
+FailureChannels ChannelsOf(const PostingContext& posting);
+
 // A mail file (kind: "packet", "netmail message") that cannot be created:
-// shown and logged with its name, and on standard error with the reason
-// (error: errno, 0 for an unknown one).
-void ReportCannotCreate(const PostingContext& posting, std::string_view kind,
-                        const std::string& name, int error);
+// shown and logged with its name, and on standard error with the reason.
+void ShowCannotCreate(const PostingContext& posting, std::string_view kind, const std::string& name,
+                      const Status& status);
 
 // A mail file that could not be written completely: shown and logged, and on
 // standard error with the reason.
-void ReportWriteFailed(const PostingContext& posting, std::string_view kind,
-                       const std::string& name, int error);
+void ShowWriteFailed(const PostingContext& posting, std::string_view kind, const std::string& name,
+                     const Status& status);
 
 }  // namespace zelto

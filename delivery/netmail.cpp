@@ -133,35 +133,33 @@ bool WriteNetmailMessage(const PostingContext& posting, const std::string& ownAd
   ShowMailFileLine(posting.console, "MsgFile  ", name);
 
   PendingFile pending;
-  if (!CreatePendingMailFile(*writer, directory, pending)) {
-    ReportCannotCreate(posting, "netmail message", name, errno);
+  const Status created = CreatePendingMailFile(*writer, directory, pending);
+  if (!created.ok()) {
+    ShowCannotCreate(posting, "netmail message", name, created);
     return false;
   }
-  const bool written = WritePendingFile(
+  const Status written = WritePendingFile(
       pending, NetmailHead(posting.settings, ownAddress, recipientName, subject, recipientAddress,
                            msgId, tm) +
                    ReportBody(posting.report, sectionOptions) + std::string(1, '\0'));
-  if (!written) {
-    ReportWriteFailed(posting, "netmail message", name, errno);
+  if (!written.ok()) {
+    ShowWriteFailed(posting, "netmail message", name, written);
     return false;
   }
   // The message text names no file number, so a number taken meanwhile only
   // moves the finished file on to the next one.
   for (int attempt = 0; attempt < kNumberTries; ++attempt) {
-    switch (PublishMailFile(*writer, pending, name)) {
-      case PublishResult::kPublished:
-        return true;
-      case PublishResult::kFailed:
-        ReportWriteFailed(posting, "netmail message", name, errno);
-        return false;
-      case PublishResult::kNameTaken:
-        number = NumberAfter(directory, number);
-        name = MessageFileName(directory, number);
-        ShowMailFileLine(posting.console, "MsgFile  ", name);
-        break;
+    const Status published = PublishMailFile(*writer, pending, name);
+    if (published.ok()) return true;
+    if (!NameTaken(published)) {
+      ShowWriteFailed(posting, "netmail message", name, published);
+      return false;
     }
+    number = NumberAfter(directory, number);
+    name = MessageFileName(directory, number);
+    ShowMailFileLine(posting.console, "MsgFile  ", name);
   }
-  ReportCannotCreate(posting, "netmail message", name, EEXIST);
+  ShowCannotCreate(posting, "netmail message", name, Failed(EEXIST));
   return false;
 }
 

@@ -67,15 +67,20 @@ bool NameTaken(const std::string& name) {
   return lstat(name.c_str(), &info) == 0;
 }
 
+// How one try at a packet's name ended: a name taken meanwhile asks for a
+// new MSGID and name.
+enum class PacketTry { kWritten, kFailed, kNameTaken };
+
 // One try at the packet under name; shows and logs its own failures.
-PublishResult WritePacketAs(const PostingContext& posting, const DirectoryWriter& writer,
-                            const std::string& name, const std::string& msgId, const std::tm& tm,
-                            const std::string& nodeAddress, const std::string& subject,
-                            const std::string& areaTag, const std::string& sectionOptions) {
+PacketTry WritePacketAs(const PostingContext& posting, const DirectoryWriter& writer,
+                        const std::string& name, const std::string& msgId, const std::tm& tm,
+                        const std::string& nodeAddress, const std::string& subject,
+                        const std::string& areaTag, const std::string& sectionOptions) {
   PendingFile pending;
-  if (!CreatePendingMailFile(writer, posting.settings.INBOUNDDIR, pending)) {
-    ReportCannotCreate(posting, "packet", name, errno);
-    return PublishResult::kFailed;
+  const Status created = CreatePendingMailFile(writer, posting.settings.INBOUNDDIR, pending);
+  if (!created.ok()) {
+    ShowCannotCreate(posting, "packet", name, created);
+    return PacketTry::kFailed;
   }
   ShowMailFileLine(posting.console, "PktFile  ", name);
 
@@ -84,16 +89,17 @@ PublishResult WritePacketAs(const PostingContext& posting, const DirectoryWriter
   message.origin = address;
   message.destination = address;
   message.dateTime = FidoDateText(tm);
-  const bool written = WritePendingFile(
+  Status status = WritePendingFile(
       pending, PacketHeaderBytes(MakePacketHeader(address, tm)) +
                    PackedMessageHeaderBytes(message) +
                    EchomailHead(posting.settings, nodeAddress, subject, areaTag, msgId) +
                    ReportBody(posting.report, sectionOptions) +
                    EchomailTail(posting.settings, nodeAddress, address));
-  const PublishResult result =
-      written ? PublishMailFile(writer, pending, name) : PublishResult::kFailed;
-  if (result == PublishResult::kFailed) ReportWriteFailed(posting, "packet", name, errno);
-  return result;
+  if (status.ok()) status = PublishMailFile(writer, pending, name);
+  if (status.ok()) return PacketTry::kWritten;
+  if (NameTaken(status)) return PacketTry::kNameTaken;
+  ShowWriteFailed(posting, "packet", name, status);
+  return PacketTry::kFailed;
 }
 
 }  // namespace
@@ -114,17 +120,12 @@ bool WriteEchomailPacket(const PostingContext& posting, const std::string& nodeA
     const std::string msgId = SerialText(*serial);
     name = posting.settings.INBOUNDDIR + msgId + ".pkt";
     if (NameTaken(name)) continue;
-    switch (WritePacketAs(posting, *writer, name, msgId, tm, nodeAddress, subject, areaTag,
-                          sectionOptions)) {
-      case PublishResult::kPublished:
-        return true;
-      case PublishResult::kFailed:
-        return false;
-      case PublishResult::kNameTaken:
-        continue;  // appeared meanwhile: a new MSGID
-    }
+    const PacketTry result = WritePacketAs(posting, *writer, name, msgId, tm, nodeAddress, subject,
+                                           areaTag, sectionOptions);
+    // A name that appeared meanwhile takes a new MSGID.
+    if (result != PacketTry::kNameTaken) return result == PacketTry::kWritten;
   }
-  ReportCannotCreate(posting, "packet", name, EEXIST);
+  ShowCannotCreate(posting, "packet", name, Failed(EEXIST));
   return false;
 }
 

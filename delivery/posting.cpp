@@ -54,7 +54,7 @@ bool PostEchomail(const PostingContext& posting, const std::string& entry) {
   const std::string nodeAddress = Trimmed(Mid(parts.rest, at + 1, 0));
   const std::string areaTag = Trimmed(Left(parts.rest, at - 1));
   const std::string subject = Subject(posting.clock);
-  WriteRunLog(posting.settings, posting.clock, areaTag, RunLogKind::StatsPosted);
+  AppendRunLog(posting.settings, posting.clock, areaTag, RunLogKind::StatsPosted);
   return WriteEchomailPacket(posting, nodeAddress, subject, areaTag, parts.sectionOptions);
 }
 
@@ -68,7 +68,7 @@ bool PostNetmail(const PostingContext& posting, const std::string& entry) {
   const std::string recipientAddress = Trimmed(Mid(recipient, at + 1, 0));
   const std::string recipientName = Trimmed(Left(recipient, at - 1));
   const std::string subject = Subject(posting.clock);
-  WriteRunLog(posting.settings, posting.clock, recipientName, RunLogKind::StatsPosted);
+  AppendRunLog(posting.settings, posting.clock, recipientName, RunLogKind::StatsPosted);
   return WriteNetmailMessage(posting, ownAddress, recipientName, subject, recipientAddress,
                              parts.sectionOptions);
 }

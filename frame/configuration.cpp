@@ -224,13 +224,11 @@ bool ReadConfiguration(const std::string& fileName, Settings& settings, Console&
   settings.ABSENDERNAME.clear();
   settings.ANECHOEMPFAENGER.clear();
   const std::string& name = fileName;
-  errno = 0;
-  FilePtr file = OpenFile(name, "r");
+  Status opened;
+  FilePtr file = OpenFile(name, "r", &opened);
   if (!file) {
-    const int error = errno != 0 ? errno : EISDIR;
     Print(console, Format("Ich kann die Datei '%s' nicht oeffnen !?!", name.c_str()));
-    (void)error;
-    Diagnose(console, "cannot read configuration '" + name + "'", LastOpenError());
+    Diagnose(console, "cannot read configuration '" + name + "'", opened.Reason());
     return false;
   }
   settings.charset = CharsetOf(file.get());

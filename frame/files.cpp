@@ -10,34 +10,35 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace zelto {
 
 namespace {
 
-thread_local std::string lastOpenError;
+void Tell(Status* status, Status what) {
+  if (status != nullptr) *status = std::move(what);
+}
 
 // Opens fd-wise without blocking (a FIFO with no writer would block an open
 // for reading, and reading /dev/zero never ends), then keeps the file only
 // when it is a regular one.
-FilePtr AdoptRegular(int fd, const char* mode) {
+FilePtr AdoptRegular(int fd, const char* mode, Status* status) {
   if (fd < 0) {
-    lastOpenError = std::strerror(errno);
+    Tell(status, FailedWithErrno());
     return nullptr;
   }
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    const bool directory = S_ISDIR(info.st_mode);
-    lastOpenError = directory ? std::strerror(EISDIR) : "not a regular file";
+    Tell(status, S_ISDIR(info.st_mode) ? Failed(EISDIR) : Failed(EINVAL, "not a regular file"));
     close(fd);
-    errno = directory ? EISDIR : EINVAL;
     return nullptr;
   }
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   FilePtr file(fdopen(fd, mode));
   if (!file) {
-    lastOpenError = std::strerror(errno);
+    Tell(status, FailedWithErrno());
     close(fd);
   }
   return file;
@@ -45,33 +46,17 @@ FilePtr AdoptRegular(int fd, const char* mode) {
 
 }  // namespace
 
-FilePtr OpenFile(const std::string& path, const char* mode) {
-  if (mode == nullptr || mode[0] == '\0' || std::strchr("rwa", mode[0]) == nullptr) return nullptr;
+FilePtr OpenFile(const std::string& path, const char* mode, Status* status) {
+  if (mode == nullptr || mode[0] == '\0' || std::strchr("rwa", mode[0]) == nullptr) {
+    Tell(status, Failed(EINVAL));
+    return nullptr;
+  }
   const bool update = mode[1] == '+' || (mode[1] == 'b' && mode[2] == '+');
   int flags = update ? O_RDWR : (mode[0] == 'r' ? O_RDONLY : O_WRONLY);
   if (mode[0] == 'w') flags |= O_CREAT | O_TRUNC;
   if (mode[0] == 'a') flags |= O_CREAT | O_APPEND;
-  return AdoptRegular(open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666), mode);
+  return AdoptRegular(open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666), mode, status);
 }
-
-bool IsReadableFile(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
-    lastOpenError = std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    lastOpenError = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-    return false;
-  }
-  if (access(path.c_str(), R_OK) != 0) {
-    lastOpenError = std::strerror(errno);
-    return false;
-  }
-  return true;
-}
-
-const std::string& LastOpenError() { return lastOpenError; }
 
 void OwnLikeDirectory(int fd, const std::string& path) {
   if (geteuid() != 0) return;
@@ -83,7 +68,7 @@ void OwnLikeDirectory(int fd, const std::string& path) {
   if (stat(directory.c_str(), &info) == 0) (void)!fchown(fd, info.st_uid, info.st_gid);
 }
 
-FilePtr OpenForAppendNoFollow(const std::string& path) {
+FilePtr OpenForAppendNoFollow(const std::string& path, Status* status) {
   const int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   int fd = open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
   if (fd >= 0) {
@@ -91,7 +76,7 @@ FilePtr OpenForAppendNoFollow(const std::string& path) {
   } else if (errno == EEXIST) {
     fd = open(path.c_str(), flags);
   }
-  return AdoptRegular(fd, "ab");
+  return AdoptRegular(fd, "ab", status);
 }
 
 bool ReadLinePiece(std::FILE* file, std::string& line, bool* lineEnded) {
@@ -135,77 +120,92 @@ PendingFile::~PendingFile() {
   if (!tempName.empty()) unlink(tempName.c_str());
 }
 
-bool CreatePendingFile(const std::string& tempName, PendingFile& pending) {
+Status CreatePendingFile(const std::string& tempName, PendingFile& pending) {
   const int fd = open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+  if (fd < 0) return FailedWithErrno();
   OwnLikeDirectory(fd, tempName);
   pending.tempName = tempName;
   pending.file.reset(fdopen(fd, "wb"));
   if (!pending.file) {
+    const Status status = FailedWithErrno();
     close(fd);
-    return false;
+    return status;
   }
-  return true;
+  return {};
 }
 
-bool WritePendingFile(PendingFile& pending, std::string_view bytes) {
-  if (!pending.file) return false;
-  return std::fwrite(bytes.data(), 1, bytes.size(), pending.file.get()) == bytes.size();
+// Temporary names tried per file; those of live runs are passed over.
+constexpr int kTempNameTries = 1000;
+
+Status CreatePendingFileIn(const std::string& directory, PendingFile& pending) {
+  Status status;
+  for (int n = 0; n < kTempNameTries; ++n) {
+    status = CreatePendingFile(TemporaryName(directory, n), pending);
+    if (!NameTaken(status)) break;
+  }
+  return status;
+}
+
+Status WritePendingFile(PendingFile& pending, std::string_view bytes) {
+  if (!pending.file) return Failed(EBADF);
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), pending.file.get()) != bytes.size())
+    return FailedWithErrno();
+  return {};
+}
+
+Status SyncPendingFile(PendingFile& pending) {
+  if (!pending.file) return pending.tempName.empty() ? Failed(EBADF) : Status{};
+  std::FILE* f = pending.file.get();
+  errno = 0;
+  Status status;
+  if (std::fflush(f) != 0 || std::ferror(f) || fsync(fileno(f)) != 0) status = FailedWithErrno();
+  if (std::fclose(pending.file.release()) != 0 && status.ok()) status = FailedWithErrno();
+  return status;
 }
 
 namespace {
 
 // link() never replaces its target; for file systems without renameat2's
 // RENAME_NOREPLACE. The temporary name goes once the final one is there.
-PublishResult LinkIntoPlace(const std::string& tempName, const std::string& finalName) {
-  if (link(tempName.c_str(), finalName.c_str()) != 0) {
-    return errno == EEXIST ? PublishResult::kNameTaken : PublishResult::kFailed;
-  }
+Status LinkIntoPlace(const std::string& tempName, const std::string& finalName) {
+  if (link(tempName.c_str(), finalName.c_str()) != 0) return FailedWithErrno();
   unlink(tempName.c_str());
-  return PublishResult::kPublished;
+  return {};
 }
 
-PublishResult RenameWithoutReplacing(const std::string& tempName, const std::string& finalName) {
+Status RenameWithoutReplacing(const std::string& tempName, const std::string& finalName) {
   if (renameat2(AT_FDCWD, tempName.c_str(), AT_FDCWD, finalName.c_str(), RENAME_NOREPLACE) == 0) {
-    return PublishResult::kPublished;
+    return {};
   }
-  if (errno == EEXIST) return PublishResult::kNameTaken;
   if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)
     return LinkIntoPlace(tempName, finalName);
-  return PublishResult::kFailed;
+  return FailedWithErrno();
 }
 
 }  // namespace
 
-PublishResult PublishPendingFile(PendingFile& pending, const std::string& finalName,
-                                 PublishMode mode) {
-  if (pending.tempName.empty()) return PublishResult::kFailed;
-  if (pending.file) {
-    std::FILE* f = pending.file.get();
-    const bool written = std::fflush(f) == 0 && !std::ferror(f) && fsync(fileno(f)) == 0;
-    const bool closed = std::fclose(pending.file.release()) == 0;
-    if (!written || !closed) return PublishResult::kFailed;
-  }
-  PublishResult result;
+Status PublishPendingFile(PendingFile& pending, const std::string& finalName, PublishMode mode) {
+  Status status = SyncPendingFile(pending);
+  if (!status.ok()) return status;
   if (mode == PublishMode::kReplace) {
-    result = std::rename(pending.tempName.c_str(), finalName.c_str()) == 0
-                 ? PublishResult::kPublished
-                 : PublishResult::kFailed;
+    if (std::rename(pending.tempName.c_str(), finalName.c_str()) != 0) status = FailedWithErrno();
   } else {
-    result = RenameWithoutReplacing(pending.tempName, finalName);
+    status = RenameWithoutReplacing(pending.tempName, finalName);
   }
-  if (result == PublishResult::kPublished) pending.tempName.clear();
-  return result;
+  if (status.ok()) pending.tempName.clear();
+  return status;
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view bytes) {
+Status WriteWholeFile(const std::string& path, std::string_view bytes) {
   const std::string::size_type slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   RemoveStaleTemporaries(directory);  // left behind by runs that were killed
-  const std::string temporary = TemporaryName(directory, 0);
   PendingFile pending;
-  return CreatePendingFile(temporary, pending) && WritePendingFile(pending, bytes) &&
-         PublishPendingFile(pending, path, PublishMode::kReplace) == PublishResult::kPublished;
+  Status status = CreatePendingFileIn(directory, pending);
+  if (status.ok()) status = WritePendingFile(pending, bytes);
+  if (status.ok()) status = PublishPendingFile(pending, path, PublishMode::kReplace);
+  return status;
 }
 
 namespace {

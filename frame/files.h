@@ -3,10 +3,13 @@
 // buffer, and the one way a file of ours is written: whole or not at all.
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "frame/status.h"
 
 namespace zelto {
 
@@ -18,20 +21,15 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // Opens path with a standard-library mode ("r", "w", "a", with "+" and "b"
 // modifiers); any other first letter gives none. Other processes keep full
 // read and write access meanwhile (POSIX locks nothing). Only a regular file
-// is opened: a directory, FIFO or device gives none, without blocking.
-FilePtr OpenFile(const std::string& path, const char* mode);
-
-// True when path is a regular file that can be opened for reading.
-bool IsReadableFile(const std::string& path);
-
-// Why the last open of this thread failed: the system's error text, or
-// "not a regular file".
-const std::string& LastOpenError();
+// is opened: a directory, FIFO or device gives none, without blocking. When
+// none is opened, status (if given) tells why.
+FilePtr OpenFile(const std::string& path, const char* mode, Status* status = nullptr);
 
 // Opens path for appending, created when missing, but never through a
 // symbolic link and only when it is a regular file (nothing that another
-// user planted at the path can redirect the writes).
-FilePtr OpenForAppendNoFollow(const std::string& path);
+// user planted at the path can redirect the writes). When none is opened,
+// status (if given) tells why.
+FilePtr OpenForAppendNoFollow(const std::string& path, Status* status = nullptr);
 
 // Run as root, gives the open file fd the owner and group of the directory
 // that holds path, so that the mailer's user can handle it; else nothing.
@@ -53,9 +51,10 @@ inline constexpr int kLinePieceLength = 1023;
 // nothing was read.
 bool ReadWholeLine(std::FILE* file, std::string& line, std::size_t limit, bool& tooLong);
 
-// A file being written under a temporary name in the directory of its final
-// name, so that no reader ever sees it half written. Destroying it before
-// PublishPendingFile succeeded removes it.
+// The one way a file of ours is written whole or not at all: under a
+// temporary name in the directory of its final name, so that no reader ever
+// sees it half written, synced to the disk, then given its final name in one
+// step. Destroying it before PublishPendingFile succeeded removes it.
 struct PendingFile {
   PendingFile() = default;
   PendingFile(const PendingFile&) = delete;
@@ -63,35 +62,43 @@ struct PendingFile {
   ~PendingFile();
 
   std::string tempName;  // "" when there is no file (any more)
-  FilePtr file;          // open for binary writing until published
+  FilePtr file;          // open for binary writing until synced
 };
 
 // Creates tempName exclusively (never an existing file or link) with the
-// usual permissions. False when it cannot, errno telling why (EEXIST when
-// the name is taken).
-bool CreatePendingFile(const std::string& tempName, PendingFile& pending);
+// usual permissions (EEXIST when the name is taken).
+Status CreatePendingFile(const std::string& tempName, PendingFile& pending);
 
-// Writes bytes to the pending file; false on a write error.
-bool WritePendingFile(PendingFile& pending, std::string_view bytes);
+// Creates the pending file under the first free TemporaryName of this
+// process in directory (a text ending in "/", or empty).
+Status CreatePendingFileIn(const std::string& directory, PendingFile& pending);
+
+// Writes bytes to the pending file.
+Status WritePendingFile(PendingFile& pending, std::string_view bytes);
+
+// Flushes the pending file to the disk (fsync) and closes it; done only when
+// every byte written is on the disk.
+Status SyncPendingFile(PendingFile& pending);
 
 enum class PublishMode {
   kReplace,    // an existing file of the final name is replaced in one step
-  kNoReplace,  // an existing file of the final name stays: kNameTaken
+  kNoReplace,  // an existing file of the final name stays: EEXIST
 };
-enum class PublishResult { kPublished, kNameTaken, kFailed };
 
-// Flushes the pending file to the disk (fsync), closes it and gives it
-// finalName. On kFailed the data did not reach the disk or the name could not
-// be given; on kNameTaken the pending file stays for another try. Only
-// kPublished takes the file out of the pending state.
-PublishResult PublishPendingFile(PendingFile& pending, const std::string& finalName,
-                                 PublishMode mode);
+// Syncs the pending file (when that was not done yet) and gives it
+// finalName. Failed with EEXIST when the name is taken (kNoReplace): the
+// pending file stays for another try. Only success takes the file out of the
+// pending state.
+Status PublishPendingFile(PendingFile& pending, const std::string& finalName, PublishMode mode);
+
+// Whether a publishing failed only because the final name was taken.
+inline bool NameTaken(const Status& status) { return status.error == EEXIST; }
 
 // Writes bytes as the file path, replacing it only once every byte is on the
-// disk: under a TemporaryName beside it (stale ones of killed runs are
-// removed first), then renamed into place. False, with no temporary file left and
-// path as it was, when that fails.
-bool WriteWholeFile(const std::string& path, std::string_view bytes);
+// disk: a pending file beside it (stale temporaries of killed runs are
+// removed first), published in place. On failure no temporary file is left
+// and path is as it was.
+Status WriteWholeFile(const std::string& path, std::string_view bytes);
 
 // The n-th temporary name of this process in directory (a text ending in
 // "/", or empty): ".zelto-PID-START-n.tmp", hidden, and stamped with the

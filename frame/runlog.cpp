@@ -50,42 +50,42 @@ constexpr const char* kLink = "a symbolic link, which is not followed";
 
 }  // namespace
 
-std::string WriteRunLog(const Settings& settings, const Clock& clock, std::string_view text,
-                        RunLogKind kind) {
+Status AppendRunLog(const Settings& settings, const Clock& clock, std::string_view text,
+                    RunLogKind kind) {
   const std::time_t now = clock.now();
   if (!settings.runLogEnabled) return {};
-  if (settings.ZELTOLOGFILE.empty()) return kNoName;
+  if (settings.ZELTOLOGFILE.empty()) return Failed(ENOENT, kNoName);
   const std::string line = RunLogLine(text, kind, now);
-  FilePtr file = OpenForAppendNoFollow(settings.ZELTOLOGFILE);
+  Status opened;
+  FilePtr file = OpenForAppendNoFollow(settings.ZELTOLOGFILE, &opened);
   if (!file) {
     // Named as --check names it; the open's own error where the kind of file
     // does not tell.
-    const std::string error = LastOpenError();
-    const std::string problem = RunLogProblem(settings.ZELTOLOGFILE);
-    return problem.empty() ? error : problem;
+    const Status problem = CheckRunLog(settings.ZELTOLOGFILE);
+    return problem.ok() ? opened : problem;
   }
   if (std::fwrite(line.data(), 1, line.size(), file.get()) != line.size() ||
       std::fflush(file.get()) != 0) {
-    return std::strerror(errno);
+    return FailedWithErrno();
   }
   return {};
 }
 
-std::string RunLogProblem(const std::string& path) {
-  if (path.empty()) return kNoName;
+Status CheckRunLog(const std::string& path) {
+  if (path.empty()) return Failed(ENOENT, kNoName);
   struct stat info {};
   if (lstat(path.c_str(), &info) == 0) {
-    if (S_ISLNK(info.st_mode)) return kLink;
-    if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
-    if (!S_ISREG(info.st_mode)) return "not a regular file";
-    return access(path.c_str(), W_OK) == 0 ? std::string() : std::strerror(errno);
+    if (S_ISLNK(info.st_mode)) return Failed(ELOOP, kLink);
+    if (S_ISDIR(info.st_mode)) return Failed(EISDIR);
+    if (!S_ISREG(info.st_mode)) return Failed(EINVAL, "not a regular file");
+    return access(path.c_str(), W_OK) == 0 ? Status{} : FailedWithErrno();
   }
-  if (errno != ENOENT) return std::strerror(errno);
+  if (errno != ENOENT) return FailedWithErrno();
   const std::string::size_type slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "."
                                 : slash == 0               ? "/"
                                                            : path.substr(0, slash);
-  return access(directory.c_str(), W_OK | X_OK) == 0 ? std::string() : std::strerror(errno);
+  return access(directory.c_str(), W_OK | X_OK) == 0 ? Status{} : FailedWithErrno();
 }
 
 }  // namespace zelto

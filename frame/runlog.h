@@ -8,6 +8,7 @@
 
 #include "frame/clock.h"
 #include "frame/configuration.h"
+#include "frame/status.h"
 
 namespace zelto {
 
@@ -18,14 +19,13 @@ enum class RunLogKind { Start, End, FileError, Error, StatsPosted, MailerLogMiss
 std::string RunLogLine(std::string_view text, RunLogKind kind, std::time_t t);
 
 // Appends the line of the given kind to the run log, opening and closing the
-// file for the entry. Returns "" when the line was written or the run log is
-// off, else why it could not be (the system's error text where there is one).
-std::string WriteRunLog(const Settings& settings, const Clock& clock, std::string_view text,
-                        RunLogKind kind);
+// file for the entry. Done when the line was written or the run log is off.
+Status AppendRunLog(const Settings& settings, const Clock& clock, std::string_view text,
+                    RunLogKind kind);
 
-// Why the run log cannot be written at path, found without writing to it: ""
-// when it can (a writable regular file, or a name that can be created in a
-// writable directory).
-std::string RunLogProblem(const std::string& path);
+// Whether the run log can be written at path, found without writing to it:
+// done for a writable regular file, or a name that can be created in a
+// writable directory.
+Status CheckRunLog(const std::string& path);
 
 }  // namespace zelto

@@ -1,8 +1,6 @@
 #include "report/report.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,76 +12,46 @@
 
 namespace zelto {
 
-// A full disk or a crash never leaves a truncated report for the posting to
-// send.
-int WriteTemporaryWhole(const std::string& temporary, const std::string& bytes) {
-  const int fd =
-      open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  OwnLikeDirectory(fd, temporary);
-  FilePtr file(fdopen(fd, "wb"));
-  if (!file) {
-    const int error = errno;
-    close(fd);
-    std::remove(temporary.c_str());
-    return error;
-  }
-  errno = 0;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-  ok = std::fflush(file.get()) == 0 && ok;
-  ok = fsync(fileno(file.get())) == 0 && ok;
-  int error = ok ? 0 : (errno != 0 ? errno : EIO);
-  if (std::fclose(file.release()) != 0 && error == 0) error = errno != 0 ? errno : EIO;
-  if (error != 0) std::remove(temporary.c_str());
-  return error;
-}
-
 namespace {
 
 // Without a current report (a quiet day moved it aside), the new one takes
 // its name before the previous one goes, so that a complete report is there
 // at every instant; a previous report that cannot be removed merely stays.
-ReportOutcome PublishBeforeRemovingPrevious(const std::string& temporary,
-                                            const std::string& reportFileName,
-                                            const std::string& previousReportFileName) {
-  if (std::rename(temporary.c_str(), reportFileName.c_str()) != 0) {
-    const int error = errno;
-    std::remove(temporary.c_str());
-    return {ReportOutcome::kPublish, error};
-  }
-  std::remove(previousReportFileName.c_str());
-  return {};
+ReportPlacement PublishBeforeRemovingPrevious(PendingFile& pending,
+                                              const std::string& reportFileName,
+                                              const std::string& previousReportFileName) {
+  const Status published = PublishPendingFile(pending, reportFileName, PublishMode::kReplace);
+  if (published.ok()) std::remove(previousReportFileName.c_str());
+  return {ReportStep::kPublish, published};
 }
 
 }  // namespace
 
-ReportOutcome PutReportInPlace(const std::string& reportFileName,
-                               const std::string& previousReportFileName,
-                               const std::string& bytes) {
+// A full disk or a crash never leaves a truncated report for the posting to
+// send.
+ReportPlacement PutReportInPlace(const std::string& reportFileName,
+                                 const std::string& previousReportFileName,
+                                 const std::string& bytes) {
   // A name of this run's own beside the report: a user file never has it,
   // and the left-overs of killed runs go first.
   const std::string::size_type slash = reportFileName.rfind('/');
   const std::string directory =
       slash == std::string::npos ? "" : reportFileName.substr(0, slash + 1);
   RemoveStaleTemporaries(directory);
-  const std::string temporary = TemporaryName(directory, 0);
-  if (const int error = WriteTemporaryWhole(temporary, bytes))
-    return {ReportOutcome::kWrite, error};
+  PendingFile pending;
+  Status status = CreatePendingFileIn(directory, pending);
+  if (status.ok()) status = WritePendingFile(pending, bytes);
+  if (status.ok()) status = SyncPendingFile(pending);
+  if (!status.ok()) return {ReportStep::kWrite, status};
   struct stat info {};
   if (stat(reportFileName.c_str(), &info) != 0)
-    return PublishBeforeRemovingPrevious(temporary, reportFileName, previousReportFileName);
-  if (const int error = RotateReportFiles(reportFileName, previousReportFileName)) {
-    std::remove(temporary.c_str());
-    return {ReportOutcome::kRotate, error};
-  }
-  if (std::rename(temporary.c_str(), reportFileName.c_str()) != 0) {
-    const int error = errno;
-    // Put the report back where it was; the temporary file goes.
-    std::rename(previousReportFileName.c_str(), reportFileName.c_str());
-    std::remove(temporary.c_str());
-    return {ReportOutcome::kPublish, error};
-  }
-  return {};
+    return PublishBeforeRemovingPrevious(pending, reportFileName, previousReportFileName);
+  status = RotateReportFiles(reportFileName, previousReportFileName);
+  if (!status.ok()) return {ReportStep::kRotate, status};
+  status = PublishPendingFile(pending, reportFileName, PublishMode::kReplace);
+  // Put the report back where it was; the pending file goes.
+  if (!status.ok()) std::rename(previousReportFileName.c_str(), reportFileName.c_str());
+  return {ReportStep::kPublish, status};
 }
 
 void SortNodeRows(StatTable& nodeStati) {
@@ -99,19 +67,21 @@ void SortNodeRows(StatTable& nodeStati) {
   }
 }
 
-int RotateReportFiles(const std::string& reportFileName,
-                      const std::string& previousReportFileName) {
+Status RotateReportFiles(const std::string& reportFileName,
+                         const std::string& previousReportFileName) {
   // rename() replaces the previous report in one step, so it is not removed
   // first: a failure leaves both files as they were.
   struct stat info {};
   if (stat(reportFileName.c_str(), &info) == 0) {
-    return std::rename(reportFileName.c_str(), previousReportFileName.c_str()) == 0 ? 0 : errno;
+    if (std::rename(reportFileName.c_str(), previousReportFileName.c_str()) != 0)
+      return FailedWithErrno();
+    return {};
   }
   if (stat(previousReportFileName.c_str(), &info) == 0 &&
       std::remove(previousReportFileName.c_str()) != 0) {
-    return errno;
+    return FailedWithErrno();
   }
-  return 0;
+  return {};
 }
 
 std::vector<std::string> ReportLines(const Settings& settings, const Statistics& statistics,

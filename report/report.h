@@ -10,6 +10,7 @@
 
 #include "analysis/statistics.h"
 #include "frame/configuration.h"
+#include "frame/status.h"
 
 namespace zelto {
 
@@ -17,9 +18,10 @@ namespace zelto {
 void SortNodeRows(StatTable& nodeStati);
 
 // Renames the report file to the previous report file (replacing it), or,
-// when there is no report file, removes the previous one. Returns 0, or the
-// errno of the step that failed; a failed rename changes nothing.
-int RotateReportFiles(const std::string& reportFileName, const std::string& previousReportFileName);
+// when there is no report file, removes the previous one; a failed rename
+// changes nothing.
+Status RotateReportFiles(const std::string& reportFileName,
+                         const std::string& previousReportFileName);
 
 // The German text lines of the report for the statistics (node rows already
 // sorted), with the period line under the title and the closing line before
@@ -30,21 +32,22 @@ std::vector<std::string> ReportLines(const Settings& settings, const Statistics&
 // The lines joined by CR LF, with no line end after the last.
 std::string JoinReportLines(const std::vector<std::string>& lines);
 
-// Writes bytes to the file temporary, flushed to the disk; 0, or the errno of
-// the failure (no file left then).
-int WriteTemporaryWhole(const std::string& temporary, const std::string& bytes);
+// The steps of putting a new report in place.
+enum class ReportStep { kWrite, kRotate, kPublish };
 
-// Where putting a new report in place stopped, and why (errno).
-struct ReportOutcome {
-  enum Step { kDone, kWrite, kRotate, kPublish } step = kDone;
-  int error = 0;
+// Where putting a new report in place stopped (step), and why (status);
+// status is done when every step was.
+struct ReportPlacement {
+  ReportStep step = ReportStep::kPublish;
+  Status status;
 };
 
-// Writes the new report under a temporary name beside the report, complete
-// on the disk, then moves the report aside as the previous one and puts the
-// new one in its place. A failure at any step leaves the report and the
-// previous report as they were, and no temporary file.
-ReportOutcome PutReportInPlace(const std::string& reportFileName,
-                               const std::string& previousReportFileName, const std::string& bytes);
+// Writes the new report as a pending file beside the report, complete on the
+// disk, then moves the report aside as the previous one and puts the new one
+// in its place. A failure at any step leaves the report and the previous
+// report as they were, and no temporary file.
+ReportPlacement PutReportInPlace(const std::string& reportFileName,
+                                 const std::string& previousReportFileName,
+                                 const std::string& bytes);
 
 }  // namespace zelto

@@ -13,6 +13,7 @@
 #include "frame/configuration.h"
 #include "frame/console.h"
 #include "frame/date_lines.h"
+#include "frame/failure.h"
 #include "frame/runlog.h"
 #include "frame/version.h"
 
@@ -58,8 +59,8 @@ void ShowTitle(Run& run);
 // The stages of a run, each on the run record; each hands its stage what it
 // uses of the run.
 
-// Appends a run log entry at the run's clock (see frame/runlog.h).
-void WriteRunLog(const Run& run, std::string_view text, RunLogKind kind);
+// Where the run shows its failures: its console and its run log.
+FailureChannels ChannelsOf(Run& run);
 
 // Reads the configuration file, places the report files and writes the run
 // log's start entry; ends the run (FatalError) when the file cannot be opened.

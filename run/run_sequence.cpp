@@ -65,11 +65,11 @@ struct ReportLock {
 };
 
 void ReportDirectoryUnusable(Run& run, const std::string& directory, int error) {
-  Print(run.console,
-        Format("\nIch kann im Reportverzeichnis '%s' nichts anlegen !?!\n", directory.c_str()));
-  Diagnose(run.console, "cannot write into report directory '" + directory + "'",
-           std::strerror(error));
-  WriteRunLog(run, directory, RunLogKind::FileError);
+  ShowFailure(
+      ChannelsOf(run),
+      {Format("\nIch kann im Reportverzeichnis '%s' nichts anlegen !?!\n", directory.c_str()),
+       RunLogEntry{RunLogKind::FileError, directory},
+       "cannot write into report directory '" + directory + "'", std::strerror(error)});
   FatalError(run);
 }
 
@@ -114,9 +114,9 @@ bool LockReport(Run& run, ReportLock& lock) {
     }
     if (reason.empty()) return true;
   }
-  Print(run.console, Format("\nIch kann die Sperrdatei '%s' nicht sperren !?!\n", name.c_str()));
-  Diagnose(run.console, name, reason);
-  WriteRunLog(run, name, RunLogKind::FileError);
+  ShowFailure(ChannelsOf(run),
+              {Format("\nIch kann die Sperrdatei '%s' nicht sperren !?!\n", name.c_str()),
+               RunLogEntry{RunLogKind::FileError, name}, name, reason});
   FatalError(run);
   return false;
 }
@@ -223,7 +223,7 @@ bool CheckRun(Run& run) {
        Format("%04d-%02d-%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday));
   line("MAILER", s.mailerUnknown ? "unbekannter Wert, ein Lauf scheitert"
                                  : std::string(DialectName(s.MAILER)));
-  const std::string runLogProblem = runLogEnabled ? RunLogProblem(s.ZELTOLOGFILE) : "";
+  const std::string runLogProblem = runLogEnabled ? CheckRunLog(s.ZELTOLOGFILE).Reason() : "";
   line("ZELTOLOGFILE", !runLogEnabled ? "(kein Lauf-Log)"
                        : runLogProblem.empty()
                            ? s.ZELTOLOGFILE + " beschreibbar"
@@ -319,7 +319,7 @@ int FinishRun(Run& run) {
   Print(run.console, "\n\n                            Thank's for using zelto/2\n\n");
   SetColor(run.console, 7, 0);
   std::fflush(run.console.out);
-  WriteRunLog(run, "", RunLogKind::End);
+  (void)AppendRunLog(run.settings, run.clock, "", RunLogKind::End);
   return run.exitCode;
 }
 
@@ -359,9 +359,9 @@ int RunProgram(Run& run, const std::vector<std::string>& arguments) {
     if (!run.finished) WriteReport(run);
     if (!run.finished) PostReport(run);
   } catch (const std::bad_alloc&) {
-    Print(run.console, "\n\nSpeicherfehler !");
-    WriteRunLog(run, "Speicherfehler", RunLogKind::Error);
-    Diagnose(run.console, "out of memory");
+    ShowFailure(ChannelsOf(run),
+                {"\n\nSpeicherfehler !", RunLogEntry{RunLogKind::Error, "Speicherfehler"},
+                 "out of memory", ""});
     FatalError(run);
   }
   return FinishRun(run);

@@ -60,7 +60,11 @@ bool ReadSerialState(const std::string& name, std::uint32_t& last, std::string& 
 // Writes serial as the state file name in one step and syncs it and its
 // directory; errno tells why when that fails.
 bool WriteSerialState(const std::string& name, std::uint32_t serial) {
-  if (!WriteWholeFile(name, SerialText(serial) + "\n")) return false;
+  const Status written = WriteWholeFile(name, SerialText(serial) + "\n");
+  if (!written.ok()) {
+    errno = written.error;
+    return false;
+  }
   const std::string directory = std::filesystem::path(name).parent_path().string();
   const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;

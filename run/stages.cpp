@@ -6,6 +6,7 @@
 #include "delivery/posting.h"
 #include "frame/console.h"
 #include "frame/date_lines.h"
+#include "frame/failure.h"
 #include "frame/files.h"
 #include "frame/runlog.h"
 #include "frame/text.h"
@@ -15,9 +16,7 @@
 
 namespace zelto {
 
-void WriteRunLog(const Run& run, std::string_view text, RunLogKind kind) {
-  WriteRunLog(run.settings, run.clock, text, kind);
-}
+FailureChannels ChannelsOf(Run& run) { return {run.console, run.settings, run.clock}; }
 
 void ReadConfiguration(Run& run) {
   if (!ReadConfiguration(run.configFileName, run.settings, run.console)) {
@@ -28,9 +27,10 @@ void ReadConfiguration(Run& run) {
   if (run.settings.mailerUnknown) FatalError(run);
   PlaceReportFiles(run);
   // Said once, at the first entry: the later ones fail the same way.
-  const std::string problem = WriteRunLog(run.settings, run.clock, "", RunLogKind::Start);
-  if (!problem.empty()) {
-    Diagnose(run.console, "cannot write run log '" + run.settings.ZELTOLOGFILE + "'", problem);
+  const Status logged = AppendRunLog(run.settings, run.clock, "", RunLogKind::Start);
+  if (!logged.ok()) {
+    Diagnose(run.console, "cannot write run log '" + run.settings.ZELTOLOGFILE + "'",
+             logged.Reason());
   }
 }
 
@@ -97,24 +97,31 @@ void DiagnoseQuietDay(Run& run) {
                                day.tm_mon + 1, day.tm_mday, logs.c_str()));
 }
 
+// A report that cannot be written: shown, logged with its name and named on
+// standard error with the reason.
+Failure ReportNotWritten(const Run& run, const std::string& reason) {
+  return {Format("Ich kann die Datei '%s' nicht schreiben !?!\n", run.reportFileName.c_str()),
+          RunLogEntry{RunLogKind::FileError, run.reportFileName},
+          "cannot write report '" + run.reportFileName + "'", reason};
+}
+
 // Run as root, a report directory whose way others may change is not
 // written to: an error on a day with sessions, a warning on a quiet day.
 void RefuseReportDirectory(Run& run, const DirectoryWriter& writer, bool sessions) {
-  if (sessions) {
-    Print(run.console,
-          Format("Ich kann die Datei '%s' nicht schreiben !?!\n", run.reportFileName.c_str()));
-    WriteRunLog(run, run.reportFileName, RunLogKind::FileError);
-    run.exitCode = 1;
+  Failure failure = ReportNotWritten(run, writer.problem + "; refused when run as root");
+  if (!sessions) {
+    failure.console.clear();
+    failure.entry.reset();
   }
-  Diagnose(run.console, "cannot write report '" + run.reportFileName + "'",
-           writer.problem + "; refused when run as root");
+  ShowFailure(ChannelsOf(run), failure);
+  if (sessions) run.exitCode = 1;
 }
 
-void DiagnoseRotation(Run& run, int error) {
+void DiagnoseRotation(Run& run, const Status& status) {
   Diagnose(
       run.console,
       "cannot rename report '" + run.reportFileName + "' to '" + run.previousReportFileName + "'",
-      std::strerror(error));
+      status.Reason());
 }
 
 }  // namespace
@@ -129,9 +136,8 @@ void WriteReport(Run& run) {
   if (run.statistics.NodeStati.rows.empty()) {
     // A quiet day still moves the last report aside; it is never posted again.
     const WriteAs as(writer);
-    if (const int error = RotateReportFiles(run.reportFileName, run.previousReportFileName)) {
-      DiagnoseRotation(run, error);
-    }
+    const Status rotated = RotateReportFiles(run.reportFileName, run.previousReportFileName);
+    if (!rotated.ok()) DiagnoseRotation(run, rotated);
     DiagnoseQuietDay(run);
     Print(run.console, "\n");
     return;
@@ -141,31 +147,26 @@ void WriteReport(Run& run) {
       ReportLines(run.settings, run.statistics, AnalysedDayText(run, DateLineKind::Period),
                   DateLineToday(run.clock, DateLineKind::Closing));
   run.reportText = JoinReportLines(lines);
-  const ReportOutcome outcome = [&run, &writer] {
+  const ReportPlacement placed = [&run, &writer] {
     const WriteAs as(writer);
     return PutReportInPlace(run.reportFileName, run.previousReportFileName, run.reportText);
   }();
-  switch (outcome.step) {
-    case ReportOutcome::kDone:
-      run.reportWritten = true;
-      break;
-    case ReportOutcome::kWrite:
-      Print(run.console,
-            Format("Ich kann die Datei '%s' nicht schreiben !?!\n", run.reportFileName.c_str()));
-      WriteRunLog(run, run.reportFileName, RunLogKind::FileError);
-      Diagnose(run.console, "cannot write report '" + run.reportFileName + "'",
-               std::strerror(outcome.error));
-      run.exitCode = 1;
-      break;
-    case ReportOutcome::kRotate:
-      DiagnoseRotation(run, outcome.error);
-      run.exitCode = 1;
-      break;
-    case ReportOutcome::kPublish:
-      Diagnose(run.console, "cannot put the new report in place as '" + run.reportFileName + "'",
-               std::strerror(outcome.error));
-      run.exitCode = 1;
-      break;
+  if (placed.status.ok()) {
+    run.reportWritten = true;
+  } else {
+    switch (placed.step) {
+      case ReportStep::kWrite:
+        ShowFailure(ChannelsOf(run), ReportNotWritten(run, placed.status.Reason()));
+        break;
+      case ReportStep::kRotate:
+        DiagnoseRotation(run, placed.status);
+        break;
+      case ReportStep::kPublish:
+        Diagnose(run.console, "cannot put the new report in place as '" + run.reportFileName + "'",
+                 placed.status.Reason());
+        break;
+    }
+    run.exitCode = 1;
   }
   Print(run.console, "\n");
 }

@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,10 +31,10 @@ TEST(Files, OnlyRegularFilesAreOpenedAndNothingBlocks) {
   const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
   ASSERT_GE(writer, 0);
   for (const std::string& path : {fifo, std::string("/dev/zero"), dir.path()}) {
-    EXPECT_FALSE(IsReadableFile(path)) << path;
-    EXPECT_EQ(OpenFile(path, "r"), nullptr) << path;  // would block or never end
+    Status status;
+    EXPECT_EQ(OpenFile(path, "r", &status), nullptr) << path;  // would block or never end
+    EXPECT_EQ(status.Reason(), path == dir.path() ? "Is a directory" : "not a regular file");
   }
-  EXPECT_TRUE(IsReadableFile(dir.File("plain")));
   EXPECT_NE(OpenFile(dir.File("plain"), "r"), nullptr);
   close(writer);
 }
@@ -52,6 +54,33 @@ TEST(Files, TemporariesOfDeadRunsGoThoseOfLiveRunsAndUserFilesStay) {
   EXPECT_TRUE(std::filesystem::exists(own));
   for (const auto& name : dead) EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
   for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(dir.File(name))) << name;
+}
+
+// The atomic writer: a write that fails on a full disk leaves the old file
+// and no temporary one; a taken name is data, and the pending file stays for
+// the next name.
+TEST(Files, AWholeFileIsWrittenCompleteOrNotAtAll) {
+  test::TempDir dir;
+  const std::string path = dir.File("state");
+  test::WriteFile(path, "old\n");
+  test::WithFileSizeLimit(4096, [&] {
+    const Status status = WriteWholeFile(path, std::string(10000, 'x'));
+    EXPECT_EQ(status.error, EFBIG) << status.Reason();
+  });
+  EXPECT_EQ(test::ReadFile(path), "old\n");
+  EXPECT_EQ(test::DirectoryNames(dir.path()), std::set<std::string>{"state"});
+  EXPECT_TRUE(WriteWholeFile(path, "new\n").ok());
+  EXPECT_EQ(test::ReadFile(path), "new\n");
+
+  PendingFile pending;
+  ASSERT_TRUE(CreatePendingFileIn(dir.path() + "/", pending).ok());
+  ASSERT_TRUE(WritePendingFile(pending, "mail").ok());
+  const Status taken = PublishPendingFile(pending, path, PublishMode::kNoReplace);
+  EXPECT_TRUE(NameTaken(taken)) << taken.Reason();
+  EXPECT_EQ(test::ReadFile(path), "new\n");
+  EXPECT_TRUE(PublishPendingFile(pending, dir.File("2.msg"), PublishMode::kNoReplace).ok());
+  EXPECT_EQ(test::ReadFile(dir.File("2.msg")), "mail");
+  EXPECT_EQ(test::DirectoryNames(dir.path()), (std::set<std::string>{"2.msg", "state"}));
 }
 
 TEST(Files, StartTimeIsField22OfProcStat) {

@@ -58,16 +58,16 @@ TEST_F(RunLogTest, AppendsPerEntryAndIsSilentWhenOffOrUnwritable) {
   test::TestRun t(test::LocalInstant(2026, 12, 13, 23, 59, 59));
   const std::string log = dir.File("zelto.log");
   t.run.settings.ZELTOLOGFILE = log;
-  WriteRunLog(t.run, "", RunLogKind::Start);  // off: nothing
+  EXPECT_TRUE(AppendRunLog(t.run.settings, t.run.clock, "", RunLogKind::Start).ok());  // off
   EXPECT_FALSE(test::Exists(log));
   t.run.settings.runLogEnabled = true;
-  WriteRunLog(t.run, "", RunLogKind::Start);
-  WriteRunLog(t.run, "", RunLogKind::End);
+  EXPECT_TRUE(AppendRunLog(t.run.settings, t.run.clock, "", RunLogKind::Start).ok());
+  EXPECT_TRUE(AppendRunLog(t.run.settings, t.run.clock, "", RunLogKind::End).ok());
   EXPECT_EQ(test::ReadFile(log),
             "+ 13.12.26 23:59:59 So - Start Zelto/2 V0.03i\r\n"
             "+ 13.12.26 23:59:59 So - Ende  Zelto/2 V0.03i\r\n\r\n");
-  EXPECT_EQ(RunLogProblem(log), "");
-  EXPECT_EQ(RunLogProblem(dir.File("new.log")), "");
+  EXPECT_TRUE(CheckRunLog(log).ok());
+  EXPECT_TRUE(CheckRunLog(dir.File("new.log")).ok());
   EXPECT_FALSE(test::Exists(dir.File("new.log")));
   EXPECT_EQ(t.ConsoleText(), "");
 }
@@ -89,8 +89,9 @@ TEST_F(RunLogTest, AnUnwritableRunLogSaysWhy) {
   t.run.settings.runLogEnabled = true;
   for (const auto& [path, reason] : cases) {
     t.run.settings.ZELTOLOGFILE = path;
-    EXPECT_EQ(WriteRunLog(t.run.settings, t.run.clock, "", RunLogKind::Start), reason) << path;
-    EXPECT_EQ(RunLogProblem(path), reason) << path;
+    EXPECT_EQ(AppendRunLog(t.run.settings, t.run.clock, "", RunLogKind::Start).Reason(), reason)
+        << path;
+    EXPECT_EQ(CheckRunLog(path).Reason(), reason) << path;
   }
   EXPECT_FALSE(test::Exists(dir.File("target")));
 }
@@ -135,7 +136,7 @@ TEST_F(RunLogTest, FollowsNoLinkAndWritesNoFifo) {
   t.run.settings.runLogEnabled = true;
   for (const char* name : {"link.log", "dangling.log", "fifo.log"}) {
     t.run.settings.ZELTOLOGFILE = dir.File(name);
-    WriteRunLog(t.run.settings, t.run.clock, "x", RunLogKind::Error);
+    AppendRunLog(t.run.settings, t.run.clock, "x", RunLogKind::Error);
   }
   EXPECT_EQ(test::ReadFile(dir.File("target")), "untouched");
   EXPECT_FALSE(std::filesystem::exists(dir.File("absent")));
@@ -143,8 +144,8 @@ TEST_F(RunLogTest, FollowsNoLinkAndWritesNoFifo) {
   EXPECT_EQ(read(reader, &byte, 1), -1) << "the run log was written into a FIFO";
   close(reader);
   t.run.settings.ZELTOLOGFILE = dir.File("run.log");
-  WriteRunLog(t.run.settings, t.run.clock, "x", RunLogKind::Error);
-  WriteRunLog(t.run.settings, t.run.clock, "y", RunLogKind::Error);
+  AppendRunLog(t.run.settings, t.run.clock, "x", RunLogKind::Error);
+  AppendRunLog(t.run.settings, t.run.clock, "y", RunLogKind::Error);
   EXPECT_EQ(test::ReadFile(dir.File("run.log")).size(),
             2 * RunLogLine("x", RunLogKind::Error, 0).size());
 }
