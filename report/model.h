@@ -21,11 +21,12 @@ namespace zelto {
 // them. A node or line row counts `sessions` up to 2, standing for "two or
 // more". An in/out row counts each way: 1 or 2 ("two or more") incoming or
 // outgoing, 1 and 1 for one call each way, 2 and 1 for calls both ways and
-// three or more in all; its `sessions` is their sum.
+// three or more in all; its `sessions` is their sum. A byte each will do, and
+// keeps the model small for a busy hub's 100,000 node rows.
 struct HalfHour {
-  int sessions = 0;
-  int incoming = 0;
-  int outgoing = 0;
+  std::uint8_t sessions = 0;
+  std::uint8_t incoming = 0;
+  std::uint8_t outgoing = 0;
   bool operator==(const HalfHour&) const = default;
 };
 
