@@ -1,7 +1,6 @@
 #include "analysis/statistics.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <functional>
 
 #include "frame/text.h"
@@ -17,11 +16,6 @@ int GridColumn(TimeCode code) {
     if (10000 + 100 * (minutes / 60) + minutes % 60 <= code) ++position;
   }
   return position;
-}
-
-std::string RowText(const StatRow& row) {
-  return row.name + row.grid +
-         Format("%3" PRId64 "%9" PRId64 "%9" PRId64, row.sessions, row.received, row.sent);
 }
 
 std::string NodeName(std::string_view name) {

@@ -39,10 +39,10 @@ using TimeCode = int;
 // to 0:14, 17 covers 0:15 to 0:44, ..., 63 covers 23:15 to the end of the day.
 int GridColumn(TimeCode code);
 
-// A statistics row. Its text form (RowText) has fixed columns: name 1-15,
-// grid 16-63, closing bar 64, sessions 65-67, bytes received 68-76, bytes
-// sent 77-85. The numbers are kept as numbers so that nothing wraps; a number
-// too wide for its column widens the text, as printf would.
+// A statistics row: its name in positions 1-15 (wider for a long node name),
+// the grid of 48 half-hour cells in positions 16-63 and the closing bar at 64,
+// then the session count and the bytes each way. The numbers are kept as
+// numbers so that nothing wraps.
 struct StatRow {
   std::string name;  // 15 characters, up to 23 for a long node name
   std::string grid;  // row positions 16-64: 48 cells and the closing bar
@@ -50,9 +50,6 @@ struct StatRow {
   std::int64_t received = 0;
   std::int64_t sent = 0;
 };
-
-// The row's 85-character text: "%s%3i%9i%9i" behind positions 1-64.
-std::string RowText(const StatRow& row);
 
 // The character at a 1-based row position 16-64.
 inline char& GridCell(StatRow& row, int position) {

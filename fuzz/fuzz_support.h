@@ -188,7 +188,11 @@ inline void ExpectSameStatistics(const Statistics& a, const Statistics& b, const
   const auto same = [](const StatTable& x, const StatTable& y) {
     if (x.rows.size() != y.rows.size()) return false;
     for (std::size_t i = 0; i < x.rows.size(); ++i) {
-      if (RowText(x.rows[i]) != RowText(y.rows[i])) return false;
+      const StatRow& r = x.rows[i];
+      const StatRow& q = y.rows[i];
+      if (r.name != q.name || r.grid != q.grid || r.sessions != q.sessions ||
+          r.received != q.received || r.sent != q.sent)
+        return false;
     }
     return true;
   };

@@ -12,6 +12,7 @@
 #include "frame/text.h"
 #include "report/figures.h"
 #include "report/report.h"
+#include "statistics_rows.h"
 #include "test_support.h"
 
 namespace zelto {
@@ -55,7 +56,7 @@ struct Fixture {
 
 std::vector<std::string> RowTexts(const StatTable& table) {
   std::vector<std::string> texts;
-  for (const StatRow& row : table.rows) texts.push_back(RowText(row));
+  for (const StatRow& row : table.rows) texts.push_back(test::RowText(row));
   return texts;
 }
 

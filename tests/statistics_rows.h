@@ -4,14 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "analysis/statistics.h"
+#include "frame/text.h"
 
 namespace zelto::test {
+
+// A booked row as one text, to compare with an expected row spelled out:
+// name, grid and closing bar, then "%3i%9i%9i" of sessions and bytes.
+inline std::string RowText(const StatRow& row) {
+  return row.name + row.grid +
+         Format("%3" PRId64 "%9" PRId64 "%9" PRId64, row.sessions, row.received, row.sent);
+}
 
 // 48 unmarked cells and the closing bar: every even hour begins with a bar,
 // the other three cells of the two hours are blank; then the given marks.

@@ -17,6 +17,7 @@ using enum Direction;
 
 using test::Grid;
 using test::Rows;
+using test::RowText;
 
 constexpr char kOne = '\xDE';
 constexpr char kMany = '\xDB';
