@@ -70,8 +70,8 @@ LogState CarriedState(const LogState& state, std::size_t entry) {
   LogState carried;
   carried.statistics.session = state.statistics.session;
   carried.statistics.logs.resize(entry + 1);
-  carried.statistics.LineStati.rows.resize(entry + 1, EmptyRow(""));
-  carried.statistics.InOutStati.rows.resize(entry + 1, EmptyRow(""));
+  carried.statistics.lineTable.rows.resize(entry + 1, EmptyRow(""));
+  carried.statistics.directionTable.rows.resize(entry + 1, EmptyRow(""));
   carried.binkd.open = state.binkd.open;
   carried.binkd.peers = state.binkd.peers;
   carried.binkd.countNodes = state.binkd.countNodes;

@@ -40,11 +40,12 @@ StatRow EmptyRow(std::string_view name15) {
   return row;
 }
 
-void NewLineRows(Statistics& statistics, int entryIndex, const std::string& lineName) {
+void NewLineRows(Statistics& statistics, int entryIndex,
+                 const std::optional<std::string>& lineName) {
   const std::string name =
-      lineName == "X" ? Format("Line-Nr %4i   ", entryIndex + 1) : NodeName(lineName);
-  statistics.LineStati.rows.push_back(EmptyRow(name));
-  statistics.InOutStati.rows.push_back(EmptyRow(name));
+      lineName ? NodeName(*lineName) : Format("Line-Nr %4i   ", entryIndex + 1);
+  statistics.lineTable.rows.push_back(EmptyRow(name));
+  statistics.directionTable.rows.push_back(EmptyRow(name));
 }
 
 void AddSessionToRow(StatRow& row, std::int64_t received, std::int64_t sent) {
@@ -139,7 +140,7 @@ void NameIndex::clear() {
 // none; once the table holds kNodeRowLimit rows, a further node shares the
 // row of the other nodes.
 static std::size_t NodeRowOf(Statistics& statistics, std::string name) {
-  StatTable& table = statistics.NodeStati;
+  StatTable& table = statistics.nodeTable;
   std::size_t found = table.index.Find(name, table.rows);
   if (found == NameIndex::npos && table.rows.size() >= kNodeRowLimit) {
     statistics.nodeRowsFull = true;
@@ -156,7 +157,7 @@ static std::size_t NodeRowOf(Statistics& statistics, std::string name) {
 
 void BookNodeSession(Statistics& statistics, const std::string& nodeName, std::int64_t received,
                      std::int64_t sent, int position) {
-  StatRow& row = statistics.NodeStati.rows[NodeRowOf(statistics, NodeName(nodeName))];
+  StatRow& row = statistics.nodeTable.rows[NodeRowOf(statistics, NodeName(nodeName))];
   AddSessionToRow(row, received, sent);
   MarkActivity(row, position);
 }
@@ -166,13 +167,13 @@ void BookSession(Statistics& statistics, int entryIndex, const std::string& node
                  std::int64_t sent) {
   const int position = GridColumn(startCode);
   const auto entry = static_cast<std::size_t>(entryIndex);
-  if (entry < statistics.LineStati.rows.size()) {
-    AddSessionToRow(statistics.LineStati.rows[entry], received, sent);
-    MarkActivity(statistics.LineStati.rows[entry], position);
+  if (entry < statistics.lineTable.rows.size()) {
+    AddSessionToRow(statistics.lineTable.rows[entry], received, sent);
+    MarkActivity(statistics.lineTable.rows[entry], position);
   }
-  if (entry < statistics.InOutStati.rows.size()) {
-    AddSessionToRow(statistics.InOutStati.rows[entry], received, sent);
-    MarkDirection(statistics.InOutStati.rows[entry], position, direction);
+  if (entry < statistics.directionTable.rows.size()) {
+    AddSessionToRow(statistics.directionTable.rows[entry], received, sent);
+    MarkDirection(statistics.directionTable.rows[entry], position, direction);
   }
   BookNodeSession(statistics, nodeName, received, sent, position);
 }
@@ -263,14 +264,15 @@ void MergeStatistics(Statistics& into, const Statistics& from) {
   totals.bytesReceived = SaturatingAdd(totals.bytesReceived, from.totals.bytesReceived);
   totals.bytesSent = SaturatingAdd(totals.bytesSent, from.totals.bytesSent);
   totals.onlineSeconds = SaturatingAdd(totals.onlineSeconds, from.totals.onlineSeconds);
-  for (std::size_t i = 0; i < from.LineStati.rows.size() && i < into.LineStati.rows.size(); ++i) {
-    MergeActivityRow(into.LineStati.rows[i], from.LineStati.rows[i]);
+  for (std::size_t i = 0; i < from.lineTable.rows.size() && i < into.lineTable.rows.size(); ++i) {
+    MergeActivityRow(into.lineTable.rows[i], from.lineTable.rows[i]);
   }
-  for (std::size_t i = 0; i < from.InOutStati.rows.size() && i < into.InOutStati.rows.size(); ++i) {
-    MergeDirectionRow(into.InOutStati.rows[i], from.InOutStati.rows[i]);
+  for (std::size_t i = 0;
+       i < from.directionTable.rows.size() && i < into.directionTable.rows.size(); ++i) {
+    MergeDirectionRow(into.directionTable.rows[i], from.directionTable.rows[i]);
   }
-  for (const StatRow& row : from.NodeStati.rows) {
-    MergeActivityRow(into.NodeStati.rows[NodeRowOf(into, row.name)], row);
+  for (const StatRow& row : from.nodeTable.rows) {
+    MergeActivityRow(into.nodeTable.rows[NodeRowOf(into, row.name)], row);
   }
   for (const auto& [address, counts] : from.binkdNodes) {
     AddBinkdCounts(BinkdCountsOf(into, address), counts);

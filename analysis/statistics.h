@@ -1,11 +1,13 @@
-// The session statistics of a run: one row per remote node (NodeStati), one
-// per mailer line (LineStati) and a direction row per line (InOutStati), each
-// with a grid of 48 half-hour cells, and the four run totals.
+// The session statistics of a run: one row per remote node (the node table),
+// one per mailer line (the line table) and a direction row per line (the
+// direction table), each with a grid of 48 half-hour cells, and the four run
+// totals.
 #pragma once
 
 #include <compare>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,7 +83,7 @@ class NameIndex {
 
 struct StatTable {
   std::vector<StatRow> rows;  // append order
-  NameIndex index;            // name -> row (NodeStati only)
+  NameIndex index;            // name -> row (the node table only)
 };
 
 struct RunTotals {
@@ -156,9 +158,9 @@ struct Statistics {
   std::map<NodeAddress, BinkdNodeCounts> binkdNodes;  // at most kNodeRowLimit
   BinkdNodeCounts binkdOtherNodes;                    // the nodes beyond kNodeRowLimit, together
   bool nodeRowsFull = false;                          // sessions were booked as kOtherNodesName
-  StatTable NodeStati;
-  StatTable LineStati;
-  StatTable InOutStati;
+  StatTable nodeTable;       // one row per remote node, in booking order until sorted
+  StatTable lineTable;       // one row per MAILERLOG entry: sessions begun in each half hour
+  StatTable directionTable;  // one row per MAILERLOG entry: the direction of those calls
   RunTotals totals;
   SessionState session;
 };
@@ -172,8 +174,9 @@ std::string NodeName(std::string_view name);
 StatRow EmptyRow(std::string_view name15);
 
 // Appends the row pair of MAILERLOG entry entryIndex (from 0): named by its
-// lineName, or "Line-Nr %4i" (entryIndex + 1) when the lineName is "X".
-void NewLineRows(Statistics& statistics, int entryIndex, const std::string& lineName);
+// lineName, or "Line-Nr %4i" (entryIndex + 1) when the entry names no line.
+void NewLineRows(Statistics& statistics, int entryIndex,
+                 const std::optional<std::string>& lineName);
 
 // One more session with these volumes (sums held, never wrapped).
 void AddSessionToRow(StatRow& row, std::int64_t received, std::int64_t sent);

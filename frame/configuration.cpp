@@ -28,12 +28,14 @@ std::string AddMailerLog(Settings& settings, std::string value) {
   if (bang > 0) {
     entry.path = Left(value, bang - 1);
     TrimRight(entry.path);
-    entry.lineName = UpperCased(Mid(value, bang + 1, 0));
-    TrimLeft(entry.lineName);
-    entry.lineName = Left(entry.lineName, static_cast<int>(kLineNameLength));
+    std::string name = UpperCased(Mid(value, bang + 1, 0));
+    TrimLeft(name);
+    name = Left(name, static_cast<int>(kLineNameLength));
+    // "X" has always stood for an entry without a line name: a line named
+    // "x" or "X" is numbered like one.
+    if (name != "X") entry.lineName = std::move(name);
   } else {
     entry.path = value;
-    entry.lineName = "X";
   }
   settings.MAILERLOG.push_back(std::move(entry));
   return {};

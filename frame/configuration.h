@@ -2,6 +2,7 @@
 // read afterwards. Fields are named after their keywords.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +19,10 @@ struct Console;
 enum class Charset { kCp437, kUtf8 };
 
 struct MailerLogEntry {
-  std::string path;      // case as written
-  std::string lineName;  // upper case, at most 15 characters; "X" means none
+  std::string path;  // case as written
+  // Upper case, at most 15 characters; none when the entry names no line (the
+  // report then numbers it).
+  std::optional<std::string> lineName;
 };
 
 // Design capacities of the single-valued name texts; longer values are cut.

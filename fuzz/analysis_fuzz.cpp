@@ -123,7 +123,7 @@ std::vector<std::string> Lines(std::string_view text, std::string_view end) {
 std::set<std::string> NodeRowLines(const std::string& report, const zelto::Statistics& statistics) {
   std::set<std::string> rows;
   for (const std::string& line : Lines(report, "\r\n")) {
-    for (const zelto::StatRow& row : statistics.NodeStati.rows) {
+    for (const zelto::StatRow& row : statistics.nodeTable.rows) {
       std::string name = row.name;
       zelto::TrimRight(name);
       if (name.empty() || !line.starts_with(name)) continue;
@@ -186,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string report = Read(dir + "/zelto.out");
   const bool reported = !report.empty();
   if (reported) ExpectNoProblem(check::CheckReport(report));
-  Expect(reported == !run.statistics.NodeStati.rows.empty(),
+  Expect(reported == !run.statistics.nodeTable.rows.empty(),
          "a report exactly when sessions were found");
   ExpectNoProblem(check::CheckStatistics(run.statistics, mailer.dialect != kXenia));
   std::vector<std::string> heads;
@@ -244,7 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // For a look at what the seeds reach: ZELTO_FUZZ_VERBOSE=1.
   if (std::getenv("ZELTO_FUZZ_VERBOSE") != nullptr) {
     std::fprintf(stderr, "exit %d, %zu node rows, report %zu bytes, %zu packets, %zu messages\n",
-                 exitCode, run.statistics.NodeStati.rows.size(), report.size(), packets.size(),
+                 exitCode, run.statistics.nodeTable.rows.size(), report.size(), packets.size(),
                  messages.size());
   }
   Empty(dir + "/in");

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto analyse = [&](const std::vector<std::string>& lines) {
     Statistics statistics;
     for (int i = 0; i < entries; ++i)
-      NewLineRows(statistics, i, i == 0 ? "X" : "LINE " + std::to_string(i));
+      NewLineRows(statistics, i,
+                  i == 0 ? std::nullopt : std::optional<std::string>("LINE " + std::to_string(i)));
     int lineNumber = 0;
     for (const std::string& line : lines)
       HandleCantaBinkLine(line, lineNumber++ % entries, dialect, statistics);

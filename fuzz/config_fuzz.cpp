@@ -46,8 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Expect(!settings.ANECHOEMPFAENGER.empty() && settings.ANECHOEMPFAENGER.size() <= kNameCapacity,
          "ANECHOEMPFAENGER empty or beyond its capacity");
   for (const MailerLogEntry& entry : settings.MAILERLOG) {
-    Expect(entry.lineName.size() <= kLineNameLength, "line name beyond 15 characters");
-    Expect(!HasLowerCase(entry.lineName), "line name not upper case");
+    const std::string name = entry.lineName.value_or("");
+    Expect(name.size() <= kLineNameLength, "line name beyond 15 characters");
+    Expect(!HasLowerCase(name), "line name not upper case");
+    Expect(name != "X", "a line named X is not numbered");
   }
   for (const std::string& entry : settings.ECHOAREA) {
     Expect(!HasLowerCase(entry), "ECHOAREA entry not upper case");

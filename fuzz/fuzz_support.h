@@ -133,7 +133,7 @@ inline std::string ForgedSession(const Statistics& statistics,
   if (statistics.totals.sessions > static_cast<std::int64_t>(naming.size())) {
     return "forged session: more sessions booked than lines that name a node";
   }
-  for (const StatRow& row : statistics.NodeStati.rows) {
+  for (const StatRow& row : statistics.nodeTable.rows) {
     std::string_view name = row.name;
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     if (name.empty() || name == "Unbekannt" || name == "User BBS" || name == kOtherNodesName) {
@@ -196,8 +196,8 @@ inline void ExpectSameStatistics(const Statistics& a, const Statistics& b, const
     }
     return true;
   };
-  Expect(same(a.NodeStati, b.NodeStati) && same(a.LineStati, b.LineStati) &&
-             same(a.InOutStati, b.InOutStati) && a.totals.sessions == b.totals.sessions &&
+  Expect(same(a.nodeTable, b.nodeTable) && same(a.lineTable, b.lineTable) &&
+             same(a.directionTable, b.directionTable) && a.totals.sessions == b.totals.sessions &&
              a.totals.bytesReceived == b.totals.bytesReceived &&
              a.totals.bytesSent == b.totals.bytesSent &&
              a.totals.onlineSeconds == b.totals.onlineSeconds,

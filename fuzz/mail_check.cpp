@@ -281,11 +281,11 @@ std::string CheckStatistics(const Statistics& statistics, bool sessionsExact) {
     return {};
   };
   Sums nodes, lines, directions;
-  std::string problem = sum(statistics.NodeStati, false, nodes);
-  if (problem.empty()) problem = sum(statistics.LineStati, false, lines);
-  if (problem.empty()) problem = sum(statistics.InOutStati, true, directions);
+  std::string problem = sum(statistics.nodeTable, false, nodes);
+  if (problem.empty()) problem = sum(statistics.lineTable, false, lines);
+  if (problem.empty()) problem = sum(statistics.directionTable, true, directions);
   if (!problem.empty()) return problem;
-  if (statistics.NodeStati.index.size() != statistics.NodeStati.rows.size())
+  if (statistics.nodeTable.index.size() != statistics.nodeTable.rows.size())
     return "node index out of step";
   const RunTotals& totals = statistics.totals;
   if (totals.sessions < 0 || totals.bytesReceived < 0 || totals.bytesSent < 0 ||

@@ -127,11 +127,11 @@ ReportModel BuildReportModel(const Settings& settings, const Statistics& statist
   model.lineCount = static_cast<std::int64_t>(settings.MAILERLOG.size());
   model.periodLine = periodLine;
   model.closingLine = closingLine;
-  model.nodes = GridRowsOf(statistics.NodeStati);
+  model.nodes = GridRowsOf(statistics.nodeTable);
   model.sections.push_back(ReportSection::kNode);
   if (settings.LINEAUSWERTUNG) {
-    model.lines = GridRowsOf(statistics.LineStati);
-    model.directions = GridRowsOf(statistics.InOutStati);
+    model.lines = GridRowsOf(statistics.lineTable);
+    model.directions = GridRowsOf(statistics.directionTable);
     model.sections.push_back(ReportSection::kLine);
     model.sections.push_back(ReportSection::kInOut);
   }

@@ -54,15 +54,15 @@ ReportPlacement PutReportInPlace(const std::string& reportFileName,
   return {ReportStep::kPublish, status};
 }
 
-void SortNodeRows(StatTable& nodeStati) {
+void SortNodeRows(StatTable& nodeTable) {
   // std::string compares its bytes as unsigned char: digits before letters,
   // upper case before lower case, code page 437 letters after ASCII.
-  std::sort(nodeStati.rows.begin(), nodeStati.rows.end(),
+  std::sort(nodeTable.rows.begin(), nodeTable.rows.end(),
             [](const StatRow& a, const StatRow& b) { return a.name < b.name; });
-  nodeStati.index.clear();
-  for (std::size_t i = 0; i < nodeStati.rows.size(); ++i) {
-    if (nodeStati.index.Find(nodeStati.rows[i].name, nodeStati.rows) == NameIndex::npos) {
-      nodeStati.index.Add(nodeStati.rows[i].name, i);
+  nodeTable.index.clear();
+  for (std::size_t i = 0; i < nodeTable.rows.size(); ++i) {
+    if (nodeTable.index.Find(nodeTable.rows[i].name, nodeTable.rows) == NameIndex::npos) {
+      nodeTable.index.Add(nodeTable.rows[i].name, i);
     }
   }
 }

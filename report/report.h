@@ -15,7 +15,7 @@
 namespace zelto {
 
 // Sorts the node rows by name in unsigned byte order (names are unique).
-void SortNodeRows(StatTable& nodeStati);
+void SortNodeRows(StatTable& nodeTable);
 
 // Renames the report file to the previous report file (replacing it), or,
 // when there is no report file, removes the previous one; a failed rename

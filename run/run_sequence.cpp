@@ -237,11 +237,11 @@ bool CheckRun(Run& run) {
   line("SYSOP", s.SYSOP);
   for (std::size_t i = 0; i < s.MAILERLOG.size(); ++i) {
     const MailerLogEntry& entry = s.MAILERLOG[i];
-    std::string text = entry.path + " (Leitung " +
-                       (entry.lineName == "X" ? Format("%zu", i + 1) : entry.lineName) + "): ";
+    std::string text =
+        entry.path + " (Leitung " + entry.lineName.value_or(Format("%zu", i + 1)) + "): ";
     const LogSummary log = i < run.statistics.logs.size() ? run.statistics.logs[i] : LogSummary{};
     const std::int64_t sessions =
-        i < run.statistics.LineStati.rows.size() ? run.statistics.LineStati.rows[i].sessions : 0;
+        i < run.statistics.lineTable.rows.size() ? run.statistics.lineTable.rows[i].sessions : 0;
     if (log.opened && log.error == 0) {
       text += Format("%" PRId64 " Bytes, %" PRId64 " Zeilen und %" PRId64 " Sessions des Tages",
                      log.size, log.dayLines, sessions);

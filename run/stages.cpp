@@ -127,13 +127,13 @@ void DiagnoseRotation(Run& run, const Status& status) {
 }  // namespace
 
 void WriteReport(Run& run) {
-  SortNodeRows(run.statistics.NodeStati);
+  SortNodeRows(run.statistics.nodeTable);
   const DirectoryWriter writer = WriterOfDirectory(ReportDirectory(run));
   if (!writer.usable) {
-    RefuseReportDirectory(run, writer, !run.statistics.NodeStati.rows.empty());
+    RefuseReportDirectory(run, writer, !run.statistics.nodeTable.rows.empty());
     return;
   }
-  if (run.statistics.NodeStati.rows.empty()) {
+  if (run.statistics.nodeTable.rows.empty()) {
     // A quiet day still moves the last report aside; it is never posted again.
     const WriteAs as(writer);
     const Status rotated = RotateReportFiles(run.reportFileName, run.previousReportFileName);

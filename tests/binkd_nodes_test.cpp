@@ -143,8 +143,8 @@ TEST(BinkdNodes, RemoteWordsUnderTheMinusMarkForgeNothing) {
   EXPECT_EQ(statistics.totals.sessions, 1);
   EXPECT_EQ(statistics.totals.bytesReceived, 0);
   EXPECT_EQ(statistics.totals.bytesSent, 0);
-  ASSERT_EQ(statistics.NodeStati.rows.size(), 1u);
-  EXPECT_EQ(statistics.NodeStati.rows[0].name, "2:240/5        ");
+  ASSERT_EQ(statistics.nodeTable.rows.size(), 1u);
+  EXPECT_EQ(statistics.nodeTable.rows[0].name, "2:240/5        ");
   ASSERT_EQ(statistics.binkdNodes.size(), 1u);
   ExpectCounts(statistics, {2, 240, 5, 0}, {0, 1, 0, 0, 0, 0, 0, 0, 0});
   EXPECT_TRUE(sessions.open.empty());
@@ -204,7 +204,7 @@ TEST(BinkdNodes, MessagesCountOnlyUnderBinkdsOwnMark) {
                               static_cast<long long>(statistics.totals.sessions),
                               static_cast<long long>(statistics.totals.bytesReceived),
                               static_cast<long long>(statistics.totals.bytesSent),
-                              statistics.NodeStati.rows.size());
+                              statistics.nodeTable.rows.size());
     for (const auto& [address, n] : statistics.binkdNodes) {
       text += Format("; %s %lld %lld %lld %lld %lld %lld %lld %lld %lld",
                      NodeAddressText(address).c_str(), static_cast<long long>(n.inOk),
@@ -262,15 +262,15 @@ TEST(BinkdNodes, NodesBeyondTheBoundShareOneRowAndTotalsStayExact) {
   test::TestRun t(test::LocalInstant(2026, 12, 16, 15, 0, 0));
   t.run.settings.MAILER = kBinkd;
   t.run.settings.BINKDSTATISTIK = true;
-  t.run.settings.MAILERLOG = {{dir.File("binkd.log"), "X"}};
+  t.run.settings.MAILERLOG = {{dir.File("binkd.log"), std::nullopt}};
   AnalyseMailerLogs(t.run);
   const Statistics& s = t.run.statistics;
   EXPECT_EQ(s.totals.sessions, static_cast<std::int64_t>(nodes + 1));
   EXPECT_EQ(s.totals.bytesReceived, static_cast<std::int64_t>(10 * (nodes + 1)));
-  EXPECT_EQ(s.LineStati.rows[0].sessions, static_cast<std::int64_t>(nodes + 1));
-  ASSERT_EQ(s.NodeStati.rows.size(), kNodeRowLimit + 1);
-  EXPECT_EQ(s.NodeStati.rows[0].sessions, 2);
-  const StatRow& others = s.NodeStati.rows.back();
+  EXPECT_EQ(s.lineTable.rows[0].sessions, static_cast<std::int64_t>(nodes + 1));
+  ASSERT_EQ(s.nodeTable.rows.size(), kNodeRowLimit + 1);
+  EXPECT_EQ(s.nodeTable.rows[0].sessions, 2);
+  const StatRow& others = s.nodeTable.rows.back();
   EXPECT_EQ(others.name, "Weitere Nodes  ");
   EXPECT_EQ(others.sessions, 2);
   EXPECT_EQ(others.received, 20);
@@ -310,7 +310,7 @@ TEST(BinkdNodes, ReportSectionLayout) {
   settings.MAILER = kBinkd;
   settings.BINKDSTATISTIK = true;
   Statistics statistics;
-  statistics.NodeStati.rows.push_back(EmptyRow("2:9999/2       "));
+  statistics.nodeTable.rows.push_back(EmptyRow("2:9999/2       "));
   BinkdNodeCounts b;
   b.inOk = 1, b.inFailed = 2, b.outOk = 3, b.filesReceived = 2, b.filesSent = 1;
   b.bytesReceived = 12345, b.bytesSent = 999, b.transferSeconds = 4.0;
@@ -378,8 +378,8 @@ TEST(BinkdNodes, OptionFiveLeavesTheSectionOut) {
   settings.BINKDSTATISTIK = true;
   settings.LINEAUSWERTUNG = true;
   Statistics statistics;
-  statistics.NodeStati.rows.push_back(EmptyRow("2:9999/2       "));
-  NewLineRows(statistics, 0, "X");
+  statistics.nodeTable.rows.push_back(EmptyRow("2:9999/2       "));
+  NewLineRows(statistics, 0, std::nullopt);
   statistics.binkdNodes[{2, 9999, 2, 0}].outOk = 1;
   const auto lines = ReportLines(settings, statistics, "period", "closing");
   for (const char* options : {"5", "135"}) {

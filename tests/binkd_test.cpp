@@ -93,7 +93,7 @@ TEST(Binkd, InterleavedSessionsOfSeveralPids) {
       });
   const char half = kHalfBlock;
   const char full = kFullBlock;
-  EXPECT_EQ(RowTexts(f.statistics.NodeStati),
+  EXPECT_EQ(RowTexts(f.statistics.nodeTable),
             (std::vector<std::string>{
                 Row("2:240/8", {{36, half}}, "  1        0        0"),
                 Row("2:240/5", {{36, half}}, "  1     1000     2048"),
@@ -101,10 +101,10 @@ TEST(Binkd, InterleavedSessionsOfSeveralPids) {
                 Row("Unbekannt", {{37, half}, {38, half}}, "  2        0        0"),
                 Row("1:1/1", {{40, half}}, "  1       20       10"),
             }));
-  EXPECT_EQ(RowTexts(f.statistics.LineStati),
+  EXPECT_EQ(RowTexts(f.statistics.lineTable),
             std::vector<std::string>{Row("BINKP", {{36, full}, {37, half}, {38, half}, {40, half}},
                                          "  6    71020     2058")});
-  EXPECT_EQ(RowTexts(f.statistics.InOutStati),
+  EXPECT_EQ(RowTexts(f.statistics.directionTable),
             std::vector<std::string>{Row("BINKP", {{36, 'X'}, {37, 'i'}, {38, 'o'}, {40, 'o'}},
                                          "  6    71020     2058")});
   const RunTotals& t = f.statistics.totals;
@@ -140,7 +140,7 @@ TEST(Binkd, SessionWithoutDoneLineEndsAsFailed) {
            "+ 16 Dec 11:00:30 [42] done (to 2:240/2@fidonet, OK, S/R: 1/0 (700/0 bytes))",
        });
   const char half = kHalfBlock;
-  EXPECT_EQ(RowTexts(f.statistics.NodeStati),
+  EXPECT_EQ(RowTexts(f.statistics.nodeTable),
             (std::vector<std::string>{Row("2:240/1", {{36, half}}, "  1      300        0"),
                                       Row("2:240/2", {{38, half}}, "  1        0      700")}));
   EXPECT_EQ(f.statistics.totals.sessions, 2);
@@ -205,7 +205,7 @@ TEST(Binkd, LinesThatAreNotOpeningOrDoneLinesChangeNothing) {
   for (const std::string& line : inert) {
     Feed(f.statistics, f.sessions, {line});
     EXPECT_EQ(f.statistics.totals.sessions, 0) << line;
-    EXPECT_EQ(f.statistics.NodeStati.rows.size(), 0u) << line;
+    EXPECT_EQ(f.statistics.nodeTable.rows.size(), 0u) << line;
   }
   // The session is still the one opened at 8:00:00.
   Feed(f.statistics, f.sessions,
@@ -237,11 +237,11 @@ TEST(Binkd, DoneLineGivesNodeNameAndDirection) {
     Feed(f.statistics, f.sessions,
          {"+ 16 Dec 08:00:00 [7] incoming session with 127.0.0.1",
           std::string("+ 16 Dec 08:00:00 [7] done (") + c.behindDone + ", S/R: 0/0 (0/0 bytes))"});
-    ASSERT_EQ(f.statistics.NodeStati.rows.size(), 1u) << c.behindDone;
+    ASSERT_EQ(f.statistics.nodeTable.rows.size(), 1u) << c.behindDone;
     const std::string name = c.name;
-    EXPECT_EQ(f.statistics.NodeStati.rows[0].name,
+    EXPECT_EQ(f.statistics.nodeTable.rows[0].name,
               name + std::string(name.size() < 15 ? 15 - name.size() : 0, ' '));
-    EXPECT_EQ(f.statistics.InOutStati.rows[0].grid[32 - 16], c.direction) << c.behindDone;
+    EXPECT_EQ(f.statistics.directionTable.rows[0].grid[32 - 16], c.direction) << c.behindDone;
     EXPECT_TRUE(f.sessions.open.empty());
   }
 }
@@ -265,7 +265,7 @@ TEST(Binkd, OnlineTimeAcrossMidnightAndTheEndOfSummerTime) {
           std::string("+ ") + c.done + " [9] done (to 1:2/3, OK, S/R: 0/0 (0/0 bytes))"});
     AddBinkdOnlineTime(f.sessions, f.statistics.totals);
     EXPECT_EQ(f.statistics.totals.onlineSeconds, c.seconds) << c.open;
-    EXPECT_EQ(f.statistics.NodeStati.rows[0].grid[static_cast<std::size_t>(c.position - 16)],
+    EXPECT_EQ(f.statistics.nodeTable.rows[0].grid[static_cast<std::size_t>(c.position - 16)],
               kHalfBlock)
         << c.open;
   }
@@ -286,9 +286,9 @@ TEST(Binkd, ByteCountsNeverWrapOrGoNegative) {
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   EXPECT_EQ(f.statistics.totals.bytesSent, kMax);
   EXPECT_EQ(f.statistics.totals.bytesReceived, kMax);
-  EXPECT_EQ(f.statistics.NodeStati.rows[0].received, kMax);
-  EXPECT_EQ(f.statistics.NodeStati.rows[1].received, 0);
-  EXPECT_EQ(f.statistics.NodeStati.rows[1].sent, 0);
+  EXPECT_EQ(f.statistics.nodeTable.rows[0].received, kMax);
+  EXPECT_EQ(f.statistics.nodeTable.rows[1].received, 0);
+  EXPECT_EQ(f.statistics.nodeTable.rows[1].sent, 0);
   EXPECT_EQ(f.statistics.totals.sessions, 3);
 }
 
@@ -299,22 +299,23 @@ TEST(Binkd, RealLogsOfTwoNodesThroughTheDriver) {
   test::TestRun t(test::LocalInstant(2026, 12, 16, 15, 0, 0));
   t.run.settings.MAILER = kBinkd;
   t.run.settings.MAILERLOG = {{ZELTO_FIXTURES "/binkd/binkd-A.log", "NODE A"},
-                              {ZELTO_FIXTURES "/binkd/binkd-B.log", "X"}};
+                              {ZELTO_FIXTURES "/binkd/binkd-B.log", std::nullopt}};
   AnalyseMailerLogs(t.run);
   const Statistics& s = t.run.statistics;
   const char full = kFullBlock;
-  EXPECT_EQ(RowTexts(s.NodeStati), (std::vector<std::string>{
+  EXPECT_EQ(RowTexts(s.nodeTable), (std::vector<std::string>{
                                        Row("2:9999/2", {{46, full}}, "  2    54321    12359"),
                                        Row("2:9999/1", {{46, full}}, "  2    12359    54321"),
                                    }));
-  EXPECT_EQ(RowTexts(s.LineStati), (std::vector<std::string>{
+  EXPECT_EQ(RowTexts(s.lineTable), (std::vector<std::string>{
                                        Row("NODE A", {{46, full}}, "  2    54321    12359"),
                                        Row("Line-Nr    2", {{46, full}}, "  2    12359    54321"),
                                    }));
-  EXPECT_EQ(RowTexts(s.InOutStati), (std::vector<std::string>{
-                                        Row("NODE A", {{46, 'x'}}, "  2    54321    12359"),
-                                        Row("Line-Nr    2", {{46, 'x'}}, "  2    12359    54321"),
-                                    }));
+  EXPECT_EQ(RowTexts(s.directionTable),
+            (std::vector<std::string>{
+                Row("NODE A", {{46, 'x'}}, "  2    54321    12359"),
+                Row("Line-Nr    2", {{46, 'x'}}, "  2    12359    54321"),
+            }));
   EXPECT_EQ(s.totals.sessions, 4);
   EXPECT_EQ(s.totals.bytesReceived, 66680);
   EXPECT_EQ(s.totals.bytesSent, 66680);
@@ -339,7 +340,7 @@ TEST(Binkd, SessionAcrossMidnightIsBookedOnTheDayItBegan) {
     test::TestRun t(test::LocalInstant(2026, 12, 17, 9, 0, 0));
     t.run.yesterday = yesterday;
     t.run.settings.MAILER = kBinkd;
-    t.run.settings.MAILERLOG = {{dir.File("binkd.log"), "X"}};
+    t.run.settings.MAILERLOG = {{dir.File("binkd.log"), std::nullopt}};
     AnalyseMailerLogs(t.run);
     const Statistics& s = t.run.statistics;
     const std::vector<std::string> nodes =
@@ -347,7 +348,7 @@ TEST(Binkd, SessionAcrossMidnightIsBookedOnTheDayItBegan) {
             ? std::vector<std::string>{Row("2:1/2", {{63, kHalfBlock}}, "  1      100        0"),
                                        Row("2:1/1", {{63, kHalfBlock}}, "  1        0      500")}
             : std::vector<std::string>{Row("2:1/3", {{17, kHalfBlock}}, "  1        0        0")};
-    EXPECT_EQ(RowTexts(s.NodeStati), nodes) << yesterday;
+    EXPECT_EQ(RowTexts(s.nodeTable), nodes) << yesterday;
     EXPECT_EQ(s.totals.sessions, yesterday ? 2 : 1);
     // 23:50:00 to 00:10:00, which holds 23:59:59 to 00:00:01.
     EXPECT_EQ(s.totals.onlineSeconds, yesterday ? 1200 : 30);
@@ -372,7 +373,7 @@ TEST(Binkd, NodeCountsOfASessionAcrossMidnightStayOnItsDay) {
     t.run.yesterday = yesterday;
     t.run.settings.MAILER = kBinkd;
     t.run.settings.BINKDSTATISTIK = true;
-    t.run.settings.MAILERLOG = {{dir.File("binkd.log"), "X"}};
+    t.run.settings.MAILERLOG = {{dir.File("binkd.log"), std::nullopt}};
     AnalyseMailerLogs(t.run);
     const auto& nodes = t.run.statistics.binkdNodes;
     EXPECT_EQ(nodes.size(), yesterday ? 1u : 0u) << yesterday;
@@ -418,13 +419,13 @@ TEST(Binkd, ParallelSessionsCountTheirCommonTimeOnce) {
     WriteFileLines(dir.File("binkd.log"), lines);
     test::TestRun t(test::LocalInstant(2026, 12, 16, 23, 0, 0));
     t.run.settings.MAILER = kBinkd;
-    t.run.settings.MAILERLOG = {{dir.File("binkd.log"), "X"}};
+    t.run.settings.MAILERLOG = {{dir.File("binkd.log"), std::nullopt}};
     AnalyseMailerLogs(t.run);
     const RunTotals& totals = t.run.statistics.totals;
     EXPECT_EQ(totals.sessions, c.parallel);
     EXPECT_EQ(totals.onlineSeconds, c.seconds) << c.parallel;
     EXPECT_EQ(UtilisationText(totals.onlineSeconds, 1), std::string(c.utilisation).substr(4));
-    SortNodeRows(t.run.statistics.NodeStati);
+    SortNodeRows(t.run.statistics.nodeTable);
     const std::vector<std::string> report =
         ReportLines(t.run.settings, t.run.statistics, "period", "closing");
     const auto online = std::find_if(report.begin(), report.end(), [](const std::string& line) {

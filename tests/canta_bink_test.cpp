@@ -52,11 +52,11 @@ TEST(CantaBink, OutgoingMailSessionIsBookedWithItsSummaryVolumes) {
        "* 15 DEC 14:03:27.02 BINK SYSTEM: EXAMPLE BBS (9:99/99@FIDONET)",
        "  15 DEC 14:04:51.31 BINK RECEIVED: 2/34K SENT: 1/1200 TOTAL: 3/35K CPS: 372", kCost95});
   const std::string numbers = "  1    34000     1200";
-  EXPECT_EQ(Rows(log.statistics.NodeStati),
+  EXPECT_EQ(Rows(log.statistics.nodeTable),
             std::vector<std::string>{"9:99/99        " + Grid({{44, '\xDE'}}) + numbers});
-  EXPECT_EQ(Rows(log.statistics.LineStati),
+  EXPECT_EQ(Rows(log.statistics.lineTable),
             std::vector<std::string>{"LEITUNG 1      " + Grid({{44, '\xDE'}}) + numbers});
-  EXPECT_EQ(Rows(log.statistics.InOutStati),
+  EXPECT_EQ(Rows(log.statistics.directionTable),
             std::vector<std::string>{"LEITUNG 1      " + Grid({{44, 'o'}}) + numbers});
   const RunTotals& t = log.statistics.totals;
   EXPECT_EQ(t.sessions, 1);
@@ -69,15 +69,15 @@ TEST(CantaBink, OutgoingMailSessionIsBookedWithItsSummaryVolumes) {
 
 TEST(CantaBink, BbsCallerIsBookedAsUserBbsWithoutVolumes) {
   Lines log;
-  NewLineRows(log.statistics, 0, "X");
+  NewLineRows(log.statistics, 0, std::nullopt);
   log({"  15 DEC 14:31:12.88 BINK 'CONNECT 28800/ARQ'", ": 15 DEC 14:31:30.12 BINK SPAWNING BBS.",
        ": 15 DEC 14:52:03.41 BINK RETURNED FROM BBS.",
        "* 15 DEC 14:52:03.60 BINK SECONDS: 1256  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: BBS"});
   EXPECT_EQ(
-      Rows(log.statistics.NodeStati),
+      Rows(log.statistics.nodeTable),
       std::vector<std::string>{"User BBS       " + Grid({{45, '\xDE'}}) + "  1        0        0"});
   EXPECT_EQ(
-      Rows(log.statistics.InOutStati),
+      Rows(log.statistics.directionTable),
       std::vector<std::string>{"Line-Nr    1   " + Grid({{45, 'i'}}) + "  1        0        0"});
   EXPECT_EQ(log.statistics.totals.sessions, 1);
   EXPECT_EQ(log.statistics.totals.onlineSeconds, 1256);
@@ -85,10 +85,10 @@ TEST(CantaBink, BbsCallerIsBookedAsUserBbsWithoutVolumes) {
 
 TEST(CantaBink, CostLineBeforeIdentificationCountsOnlyItsSeconds) {
   Lines log;
-  NewLineRows(log.statistics, 0, "X");
+  NewLineRows(log.statistics, 0, std::nullopt);
   log({": 15 DEC 10:00:00.00 BINK DIALING 123", kConnect, kCost95});
-  EXPECT_TRUE(log.statistics.NodeStati.rows.empty());
-  EXPECT_EQ(log.statistics.LineStati.rows[0].sessions, 0);
+  EXPECT_TRUE(log.statistics.nodeTable.rows.empty());
+  EXPECT_EQ(log.statistics.lineTable.rows[0].sessions, 0);
   EXPECT_EQ(log.statistics.totals.sessions, 0);
   EXPECT_EQ(log.statistics.totals.onlineSeconds, 95);
   EXPECT_EQ(log.statistics.session.phase, kIdle);
@@ -97,7 +97,7 @@ TEST(CantaBink, CostLineBeforeIdentificationCountsOnlyItsSeconds) {
 
 TEST(CantaBink, CostLineOfSystemZeroLeavesTheSessionOpen) {
   Lines log;
-  NewLineRows(log.statistics, 0, "X");
+  NewLineRows(log.statistics, 0, std::nullopt);
   log({kConnect, "  15 DEC 15:40:21.93 BINK RECEIVED: 0/0K SENT: 0/0K TOTAL: 0/0K CPS: 0",
        "* 15 DEC 15:40:21.93 BINK SECONDS: 17  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 0/0"});
   EXPECT_EQ(log.statistics.totals.onlineSeconds, 0);
@@ -107,7 +107,7 @@ TEST(CantaBink, CostLineOfSystemZeroLeavesTheSessionOpen) {
        "* 15 DEC 16:05:52.70 BINK SECONDS: 49  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: "
        "2:2474/88@FIDONET"});
   EXPECT_EQ(
-      Rows(log.statistics.NodeStati),
+      Rows(log.statistics.nodeTable),
       std::vector<std::string>{"2:2474/88      " + Grid({{44, '\xDE'}}) + "  1     3000    12000"});
   EXPECT_EQ(log.statistics.totals.onlineSeconds, 49);
 }
@@ -155,16 +155,16 @@ TEST(CantaBink, RemoteSystemNameLineIsNeverAMessage) {
     for (const char* name : names) {
       Lines log;
       log.dialect = dialect;
-      NewLineRows(log.statistics, 0, "X");
+      NewLineRows(log.statistics, 0, std::nullopt);
       // Behind the summary line, where a forged message would do the most.
       log({kConnect, "  15 DEC 14:04:51.31 BINK RECEIVED: 2/34K SENT: 1/1200 TOTAL: 3/35K CPS: 372",
            std::string("* 15 DEC 14:04:51.31 BINK ") + name, kCost95});
-      EXPECT_EQ(Rows(log.statistics.NodeStati),
+      EXPECT_EQ(Rows(log.statistics.nodeTable),
                 std::vector<std::string>{"9:99/99        " + Grid({{44, '\xDE'}}) +
                                          "  1    34000     1200"})
           << name;
       EXPECT_EQ(
-          Rows(log.statistics.InOutStati),
+          Rows(log.statistics.directionTable),
           std::vector<std::string>{"Line-Nr    1   " + Grid({{44, 'i'}}) + "  1    34000     1200"})
           << name;
       EXPECT_EQ(log.statistics.totals.onlineSeconds, 95) << name;
@@ -192,7 +192,7 @@ TEST(CantaBink, OnlyDialingWithOneLMarksAnOutgoingCall) {
 
 TEST(CantaBink, NodeNamesAreToldApartByTwentyThreeCharacters) {
   Lines log;
-  NewLineRows(log.statistics, 0, "X");
+  NewLineRows(log.statistics, 0, std::nullopt);
   const std::string summary =
       "  15 DEC 14:04:00.00 BINK RECEIVED: 1/12K SENT: 0/0 TOTAL: 1/12K CPS: 1";
   log({kConnect, summary,
@@ -207,7 +207,7 @@ TEST(CantaBink, NodeNamesAreToldApartByTwentyThreeCharacters) {
        kConnect, summary,
        "* 15 DEC 14:08:00.00 BINK SECONDS: 1  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: "
        "32767:32767/32767.327672"});
-  EXPECT_EQ(Rows(log.statistics.NodeStati),
+  EXPECT_EQ(Rows(log.statistics.nodeTable),
             (std::vector<std::string>{
                 "2:2474/4000.1234" + Grid({{44, '\xDE'}}) + "  1    12000        0",
                 "2:2474/4000.1239" + Grid({{44, '\xDE'}}) + "  1    12000        0",
@@ -216,7 +216,7 @@ TEST(CantaBink, NodeNamesAreToldApartByTwentyThreeCharacters) {
 
 TEST(CantaBink, OnlyTheLastSummaryOfTheSessionCounts) {
   Lines log;
-  NewLineRows(log.statistics, 0, "X");
+  NewLineRows(log.statistics, 0, std::nullopt);
   const std::string bbsCost =
       "* 15 DEC 14:09:00.00 BINK SECONDS: 10  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 1:2/3";
   log({kConnect, "  15 DEC 14:04:00.00 BINK RECEIVED: 5/50K SENT: 5/50K TOTAL: 10/100K CPS: 1",
@@ -224,7 +224,7 @@ TEST(CantaBink, OnlyTheLastSummaryOfTheSessionCounts) {
        // A session identified by the BBS start has no summary of its own; the
        // one of the session before must not be booked again.
        kConnect, ": 15 DEC 14:08:00.00 BINK SPAWNING BBS.", bbsCost});
-  EXPECT_EQ(Rows(log.statistics.NodeStati),
+  EXPECT_EQ(Rows(log.statistics.nodeTable),
             (std::vector<std::string>{
                 "9:99/99        " + Grid({{44, '\xDE'}}) + "  1     1000     2000",
                 "1:2/3          " + Grid({{44, '\xDE'}}) + "  1        0        0"}));
@@ -234,14 +234,14 @@ TEST(CantaBink, OnlyTheLastSummaryOfTheSessionCounts) {
 
 TEST(CantaBink, ConnectWhileASessionIsOpenDropsTheOldOne) {
   Lines log;
-  NewLineRows(log.statistics, 0, "X");
+  NewLineRows(log.statistics, 0, std::nullopt);
   log({"  15 DEC 09:00:00.00 BINK 'CONNECT 9600'",
        "  15 DEC 09:01:00.00 BINK RECEIVED: 1/1K SENT: 1/1K TOTAL: 2/2K CPS: 1",
        "  15 DEC 23:40:00.00 BINK 'CONNECT 9600'",
        "  15 DEC 23:41:00.00 BINK RECEIVED: 1/7K SENT: 0/0K TOTAL: 1/7K CPS: 1",
        "* 15 DEC 23:42:00.00 BINK SECONDS: 120  TARIFF: 0  FEE: 0  RFEE: 0  SYSTEM: 1:2/3"});
   EXPECT_EQ(
-      Rows(log.statistics.NodeStati),
+      Rows(log.statistics.nodeTable),
       std::vector<std::string>{"1:2/3          " + Grid({{63, '\xDE'}}) + "  1     7000        0"});
   EXPECT_EQ(log.statistics.totals.onlineSeconds, 120);
 }
@@ -293,7 +293,7 @@ test::TestRun BinkRun(int month, int day, const std::string& log) {
   tzset();
   test::TestRun t(test::LocalInstant(2026, month, day, 18, 0, 0));
   t.run.settings.MAILER = kBink;
-  t.run.settings.MAILERLOG = {{std::string(ZELTO_FIXTURES) + "/analysis/" + log, "X"}};
+  t.run.settings.MAILERLOG = {{std::string(ZELTO_FIXTURES) + "/analysis/" + log, std::nullopt}};
   return t;
 }
 
@@ -305,13 +305,13 @@ TEST(CantaBink, ReconstructedSampleLog) {
   test::TestRun t = BinkRun(12, 16, "bink-btxe-english.reconstructed.log");
   AnalyseMailerLogs(t.run);
   const Statistics& s = t.run.statistics;
-  EXPECT_EQ(Rows(s.NodeStati),
+  EXPECT_EQ(Rows(s.nodeTable),
             (std::vector<std::string>{
                 "2:2474/400     " + Grid({{44, '\xDE'}}) + "  1    34000     1000",
                 "User BBS       " + Grid({{45, '\xDE'}}) + "  1        0        0",
                 "2:2474/77      " + Grid({{46, '\xDE'}}) + "  1        0        0",
                 "2:2474/88      " + Grid({{48, '\xDE'}}) + "  1     3000    12000"}));
-  EXPECT_EQ(Rows(s.InOutStati),
+  EXPECT_EQ(Rows(s.directionTable),
             std::vector<std::string>{"Line-Nr    1   " +
                                      Grid({{44, 'o'}, {45, 'i'}, {46, 'i'}, {48, 'i'}}) +
                                      "  4    37000    13000"});
@@ -326,8 +326,8 @@ TEST(CantaBink, DocumentedEmsiLinesBookNothing) {
   for (const auto& [month, day] : {std::pair{12, 8}, std::pair{2, 10}}) {
     test::TestRun t = BinkRun(month, day, "bink-doc-excerpts.log");
     AnalyseMailerLogs(t.run);
-    EXPECT_TRUE(t.run.statistics.NodeStati.rows.empty());
-    EXPECT_EQ(t.run.statistics.LineStati.rows[0].sessions, 0);
+    EXPECT_TRUE(t.run.statistics.nodeTable.rows.empty());
+    EXPECT_EQ(t.run.statistics.lineTable.rows[0].sessions, 0);
     EXPECT_EQ(t.run.statistics.totals.onlineSeconds, 0);
     EXPECT_EQ(t.run.statistics.session.phase, kIdle);
   }

@@ -93,9 +93,9 @@ TEST(Configuration, MailerlogSplitsPathAndLineName) {
   EXPECT_EQ(s.MAILERLOG[0].path, "/var/log/Bink.log");
   EXPECT_EQ(s.MAILERLOG[0].lineName, "LEITUNG 1");
   EXPECT_EQ(s.MAILERLOG[1].path, "/log/a.log");
-  EXPECT_EQ(s.MAILERLOG[1].lineName, "X");
+  EXPECT_EQ(s.MAILERLOG[1].lineName, std::nullopt);
   EXPECT_EQ(s.MAILERLOG[2].lineName, "123456789012345");
-  EXPECT_EQ(s.MAILERLOG[3].lineName, "X");
+  EXPECT_EQ(s.MAILERLOG[3].lineName, std::nullopt);
   EXPECT_EQ(s.MAILERLOG[4].path, "/log/d.log");
   EXPECT_EQ(s.MAILERLOG[4].lineName, "");
 }
@@ -206,7 +206,9 @@ std::string Fields(const Settings& s) {
                      (s.BINKDSTATISTIK ? "B" : "") + "|" + s.INBOUNDDIR + "|" + s.NETMAILDIR + "|" +
                      s.REPORTDIR + "|" + s.ORIGIN + "|" + s.ABSENDERNAME + "|" +
                      s.ANECHOEMPFAENGER + "|" + s.SYSOP;
-  for (const MailerLogEntry& entry : s.MAILERLOG) text += "|" + entry.path + "!" + entry.lineName;
+  for (const MailerLogEntry& entry : s.MAILERLOG) {
+    text += "|" + entry.path + (entry.lineName ? "!" + *entry.lineName : "");
+  }
   for (const std::string& entry : s.ECHOAREA) text += "|E" + entry;
   for (const std::string& entry : s.ANNAME) text += "|A" + entry;
   return text;

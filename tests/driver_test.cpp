@@ -50,7 +50,7 @@ struct TwoLogNode {
     s.runLogEnabled = true;
     s.ZELTOLOGFILE = dir.File("zelto.log");
     s.MAILERLOG = {{kFixtures + "bink-line1.log", "LEITUNG 1"},
-                   {kFixtures + "bink-line2.log", "X"},
+                   {kFixtures + "bink-line2.log", std::nullopt},
                    {dir.File("missing.log"), "LEITUNG 3"}};
   }
 };
@@ -59,18 +59,19 @@ TEST(Driver, FollowsSessionsAcrossLogsAndLogsAMissingOne) {
   TwoLogNode node;
   AnalyseMailerLogs(node.t.run);
   const Statistics& s = node.t.run.statistics;
-  EXPECT_EQ(Rows(s.LineStati),
+  EXPECT_EQ(Rows(s.lineTable),
             (std::vector<std::string>{
                 "LEITUNG 1      " + Grid({{16, '\xDE'}}) + "  1     5000      700",
                 "Line-Nr    2   " + Grid({{33, '\xDE'}, {40, '\xDE'}, {42, '\xDE'}}) +
                     "  3     3200     3000",
                 "LEITUNG 3      " + Grid() + "  0        0        0"}));
-  EXPECT_EQ(Rows(s.InOutStati), (std::vector<std::string>{
-                                    "LEITUNG 1      " + Grid({{16, 'o'}}) + "  1     5000      700",
-                                    "Line-Nr    2   " + Grid({{33, 'i'}, {40, 'i'}, {42, 'i'}}) +
-                                        "  3     3200     3000",
-                                    "LEITUNG 3      " + Grid() + "  0        0        0"}));
-  EXPECT_EQ(Rows(s.NodeStati),
+  EXPECT_EQ(
+      Rows(s.directionTable),
+      (std::vector<std::string>{
+          "LEITUNG 1      " + Grid({{16, 'o'}}) + "  1     5000      700",
+          "Line-Nr    2   " + Grid({{33, 'i'}, {40, 'i'}, {42, 'i'}}) + "  3     3200     3000",
+          "LEITUNG 3      " + Grid() + "  0        0        0"}));
+  EXPECT_EQ(Rows(s.nodeTable),
             (std::vector<std::string>{
                 "1:2/3          " + Grid({{16, '\xDE'}, {42, '\xDE'}}) + "  2     7000     3700",
                 "2:240/5        " + Grid({{33, '\xDE'}}) + "  1     1200        0",
@@ -96,8 +97,8 @@ TEST(Driver, YesterdayRunReadsOnlyTheLinesOfYesterday) {
   // The 14th holds a connect at 23:58, which the begin line of 00:01:10 on
   // the 15th ends unbooked; the cost line stamped the 14th behind it then
   // finds no session open and adds no seconds.
-  EXPECT_TRUE(s.NodeStati.rows.empty());
-  EXPECT_EQ(s.LineStati.rows.size(), 3u);
+  EXPECT_TRUE(s.nodeTable.rows.empty());
+  EXPECT_EQ(s.lineTable.rows.size(), 3u);
   EXPECT_EQ(s.totals.sessions, 0);
   EXPECT_EQ(s.totals.onlineSeconds, 0);
 }
@@ -109,16 +110,17 @@ TEST(Driver, EntriesWithoutReadableLogOrDialectKeepEmptyRows) {
   t.run.settings.runLogEnabled = true;
   t.run.settings.ZELTOLOGFILE = dir.File("zelto.log");
   AnalyseMailerLogs(t.run);  // no entries at all
-  EXPECT_TRUE(t.run.statistics.LineStati.rows.empty());
+  EXPECT_TRUE(t.run.statistics.lineTable.rows.empty());
   EXPECT_EQ(t.ConsoleText(), "\n");
 
   // A directory is no log file; with no dialect a readable log books nothing.
-  t.run.settings.MAILERLOG = {{dir.path(), "X"}, {kFixtures + "bink-line1.log", "X"}};
+  t.run.settings.MAILERLOG = {{dir.path(), std::nullopt},
+                              {kFixtures + "bink-line1.log", std::nullopt}};
   AnalyseMailerLogs(t.run);
-  EXPECT_EQ(Rows(t.run.statistics.LineStati),
+  EXPECT_EQ(Rows(t.run.statistics.lineTable),
             (std::vector<std::string>{"Line-Nr    1   " + Grid() + "  0        0        0",
                                       "Line-Nr    2   " + Grid() + "  0        0        0"}));
-  EXPECT_TRUE(t.run.statistics.NodeStati.rows.empty());
+  EXPECT_TRUE(t.run.statistics.nodeTable.rows.empty());
   EXPECT_EQ(t.run.statistics.totals.onlineSeconds, 0);
   EXPECT_EQ(test::ReadFile(dir.File("zelto.log")),
             ": 15.12.26 14:07:33 Di - Logfile: " + dir.path() + " nicht gefunden!\r\n");
@@ -182,9 +184,9 @@ TEST(Driver, RemoteTextForgesNoSession) {
     test::TestRun t(test::LocalInstant(2026, 12, 15, 14, 7, 33));
     test::WriteFile(dir.File("forged.log"), c.log);
     t.run.settings.MAILER = c.dialect;
-    t.run.settings.MAILERLOG = {{dir.File("forged.log"), "X"}};
+    t.run.settings.MAILERLOG = {{dir.File("forged.log"), std::nullopt}};
     AnalyseMailerLogs(t.run);
-    const std::vector<std::string> rows = Rows(t.run.statistics.NodeStati);
+    const std::vector<std::string> rows = Rows(t.run.statistics.nodeTable);
     ASSERT_EQ(rows.size(), 1u) << c.what;
     EXPECT_EQ(rows[0].substr(0, 15), "1:1/1          ") << c.what;
     EXPECT_EQ(t.run.statistics.totals.sessions, 1) << c.what;
@@ -260,8 +262,8 @@ TEST(Driver, ReadersBookALineAsItsUpperCasedForm) {
     Statistics raw, upper;
     BinkdSessions rawSessions, upperSessions;
     rawSessions.countNodes = upperSessions.countNodes = true;
-    NewLineRows(raw, 0, "X");
-    NewLineRows(upper, 0, "X");
+    NewLineRows(raw, 0, std::nullopt);
+    NewLineRows(upper, 0, std::nullopt);
     for (int i = 0; i < 30000; ++i) {
       std::string line = std::string(pick(2) ? "+" : "*") + " 15 Dec " +
                          std::to_string(10 + pick(14)) + ":" + std::to_string(10 + pick(50)) + ":" +
@@ -290,8 +292,8 @@ TEST(Driver, ReadersBookALineAsItsUpperCasedForm) {
     AddBinkdOnlineTime(rawSessions, raw.totals);
     AddBinkdOnlineTime(upperSessions, upper.totals);
     EXPECT_GT(upper.totals.sessions, 50) << static_cast<int>(dialect);
-    EXPECT_EQ(Rows(raw.NodeStati), Rows(upper.NodeStati)) << static_cast<int>(dialect);
-    EXPECT_EQ(Rows(raw.InOutStati), Rows(upper.InOutStati)) << static_cast<int>(dialect);
+    EXPECT_EQ(Rows(raw.nodeTable), Rows(upper.nodeTable)) << static_cast<int>(dialect);
+    EXPECT_EQ(Rows(raw.directionTable), Rows(upper.directionTable)) << static_cast<int>(dialect);
     EXPECT_EQ(raw.totals.sessions, upper.totals.sessions) << static_cast<int>(dialect);
     EXPECT_EQ(raw.totals.onlineSeconds, upper.totals.onlineSeconds) << static_cast<int>(dialect);
     EXPECT_EQ(raw.totals.bytesReceived, upper.totals.bytesReceived) << static_cast<int>(dialect);
@@ -379,16 +381,16 @@ TEST(Driver, DialUpSessionAcrossMidnightCountsOnTheDayItBegan) {
       test::TestRun t(test::LocalInstant(2026, 12, 17, 9, 0, 0));
       t.run.analysedDay = test::LocalInstant(2026, 12, d.day, 12, 0, 0);
       t.run.settings.MAILER = dialect;
-      t.run.settings.MAILERLOG = {{dir.File("mailer.log"), "X"}};
+      t.run.settings.MAILERLOG = {{dir.File("mailer.log"), std::nullopt}};
       AnalyseMailerLogs(t.run);
       const Statistics& s = t.run.statistics;
       const std::string what = Format("dialect %d, day %d", static_cast<int>(dialect), d.day);
-      EXPECT_EQ(Rows(s.NodeStati), d.nodes) << what;
+      EXPECT_EQ(Rows(s.nodeTable), d.nodes) << what;
       EXPECT_EQ(s.totals.sessions, d.totals.sessions) << what;
       EXPECT_EQ(s.totals.bytesReceived, d.totals.bytesReceived) << what;
       EXPECT_EQ(s.totals.bytesSent, d.totals.bytesSent) << what;
       EXPECT_EQ(s.totals.onlineSeconds, d.totals.onlineSeconds) << what;
-      EXPECT_EQ(s.LineStati.rows[0].sessions, d.totals.sessions) << what;
+      EXPECT_EQ(s.lineTable.rows[0].sessions, d.totals.sessions) << what;
       EXPECT_EQ(t.Stderr(), "") << what;
     }
   }
@@ -468,7 +470,7 @@ TEST(Driver, SessionOfTheDayIsFollowedUpToTheEndOfTheFollowingDay) {
     test::TestRun t(test::LocalInstant(2027, 1, 2, 9, 0, 0));
     t.run.analysedDay = test::LocalInstant(2026, c.month, c.day, 12, 0, 0);
     t.run.settings.MAILER = kBink;
-    t.run.settings.MAILERLOG = {{dir.File("bink.log*"), "X"}};
+    t.run.settings.MAILERLOG = {{dir.File("bink.log*"), std::nullopt}};
     AnalyseMailerLogs(t.run);
     EXPECT_EQ(t.run.statistics.totals.sessions, c.sessions) << c.what;
     EXPECT_EQ(t.run.statistics.totals.onlineSeconds, c.online) << c.what;
@@ -512,25 +514,25 @@ TEST(Driver, LogInManyFilesCountsAsOneFile) {
     }
     test::TestRun t(test::LocalInstant(2026, 12, 15, 23, 0, 0));
     t.run.settings.MAILER = kBink;
-    t.run.settings.MAILERLOG = {{dir.File("bink.log.*"), "X"}};
+    t.run.settings.MAILERLOG = {{dir.File("bink.log.*"), std::nullopt}};
     AnalyseMailerLogs(t.run);
-    SortNodeRows(t.run.statistics.NodeStati);
+    SortNodeRows(t.run.statistics.nodeTable);
     return t.run.statistics;
   };
   const Statistics one = analyse(1);
   ASSERT_EQ(one.totals.sessions, 60);
   for (const std::size_t files : {std::size_t{7}, std::size_t{60}}) {
     const Statistics many = analyse(files);
-    EXPECT_EQ(Rows(many.NodeStati), Rows(one.NodeStati)) << files;
-    EXPECT_EQ(Rows(many.LineStati), Rows(one.LineStati)) << files;
-    EXPECT_EQ(Rows(many.InOutStati), Rows(one.InOutStati)) << files;
+    EXPECT_EQ(Rows(many.nodeTable), Rows(one.nodeTable)) << files;
+    EXPECT_EQ(Rows(many.lineTable), Rows(one.lineTable)) << files;
+    EXPECT_EQ(Rows(many.directionTable), Rows(one.directionTable)) << files;
     EXPECT_EQ(many.totals.sessions, one.totals.sessions) << files;
     EXPECT_EQ(many.totals.onlineSeconds, one.totals.onlineSeconds) << files;
     EXPECT_EQ(many.totals.bytesReceived, one.totals.bytesReceived) << files;
     EXPECT_EQ(many.logs[0].dayLines, one.logs[0].dayLines) << files;
   }
   // The grid of the line holds cells of one, two and more sessions, each way.
-  const std::string& directions = one.InOutStati.rows[0].grid;
+  const std::string& directions = one.directionTable.rows[0].grid;
   for (const char mark : {'i', 'I', 'x', 'X'}) {
     EXPECT_NE(directions.find(mark), std::string::npos) << mark << " " << directions;
   }

@@ -205,7 +205,7 @@ TEST(LineReader, BlockReaderEqualsLineByLineReading) {
 
   const auto statistics = [&](Reader reader, std::size_t block) {
     Statistics s;
-    NewLineRows(s, 0, "X");
+    NewLineRows(s, 0, std::nullopt);
     FilePtr file = OpenFile(dir.File("generated.log"), "r");
     reader(
         file.get(), " 15 Dec ",
@@ -221,9 +221,9 @@ TEST(LineReader, BlockReaderEqualsLineByLineReading) {
     EXPECT_EQ(Collect(dir.File("generated.log"), Blocks, block), lines) << block;
     EXPECT_EQ(Offsets(dir.File("generated.log"), Blocks, block), offsets) << block;
     const Statistics fast = statistics(Blocks, block);
-    EXPECT_EQ(Rows(fast.NodeStati), Rows(reference.NodeStati)) << block;
-    EXPECT_EQ(Rows(fast.LineStati), Rows(reference.LineStati)) << block;
-    EXPECT_EQ(Rows(fast.InOutStati), Rows(reference.InOutStati)) << block;
+    EXPECT_EQ(Rows(fast.nodeTable), Rows(reference.nodeTable)) << block;
+    EXPECT_EQ(Rows(fast.lineTable), Rows(reference.lineTable)) << block;
+    EXPECT_EQ(Rows(fast.directionTable), Rows(reference.directionTable)) << block;
     EXPECT_EQ(fast.totals.sessions, reference.totals.sessions) << block;
     EXPECT_EQ(fast.totals.onlineSeconds, reference.totals.onlineSeconds) << block;
     EXPECT_EQ(fast.totals.bytesReceived, reference.totals.bytesReceived) << block;

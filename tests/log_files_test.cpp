@@ -66,13 +66,13 @@ TEST(LogFiles, RotatedSetIsOneLogReadOldestFirstEachFileOnce) {
   test::TestRun t(test::LocalInstant(2026, 12, 16, 15, 0, 0));
   t.run.settings.MAILER = kBinkd;
   t.run.settings.BINKDSTATISTIK = true;
-  t.run.settings.MAILERLOG.push_back({dir.File("binkd*"), "X"});
+  t.run.settings.MAILERLOG.push_back({dir.File("binkd*"), std::nullopt});
   Statistics& statistics = t.run.statistics;
   AnalyseMailerLogs(t.run.settings, t.run.clock, " 16 Dec ", 2026, t.run.console, statistics);
   // The session that began in the compressed file ends in the plain one; the
   // failed incoming call follows. Bytes: 12359 sent, 54321 received.
-  ASSERT_EQ(statistics.NodeStati.rows.size(), 1u);
-  EXPECT_EQ(statistics.NodeStati.rows[0].sessions, 2);
+  ASSERT_EQ(statistics.nodeTable.rows.size(), 1u);
+  EXPECT_EQ(statistics.nodeTable.rows[0].sessions, 2);
   EXPECT_EQ(statistics.totals.bytesSent, 12359);
   EXPECT_EQ(statistics.totals.bytesReceived, 54321);
   const BinkdNodeCounts& b = statistics.binkdNodes[NodeAddress{2, 9999, 2, 0}];
@@ -170,7 +170,7 @@ TEST(LogFiles, ACutGzipLogNamesTheFileAndZlibsFinding) {
   test::WriteFile(dir.File("binkd.1.gz"), whole.substr(0, whole.size() - 4));
   test::TestRun t(test::LocalInstant(2026, 12, 16, 15, 0, 0));
   t.run.settings.MAILER = kBinkd;
-  t.run.settings.MAILERLOG.push_back({dir.File("binkd*"), "X"});
+  t.run.settings.MAILERLOG.push_back({dir.File("binkd*"), std::nullopt});
   EXPECT_FALSE(AnalyseMailerLogs(t.run.settings, t.run.clock, " 16 Dec ", 2026, t.run.console,
                                  t.run.statistics));
   EXPECT_NE(t.Stderr().find("zelto: cannot read mailer log '" + dir.File("binkd.1.gz") +

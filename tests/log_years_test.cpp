@@ -217,7 +217,7 @@ struct YearRun {
     utime(dir.File("mailer.log").c_str(), &times);
     t.run.console.err = err;
     t.run.settings.MAILER = kBink;
-    t.run.settings.MAILERLOG = {{dir.File("mailer.log"), "X"}};
+    t.run.settings.MAILERLOG = {{dir.File("mailer.log"), std::nullopt}};
   }
   ~YearRun() { std::fclose(err); }
   std::string Errors() {
@@ -232,8 +232,8 @@ struct YearRun {
   std::pair<std::int64_t, std::int64_t> Analyse() {
     AnalyseMailerLogs(t.run);
     const Statistics& s = t.run.statistics;
-    if (s.NodeStati.rows.empty()) return {0, 0};
-    return {s.NodeStati.rows[0].received, s.totals.sessions};
+    if (s.nodeTable.rows.empty()) return {0, 0};
+    return {s.nodeTable.rows[0].received, s.totals.sessions};
   }
 };
 

@@ -100,7 +100,7 @@ TEST(Model, BinkdRowsInAddressOrderThenFurtherNodesThenExactTotals) {
 
 TEST(Model, SummaryHoldsTheRunTotalsAndTheirFigures) {
   Settings settings;
-  settings.MAILERLOG = {{"a.log", "X"}, {"b.log", "X"}};
+  settings.MAILERLOG = {{"a.log", std::nullopt}, {"b.log", std::nullopt}};
   Statistics statistics;
   statistics.totals = {4, 1084342, 13545, 90061};
   const ReportModel model = BuildReportModel(settings, statistics, "", "");

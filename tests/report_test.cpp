@@ -159,13 +159,13 @@ struct ReportFixture : ::testing::Test {
   ReportFixture() {
     run.reportFileName = dir.File("zelto.out");
     run.previousReportFileName = dir.File("zelto.old");
-    run.settings.MAILERLOG = {{"a.log", "LEITUNG 1"}, {"b.log", "X"}};
+    run.settings.MAILERLOG = {{"a.log", "LEITUNG 1"}, {"b.log", std::nullopt}};
   }
 
   void BookTheDay() {
     Statistics& s = run.statistics;
     NewLineRows(s, 0, "LEITUNG 1");
-    NewLineRows(s, 1, "X");
+    NewLineRows(s, 1, std::nullopt);
     // Booked in log order; the report sorts the nodes by name.
     BookSession(s, 0, NodeName("2:2474/400"), Direction::kOutgoing, 11403, 34000, 1200);
     BookSession(s, 0, NodeName("User BBS"), Direction::kIncoming, 11431, 0, 0);
@@ -212,7 +212,7 @@ TEST_F(ReportFixture, RowsKeepTheirColumnsAtTheWidestValuesTheyHold) {
   // widest sum each column holds: 999 sessions, 999 bytes, 999k, 999.9M.
   Statistics& s = run.statistics;
   NewLineRows(s, 0, "LEITUNG NUMMER1");
-  NewLineRows(s, 1, "X");
+  NewLineRows(s, 1, std::nullopt);
   for (int i = 0; i < 48 + 999; ++i) {
     const TimeCode start = 10000 + (i % 48) / 2 * 100 + (i % 2) * 30;
     const std::int64_t received = i == 0 ? 999 : i == 48 ? 999900000 : 0;
@@ -257,7 +257,7 @@ TEST_F(ReportFixture, YesterdayRunNamesTheWholeDayBeforeButClosesWithNow) {
 
 TEST_F(ReportFixture, AHundredLinesWidenTheTitleButNotItsBox) {
   BookTheDay();
-  run.settings.MAILERLOG.assign(100, MailerLogEntry{"a.log", "X"});
+  run.settings.MAILERLOG.assign(100, MailerLogEntry{"a.log", std::nullopt});
   const std::vector<std::string> lines = WrittenLines();
   EXPECT_EQ(lines[1],
             "      " BAR " " SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE SHADE
@@ -296,9 +296,9 @@ TEST(Report, NodeRowsSortInUnsignedByteOrder) {
                            "ZZ", "2:2474/400"}) {
     BookNodeSession(s, NodeName(name), 0, 0, 16);
   }
-  SortNodeRows(s.NodeStati);
+  SortNodeRows(s.nodeTable);
   std::vector<std::string> names;
-  for (const StatRow& row : s.NodeStati.rows) names.push_back(row.name);
+  for (const StatRow& row : s.nodeTable.rows) names.push_back(row.name);
   const std::vector<std::string> want = {"2:2474/400     ",
                                          "2:2474/77      ",
                                          "User BBS       ",
@@ -309,8 +309,8 @@ TEST(Report, NodeRowsSortInUnsignedByteOrder) {
   EXPECT_EQ(names, want);
   // Bookings after the sort still find their rows.
   BookNodeSession(s, NodeName("ZZ"), 5, 0, 16);
-  EXPECT_EQ(s.NodeStati.rows[3].received, 5);
-  EXPECT_EQ(s.NodeStati.rows.size(), 6u);
+  EXPECT_EQ(s.nodeTable.rows[3].received, 5);
+  EXPECT_EQ(s.nodeTable.rows.size(), 6u);
 }
 
 struct ReportWriteFailure : ReportFixture {

@@ -47,16 +47,16 @@ struct BadInputCase {
   RunTotals totals;
 };
 
-// Reads each case's lines on a fresh day with one line "X" through read
+// Reads each case's lines on a fresh day with one unnamed line through read
 // (one log line into the statistics) and checks the node rows and totals.
 template <typename Read>
 void ExpectDefinedResults(Read read, std::initializer_list<BadInputCase> cases) {
   for (const BadInputCase& c : cases) {
     SCOPED_TRACE(c.what);
     Statistics s;
-    NewLineRows(s, 0, "X");
+    NewLineRows(s, 0, std::nullopt);
     for (const std::string& line : c.lines) read(line, s);
-    EXPECT_EQ(Rows(s.NodeStati),
+    EXPECT_EQ(Rows(s.nodeTable),
               c.nodeRow.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.nodeRow});
     EXPECT_EQ(s.totals.sessions, c.totals.sessions);
     EXPECT_EQ(s.totals.bytesReceived, c.totals.bytesReceived);

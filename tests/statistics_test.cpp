@@ -40,20 +40,20 @@ TEST(Statistics, NewLineRowsAreNamedOrNumbered) {
   Statistics s;
   NewLineRows(s, 0, "LEITUNG 1");
   NewLineRows(s, 1, "");
-  NewLineRows(s, 2, "X");
+  NewLineRows(s, 2, std::nullopt);
   const std::vector<std::string> want = {
       "LEITUNG 1      " + Grid() + "  0        0        0",
       "               " + Grid() + "  0        0        0",
       "Line-Nr    3   " + Grid() + "  0        0        0",
   };
-  EXPECT_EQ(Rows(s.LineStati), want);
-  EXPECT_EQ(Rows(s.InOutStati), want);
+  EXPECT_EQ(Rows(s.lineTable), want);
+  EXPECT_EQ(Rows(s.directionTable), want);
   // The grid, spelled out once: bars at 16, 20, ..., 60 and the closing one at 64.
-  EXPECT_EQ(RowText(s.LineStati.rows[2]),
+  EXPECT_EQ(RowText(s.lineTable.rows[2]),
             "Line-Nr    3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   \xB3   "
             "\xB3   \xB3   \xB3"
             "  0        0        0");
-  EXPECT_EQ(RowText(s.LineStati.rows[2]).size(), 85u);
+  EXPECT_EQ(RowText(s.lineTable.rows[2]).size(), 85u);
 }
 
 TEST(Statistics, ActivityMarksGrowFromHalfToFullBlock) {
@@ -102,18 +102,18 @@ TEST(Statistics, BookSessionBooksLineDirectionAndNodeRows) {
   // rows; their names widen the rows past the 15-character column.
   BookSession(s, 1, "2:5020/12000.12345", kOutgoing, 10845, 7, 8);
   BookSession(s, 1, "2:5020/12000.12346", kIncoming, 10845, 1, 1);
-  EXPECT_EQ(Rows(s.NodeStati),
+  EXPECT_EQ(Rows(s.nodeTable),
             (std::vector<std::string>{
                 "1:2/3          " + Grid({{16, kOne}, {33, kOne}}) + "  2     1500       50",
                 "2:5020/12000.12345" + Grid({{34, kOne}}) + "  1        7        8",
                 "2:5020/12000.12346" + Grid({{34, kOne}}) + "  1        1        1"}));
-  EXPECT_EQ(ShortenRowVolumes(s.NodeStati.rows[1]),
+  EXPECT_EQ(ShortenRowVolumes(s.nodeTable.rows[1]),
             "2:5020/12000.12345" + Grid({{34, kOne}}) + "  1    7b    8b");
-  EXPECT_EQ(Rows(s.LineStati),
+  EXPECT_EQ(Rows(s.lineTable),
             (std::vector<std::string>{
                 "A              " + Grid({{16, kOne}}) + "  1     1200        0",
                 "B              " + Grid({{33, kOne}, {34, kMany}}) + "  3      308       59"}));
-  EXPECT_EQ(Rows(s.InOutStati),
+  EXPECT_EQ(Rows(s.directionTable),
             (std::vector<std::string>{
                 "A              " + Grid({{16, 'i'}}) + "  1     1200        0",
                 "B              " + Grid({{33, 'o'}, {34, 'x'}}) + "  3      308       59"}));
@@ -136,21 +136,21 @@ TEST(Statistics, ManyNodesKeepOneRowEach) {
     BookSession(s, 0, name(n), kIncoming, 10000, 0, 1);
     BookSession(s, 0, name(n), kIncoming, 10000, 0, 1);
   }
-  ASSERT_EQ(s.NodeStati.rows.size(), static_cast<std::size_t>(kNodes));
-  EXPECT_EQ(s.NodeStati.index.size(), static_cast<std::size_t>(kNodes));
+  ASSERT_EQ(s.nodeTable.rows.size(), static_cast<std::size_t>(kNodes));
+  EXPECT_EQ(s.nodeTable.index.size(), static_cast<std::size_t>(kNodes));
   for (int n = 0; n < kNodes; ++n) {
-    const StatRow& row = s.NodeStati.rows[static_cast<std::size_t>(n)];
+    const StatRow& row = s.nodeTable.rows[static_cast<std::size_t>(n)];
     ASSERT_EQ(row.name, NodeName(name(n))) << n;
     ASSERT_EQ(row.sessions, 3) << n;
     ASSERT_EQ(row.received, 1) << n;
   }
-  SortNodeRows(s.NodeStati);
+  SortNodeRows(s.nodeTable);
   for (int n = 0; n < kNodes; n += 97) {
-    const std::size_t row = s.NodeStati.index.Find(NodeName(name(n)), s.NodeStati.rows);
-    ASSERT_LT(row, s.NodeStati.rows.size()) << n;
-    EXPECT_EQ(s.NodeStati.rows[row].name, NodeName(name(n)));
+    const std::size_t row = s.nodeTable.index.Find(NodeName(name(n)), s.nodeTable.rows);
+    ASSERT_LT(row, s.nodeTable.rows.size()) << n;
+    EXPECT_EQ(s.nodeTable.rows[row].name, NodeName(name(n)));
   }
-  EXPECT_EQ(s.NodeStati.index.Find("9:9/9", s.NodeStati.rows), NameIndex::npos);
+  EXPECT_EQ(s.nodeTable.index.Find("9:9/9", s.nodeTable.rows), NameIndex::npos);
 }
 
 TEST(Statistics, NodeNamesKeepNoControlBytes) {

@@ -29,7 +29,7 @@ const std::string kFixtures = std::string(ZELTO_FIXTURES) + "/analysis/";
 
 Statistics Read(std::initializer_list<std::string> lines) {
   Statistics statistics;
-  NewLineRows(statistics, 0, "X");
+  NewLineRows(statistics, 0, std::nullopt);
   for (const std::string& line : lines) HandleXeniaLine(line, 0, statistics);
   return statistics;
 }
@@ -47,11 +47,11 @@ TEST(Xenia, IncomingSessionIsBookedWithItsFileSizes) {
             "+ 15 DEC 09:20:29 XEN  HSEND: D:\\OUT\\09AA0190.OUT -> 6B2257DD.PKT (678B), 0 MIN.",
             "+ 15 DEC 09:20:31 XEN  HSEND: END OF BATCH", kIncomingEnd});
   const std::string numbers = "  1    12345      678";
-  EXPECT_EQ(Rows(s.NodeStati),
+  EXPECT_EQ(Rows(s.nodeTable),
             std::vector<std::string>{"9:99/99        " + Grid({{35, '\xDE'}}) + numbers});
-  EXPECT_EQ(Rows(s.LineStati),
+  EXPECT_EQ(Rows(s.lineTable),
             std::vector<std::string>{"Line-Nr    1   " + Grid({{35, '\xDE'}}) + numbers});
-  EXPECT_EQ(Rows(s.InOutStati),
+  EXPECT_EQ(Rows(s.directionTable),
             std::vector<std::string>{"Line-Nr    1   " + Grid({{35, 'i'}}) + numbers});
   EXPECT_EQ(s.totals.sessions, 1);
   EXPECT_EQ(s.totals.onlineSeconds, 125);
@@ -66,19 +66,19 @@ TEST(Xenia, DiallingWithTwoLsMarksTheCallOutgoingUntilItEnds) {
                                    "+ 15 DEC 09:20:17 XEN  CONNECTED AT 28800 BPS /ARQ", kAddress,
                                    end, kIncoming, kAddress, kIncomingEnd});
   EXPECT_EQ(
-      Rows(dialled.InOutStati),
+      Rows(dialled.directionTable),
       std::vector<std::string>{"Line-Nr    1   " + Grid({{35, 'x'}}) + "  2        0        0"});
   const Statistics dialed = Read({"+ 15 DEC 09:20:00 XEN  DIALING 0431987654",
                                   "+ 15 DEC 09:20:17 XEN  CONNECTED AT 28800 BPS", kAddress, end});
   EXPECT_EQ(
-      Rows(dialed.InOutStati),
+      Rows(dialed.directionTable),
       std::vector<std::string>{"Line-Nr    1   " + Grid({{35, 'i'}}) + "  1        0        0"});
   // A begin line clears the flag of a call that never reached its address.
   const Statistics restarted =
       Read({"+ 15 DEC 09:20:00 XEN  DIALLING 1", "* 15 DEC 09:21:00 XEN  X : BEGIN (TASK=1)",
             kIncoming, kAddress, kIncomingEnd});
   EXPECT_EQ(
-      Rows(restarted.InOutStati),
+      Rows(restarted.directionTable),
       std::vector<std::string>{"Line-Nr    1   " + Grid({{35, 'i'}}) + "  1        0        0"});
 }
 
@@ -90,11 +90,11 @@ TEST(Xenia, AddressWithoutZoneOrNetIsBookedAsUnbekannt) {
   // First session of the run, and after a session that left a name behind.
   const Statistics first = Read({connect, unusable, end});
   EXPECT_EQ(
-      Rows(first.NodeStati),
+      Rows(first.nodeTable),
       std::vector<std::string>{"Unbekannt      " + Grid({{36, '\xDE'}}) + "  1        0        0"});
   EXPECT_EQ(first.totals.sessions, 1);
   const Statistics later = Read({connect, address2, end, connect, unusable, end});
-  EXPECT_EQ(Rows(later.NodeStati),
+  EXPECT_EQ(Rows(later.nodeTable),
             (std::vector<std::string>{
                 "1:2/3          " + Grid({{36, '\xDE'}}) + "  1        0        0",
                 "Unbekannt      " + Grid({{36, '\xDE'}}) + "  1        0        0"}));
@@ -180,7 +180,7 @@ TEST(Xenia, TransferSizeOnlyFromTheFieldThatEndsTheReadPiece) {
     test::WriteFile(dir.File("xenia.log"),
                     kIncoming + "\n" + kAddress + "\n" + c.line + "\n" + kIncomingEnd + "\n");
     Statistics s;
-    NewLineRows(s, 0, "X");
+    NewLineRows(s, 0, std::nullopt);
     FilePtr file = OpenFile(dir.File("xenia.log"), "r");
     ReadLogPieces(file.get(), " 15 DEC ",
                   [&](std::string_view line, std::uint64_t) { HandleXeniaLine(line, 0, s); });
@@ -202,20 +202,20 @@ test::TestRun XeniaRun(int day, std::vector<MailerLogEntry> entries) {
 // address lines and a file after its end; incoming calls, one of them from an
 // address that is none, and one still open at the end of the log.
 TEST(Xenia, TwoLogsOfADay) {
-  test::TestRun t = XeniaRun(
-      15, {{kFixtures + "xenia-line1.log", "MODEM 1"}, {kFixtures + "xenia-line2.log", "X"}});
+  test::TestRun t = XeniaRun(15, {{kFixtures + "xenia-line1.log", "MODEM 1"},
+                                  {kFixtures + "xenia-line2.log", std::nullopt}});
   AnalyseMailerLogs(t.run);
   const Statistics& s = t.run.statistics;
-  EXPECT_EQ(Rows(s.NodeStati),
+  EXPECT_EQ(Rows(s.nodeTable),
             (std::vector<std::string>{
                 "2:2474/13.1    " + Grid({{30, '\xDE'}}) + "  1     5532     2345",
                 "2:2474/12      " + Grid({{43, '\xDE'}}) + "  1   204800        0",
                 "Unbekannt      " + Grid({{44, '\xDE'}}) + "  1       10        0"}));
-  EXPECT_EQ(Rows(s.LineStati),
+  EXPECT_EQ(Rows(s.lineTable),
             (std::vector<std::string>{
                 "MODEM 1        " + Grid({{30, '\xDE'}}) + "  1     5532     2345",
                 "Line-Nr    2   " + Grid({{43, '\xDE'}, {44, '\xDE'}}) + "  2   204810        0"}));
-  EXPECT_EQ(Rows(s.InOutStati),
+  EXPECT_EQ(Rows(s.directionTable),
             (std::vector<std::string>{
                 "MODEM 1        " + Grid({{30, 'o'}}) + "  1     5532     2345",
                 "Line-Nr    2   " + Grid({{43, 'i'}, {44, 'i'}}) + "  2   204810        0"}));
@@ -236,17 +236,17 @@ TEST(Xenia, TwoLogsOfADay) {
 // last begin line has no task number and ends in ": begin"; it still clears
 // the dialling flag of the unaddressed call, so the call of 15:05 is incoming.
 TEST(Xenia, ReconstructedSampleLog) {
-  test::TestRun t = XeniaRun(16, {{kFixtures + "xenia.reconstructed.log", "X"}});
+  test::TestRun t = XeniaRun(16, {{kFixtures + "xenia.reconstructed.log", std::nullopt}});
   AnalyseMailerLogs(t.run);
   const Statistics& s = t.run.statistics;
   const char one = '\xDE';
-  EXPECT_EQ(Rows(s.NodeStati),
+  EXPECT_EQ(Rows(s.nodeTable),
             (std::vector<std::string>{
                 "2:2474/400     " + Grid({{35, one}, {46, one}}) + "  2    15345      678",
                 "2:2474/12      " + Grid({{37, one}, {43, one}}) + "  2   210232    25801",
                 "2:2474/77      " + Grid({{39, one}}) + "  1     3456     2345",
                 "2:2474/58      " + Grid({{40, one}}) + "  1        0        0"}));
-  EXPECT_EQ(Rows(s.InOutStati),
+  EXPECT_EQ(Rows(s.directionTable),
             std::vector<std::string>{
                 "Line-Nr    1   " +
                 Grid({{35, 'i'}, {37, 'o'}, {39, 'o'}, {40, 'i'}, {43, 'i'}, {46, 'i'}}) +
