@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <optional>
 
 #include "analysis/dialects.h"
+#include "frame/fido_address.h"
 #include "frame/text.h"
 
 namespace zelto {
@@ -129,10 +131,14 @@ bool ReadTransfer(std::string_view text, std::int64_t& size, double& cps) {
       std::string_view(end, static_cast<std::size_t>(text.data() + text.size() - end)), " CPS,");
 }
 
-// The address at the start of text, up to its "@domain" (which must follow).
+// The address at the start of text, up to its "@domain" (which must follow;
+// binkd names the network of every address it prints).
 bool AddressBeforeDomain(std::string_view text, NodeAddress& address) {
   const std::size_t at = text.find('@');
-  return at != std::string_view::npos && ParseNodeAddress(text.substr(0, at), address);
+  if (at == std::string_view::npos) return false;
+  const std::optional<FidoAddress> parsed = ParseFidoAddress(text.substr(0, at));
+  if (parsed) address = *parsed;
+  return parsed.has_value();
 }
 
 // binkd 1.1 writes "connection to ADDR failed: REASON" for each address it
@@ -150,36 +156,70 @@ void CountFailedConnection(std::string_view pid, std::string_view text, Statisti
   found->second.unreached = true;
 }
 
-// The per-node counts: the process's peer comes from its "call to" or its
-// first "addr:" line; transfers and the end of the session count for it.
-void CountBinkdLine(char mark, std::string_view pid, std::string_view text, bool following,
-                    Statistics& statistics, BinkdSessions& sessions) {
-  if (mark != kSessionMark && mark != kFailureMark) return;
+// The peer of a process: the node of its "call to", or the first address of
+// its "addr:" lines. A call or session counts on the day it began: a call of
+// the following day, or the address of a session begun before the analysed
+// one (its session line was not read), names no peer. True when the line was
+// one of these.
+bool NotePeer(std::string_view pid, std::string_view text, bool following,
+              BinkdSessions& sessions) {
   NodeAddress address;
-  if (mark == kFailureMark) {
-    CountFailedConnection(pid, text, statistics, sessions);
-    return;
-  }
-  // A call or session counts on the day it began: a call of the following
-  // day, or the address of a session begun before the analysed one (its
-  // session line was not read), names no peer.
-  if (following && StartsWithKeyword(text, "CALL TO ")) return;
-  if (StartsWithKeyword(text, "ADDR: ") && !sessions.open.contains(std::string(pid))) return;
   if (StartsWithKeyword(text, "CALL TO ")) {
+    if (following) return true;
     if (AddressBeforeDomain(text.substr(8), address)) {
       sessions.peers[std::string(pid)] = BinkdPeer{address, false};
     } else {
       sessions.peers.erase(std::string(pid));
     }
-    return;
+    return true;
   }
-  if (StartsWithKeyword(text, "ADDR: ")) {
-    if (!sessions.peers.contains(std::string(pid)) &&
-        AddressBeforeDomain(text.substr(6), address)) {
-      sessions.peers[std::string(pid)] = BinkdPeer{address, false};
-    }
-    return;
+  if (!StartsWithKeyword(text, "ADDR: ")) return false;
+  if (sessions.open.contains(std::string(pid)) && !sessions.peers.contains(std::string(pid)) &&
+      AddressBeforeDomain(text.substr(6), address)) {
+    sessions.peers[std::string(pid)] = BinkdPeer{address, false};
   }
+  return true;
+}
+
+// A file received or sent: its bytes, and the time its transfer took at
+// the speed binkd gives.
+void CountTransfer(std::string_view text, bool received, Statistics& statistics,
+                   const BinkdPeer& peer) {
+  std::int64_t size = 0;
+  double cps = 0;
+  if (!ReadTransfer(text.substr(6), size, cps)) return;
+  BinkdNodeCounts& counts = BinkdCountsOf(statistics, peer.address);
+  std::int64_t& files = received ? counts.filesReceived : counts.filesSent;
+  std::int64_t& bytes = received ? counts.bytesReceived : counts.bytesSent;
+  files = SaturatingAdd(files, 1);
+  bytes = SaturatingAdd(bytes, size);
+  if (cps > 0) counts.transferSeconds += static_cast<double>(size) / cps;
+}
+
+// "DONE (FROM|TO addr, OK|FAILED, ...": the session's end by its direction
+// and result; false for a done line of another form.
+bool CountSessionEnd(std::string_view text, Statistics& statistics, const BinkdPeer& peer) {
+  const std::string_view rest = text.substr(6);
+  const bool from = StartsWithKeyword(rest, "FROM ");
+  if (!from && !StartsWithKeyword(rest, "TO ")) return false;
+  const std::size_t comma = rest.find(", ");
+  if (comma == std::string_view::npos) return false;
+  const std::string_view result = rest.substr(comma + 2);
+  const bool ok = StartsWithKeyword(result, "OK,");
+  if (!ok && !StartsWithKeyword(result, "FAILED,")) return false;
+  BinkdNodeCounts& counts = BinkdCountsOf(statistics, peer.address);
+  std::int64_t& count =
+      from ? (ok ? counts.inOk : counts.inFailed) : (ok ? counts.outOk : counts.outFailed);
+  count = SaturatingAdd(count, 1);
+  return true;
+}
+
+// The per-node counts: the process's peer comes from its "call to" or its
+// first "addr:" line; transfers and the end of the session count for it.
+void CountBinkdLine(char mark, std::string_view pid, std::string_view text, bool following,
+                    Statistics& statistics, BinkdSessions& sessions) {
+  if (mark == kFailureMark) CountFailedConnection(pid, text, statistics, sessions);
+  if (mark != kSessionMark || NotePeer(pid, text, following, sessions)) return;
   const auto found = sessions.peers.find(std::string(pid));
   if (found == sessions.peers.end()) return;
   BinkdPeer& peer = found->second;
@@ -191,30 +231,10 @@ void CountBinkdLine(char mark, std::string_view pid, std::string_view text, bool
   }
   const bool received = StartsWithKeyword(text, "RCVD: ");
   if (received || StartsWithKeyword(text, "SENT: ")) {
-    std::int64_t size = 0;
-    double cps = 0;
-    if (!ReadTransfer(text.substr(6), size, cps)) return;
-    BinkdNodeCounts& counts = BinkdCountsOf(statistics, peer.address);
-    std::int64_t& files = received ? counts.filesReceived : counts.filesSent;
-    std::int64_t& bytes = received ? counts.bytesReceived : counts.bytesSent;
-    files = SaturatingAdd(files, 1);
-    bytes = SaturatingAdd(bytes, size);
-    if (cps > 0) counts.transferSeconds += static_cast<double>(size) / cps;
+    CountTransfer(text, received, statistics, peer);
     return;
   }
-  if (StartsWithKeyword(text, "DONE (")) {
-    const std::string_view rest = text.substr(6);
-    const bool from = StartsWithKeyword(rest, "FROM ");
-    if (!from && !StartsWithKeyword(rest, "TO ")) return;
-    const std::size_t comma = rest.find(", ");
-    if (comma == std::string_view::npos) return;
-    const std::string_view result = rest.substr(comma + 2);
-    const bool ok = StartsWithKeyword(result, "OK,");
-    if (!ok && !StartsWithKeyword(result, "FAILED,")) return;
-    BinkdNodeCounts& counts = BinkdCountsOf(statistics, peer.address);
-    std::int64_t& count =
-        from ? (ok ? counts.inOk : counts.inFailed) : (ok ? counts.outOk : counts.outFailed);
-    count = SaturatingAdd(count, 1);
+  if (StartsWithKeyword(text, "DONE (") && CountSessionEnd(text, statistics, peer)) {
     sessions.peers.erase(found);
   }
 }
@@ -256,23 +276,6 @@ void AddBinkdOnlineTime(BinkdSessions& sessions, RunTotals& totals) {
     totals.onlineSeconds = SaturatingAdd(totals.onlineSeconds, covered);
     periods.clear();
   }
-}
-
-bool ParseNodeAddress(std::string_view text, NodeAddress& address) {
-  NodeAddress parsed;
-  std::int64_t* const parts[] = {&parsed.zone, &parsed.net, &parsed.node, &parsed.point};
-  const char separators[] = {':', '/', '.'};
-  for (int i = 0; i < 4; ++i) {
-    if (!ReadNumberField(text, *parts[i]) || *parts[i] < 0 || *parts[i] > 99999) return false;
-    if (text.empty()) {
-      if (i < 2) return false;
-      address = parsed;
-      return true;
-    }
-    if (i == 3 || text.front() != separators[i]) return false;
-    text.remove_prefix(1);
-  }
-  return false;
 }
 
 void DropOpenBinkdSessions(BinkdSessions& sessions) { sessions.open.clear(); }

@@ -51,9 +51,6 @@ struct BinkdSessions {
   bool countNodes = false;
 };
 
-// "Z:N/F" or "Z:N/F.P", all digits; false for anything else.
-bool ParseNodeAddress(std::string_view text, NodeAddress& address);
-
 // Reads one prepared line of the analysed day (trimmed at the end, in the
 // log's case; keywords are matched without regard to case): "OUTGOING/
 // INCOMING SESSION WITH" opens the session of its pid, "DONE (" books it into

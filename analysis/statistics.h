@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frame/configuration.h"
+#include "frame/fido_address.h"
 
 namespace zelto {
 
@@ -135,10 +136,7 @@ void MergeActivityRow(StatRow& into, const StatRow& from);
 void MergeDirectionRow(StatRow& into, const StatRow& from);
 
 // A FidoNet address as numbers, ordered zone, net, node, point.
-struct NodeAddress {
-  std::int64_t zone = 0, net = 0, node = 0, point = 0;
-  auto operator<=>(const NodeAddress&) const = default;
-};
+using NodeAddress = FidoAddress;
 
 // The address as binkd writes it: "Z:N/F", with ".P" for a point.
 std::string NodeAddressText(const NodeAddress& address);

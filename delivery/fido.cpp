@@ -1,7 +1,6 @@
 #include "delivery/fido.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 
 #include "frame/clock.h"
@@ -11,20 +10,6 @@
 namespace zelto {
 
 namespace {
-
-// A number of an address, read like strtol but never out of int's range.
-int AddressNumber(std::string_view text) {
-  const std::int64_t value = ReadNumber(text);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
-
-// The text behind the first occurrence of c, or the whole text without one.
-std::string_view Behind(std::string_view text, char c) {
-  const std::size_t at = text.find(c);
-  return at == std::string_view::npos ? text : text.substr(at + 1);
-}
 
 void PutZeros(std::string& bytes, int count) {
   bytes.append(static_cast<std::size_t>(count), '\0');
@@ -42,16 +27,6 @@ void PutTextField(std::string& bytes, const std::string& text, std::size_t width
 std::string_view WithoutDomain(std::string_view text) { return text.substr(0, text.find('@')); }
 
 }  // namespace
-
-FidoAddress ParseFidoAddress(std::string_view text) {
-  text = WithoutDomain(text);
-  FidoAddress address;
-  address.zone = AddressNumber(text);
-  address.net = AddressNumber(Behind(text, ':'));
-  address.node = AddressNumber(Behind(text, '/'));
-  if (text.find('.') != std::string_view::npos) address.point = AddressNumber(Behind(text, '.'));
-  return address;
-}
 
 std::string AddressWithoutPoint(std::string_view text) {
   const std::string_view numbers = WithoutDomain(text);

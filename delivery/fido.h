@@ -12,22 +12,15 @@
 #include <string>
 #include <string_view>
 
+#include "frame/fido_address.h"
+
 namespace zelto {
 
-struct FidoAddress {
-  int zone = 0;
-  int net = 0;
-  int node = 0;
-  int point = 0;
-};
-
-// Reads zone:net/node[.point][@domain] as the C library's decimal conversion
-// would (leading blanks, a sign, digits up to the first non-digit, none gives
-// 0), in the text before the first "@" (a 5D address names its network
-// behind it, and a dotted domain holds no point): zone from the start, net
-// behind the first ":", node behind the first "/", point behind the first
-// "." (0 without one); a missing separator reads that number from the start.
-FidoAddress ParseFidoAddress(std::string_view text);
+// The numbers of an address that the posting has checked (IsFidoAddress);
+// 0:0/0 for a text that is none.
+inline FidoAddress AddressNumbers(std::string_view text) {
+  return ParseFidoAddress(text).value_or(FidoAddress{});
+}
 
 // The address text without its point part, domain kept: "2:2448/9999.1@fidonet.org"
 // gives "2:2448/9999@fidonet.org".

@@ -92,8 +92,8 @@ std::string NetmailHead(const Settings& settings, const std::string& ownAddress,
   header.toUserName = recipientName;
   header.subject = subject;
   header.dateTime = FidoDateText(tm);
-  header.origin = ParseFidoAddress(ownAddress);
-  header.destination = ParseFidoAddress(recipientAddress);
+  header.origin = AddressNumbers(ownAddress);
+  header.destination = AddressNumbers(recipientAddress);
   std::string bytes = StoredMessageHeaderBytes(header);
   bytes += "\x01INTL " + IntlAddress(recipientAddress) + " " + IntlAddress(ownAddress) + "\r";
   bytes += "\x01MSGID: " + AddressWithoutPoint(ownAddress) + " " + msgId + "\r";

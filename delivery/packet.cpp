@@ -84,7 +84,7 @@ PacketTry WritePacketAs(const PostingContext& posting, const DirectoryWriter& wr
   }
   ShowMailFileLine(posting.console, "PktFile  ", name);
 
-  const FidoAddress address = ParseFidoAddress(nodeAddress);
+  const FidoAddress address = AddressNumbers(nodeAddress);
   PackedMessageHeader message;
   message.origin = address;
   message.destination = address;

@@ -6,6 +6,7 @@
 #include "delivery/packet.h"
 #include "frame/console.h"
 #include "frame/date_lines.h"
+#include "frame/fido_address.h"
 #include "frame/files.h"
 #include "frame/runlog.h"
 #include "frame/text.h"
@@ -32,13 +33,6 @@ void RemoveStaleMailFiles(const std::string& directory) {
 }
 
 constexpr const char* kAddressForm = "is no FidoNet address (zone:net/node[.point]), entry skipped";
-
-// One number of an address: digits only, a 16-bit value.
-bool AddressNumber(std::string_view text) {
-  return !text.empty() && text.size() <= 5 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-         std::stoi(std::string(text)) <= 65535;
-}
 
 // Why the address of an entry cannot be used, or "" when it can.
 std::string AddressProblem(const std::string& address) {
@@ -84,30 +78,6 @@ EntryParts SplitSectionOptions(const std::string& entry) {
     TrimRight(parts.rest);
   }
   return parts;
-}
-
-bool IsFidoAddress(std::string_view text) {
-  // A 5D address may name its network behind "@".
-  const std::size_t at = text.find('@');
-  if (at != std::string_view::npos) {
-    const std::string_view domain = text.substr(at + 1);
-    if (domain.empty() || !std::all_of(domain.begin(), domain.end(), [](char c) {
-          return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                 c == '.' || c == '-' || c == '_';
-        })) {
-      return false;
-    }
-    text = text.substr(0, at);
-  }
-  const std::size_t colon = text.find(':'), slash = text.find('/');
-  if (colon == std::string_view::npos || slash == std::string_view::npos || slash < colon)
-    return false;
-  const std::size_t dot = text.find('.', slash);
-  const std::string_view node =
-      text.substr(slash + 1, dot == std::string_view::npos ? dot : dot - slash - 1);
-  return AddressNumber(text.substr(0, colon)) &&
-         AddressNumber(text.substr(colon + 1, slash - colon - 1)) && AddressNumber(node) &&
-         (dot == std::string_view::npos || AddressNumber(text.substr(dot + 1)));
 }
 
 std::string EchoAreaProblem(const std::string& entry) {

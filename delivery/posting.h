@@ -17,10 +17,6 @@ struct EntryParts {
 };
 EntryParts SplitSectionOptions(const std::string& entry);
 
-// zone:net/node with an optional ".point", each a number of 0 to 65535,
-// optionally followed by "@" and a network name.
-bool IsFidoAddress(std::string_view text);
-
 // Why an ECHOAREA entry "areaTag @ nodeAddress [!-options]" or an ANNAME
 // entry "ownAddress # recipientName @ recipientAddress [!-options]" cannot be
 // posted (a separator missing, an address that is none), or "" when it can.

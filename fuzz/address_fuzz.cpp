@@ -1,30 +1,33 @@
-// FidoNet addresses and records: ParseFidoAddress reads every number as the C
-// library's strtol would, held in int's range; the headers keep their sizes
+// FidoNet addresses and records: ParseFidoAddress takes exactly the texts of
+// the address form, every part 0 to 32767, and reads their numbers; the headers keep their sizes
 // and never let a name or subject overrun its field; a MSGID serial is
 // the later of the clock and the last one plus one, eight hex digits.
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <regex>
 
 #include "delivery/fido.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
 
-// The number strtol reads from text, clamped to int.
-int Reference(const std::string& text) {
-  const long value = std::strtol(text.c_str(), nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
-
-// The same behind the first c, or from the start without one.
-int Reference(const std::string& text, char c) {
-  const std::size_t at = text.find(c);
-  return Reference(at == std::string::npos ? text : text.substr(at + 1));
+// The address form, read by a regular expression: the numbers of an
+// address with every part up to 32767, or none.
+std::optional<zelto::FidoAddress> Reference(const std::string& text) {
+  static const std::regex form("([0-9]+):([0-9]+)/([0-9]+)(?:[.]([0-9]+))?(?:@[A-Za-z0-9._-]+)?");
+  std::smatch match;
+  if (!std::regex_match(text, match, form)) return std::nullopt;
+  int parts[4] = {};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::string digits = match[i + 1].str();
+    const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size());
+    if (digits.size() - first > 5) return std::nullopt;
+    parts[i] = digits.empty() ? 0 : std::stoi(digits);
+    if (parts[i] > 32767) return std::nullopt;
+  }
+  return zelto::FidoAddress{parts[0], parts[1], parts[2], parts[3]};
 }
 
 // The next LF-separated piece of the input.
@@ -47,14 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Addresses come from configuration lines, which end at their first NUL.
   const std::string line = text.substr(0, text.find('\0'));
-  const FidoAddress address = ParseFidoAddress(line);
-  // The numbers stand before a domain ("@fidonet.org").
-  const std::string cText = line.substr(0, line.find('@'));
-  Expect(address.zone == Reference(cText), "zone differs from strtol");
-  Expect(address.net == Reference(cText, ':'), "net differs from strtol");
-  Expect(address.node == Reference(cText, '/'), "node differs from strtol");
-  Expect(address.point == (cText.find('.') == std::string::npos ? 0 : Reference(cText, '.')),
-         "point differs from strtol");
+  const std::optional<FidoAddress> parsed = ParseFidoAddress(line);
+  Expect(parsed == Reference(line), "address differs from the address form");
+  const FidoAddress address = parsed.value_or(FidoAddress{});
   const std::string numbers = text.substr(0, text.find('@'));
   const std::string intl = numbers.substr(0, numbers.find('.'));
   Expect(IntlAddress(text) == intl, "INTL address");

@@ -227,15 +227,50 @@ TEST(BinkdNodes, MessagesCountOnlyUnderBinkdsOwnMark) {
   }
 }
 
-TEST(BinkdNodes, AddressesParseStrictlyAndSortNumerically) {
-  NodeAddress a;
-  ASSERT_TRUE(ParseNodeAddress("2:9999/2", a));
-  EXPECT_EQ(a, (NodeAddress{2, 9999, 2, 0}));
-  ASSERT_TRUE(ParseNodeAddress("2:9999/2.15", a));
-  EXPECT_EQ(NodeAddressText(a), "2:9999/2.15");
-  for (const char* bad : {"", "2:9999", "2/9999:2", "2:9999/2.", "2:-1/2", "2:9999/2x", "a:1/2",
-                          "2:9999/2.1.1", "2:123456/1"}) {
-    EXPECT_FALSE(ParseNodeAddress(bad, a)) << bad;
+// binkd's per-node counts keep a node under its address when every part is
+// within 32767 (the longest address, 32767:32767/32767.32767, still counts);
+// a "call to" or "addr:" of any other text names no node.
+TEST(BinkdNodes, NodesAreCountedUnderAddressesUpTo32767) {
+  const struct {
+    std::string address;
+    bool counted;
+  } cases[] = {
+      {"32767:32767/32767.32767", true},
+      {"2:9999/2", true},
+      {"2:9999/2.15", true},
+      {"32768:1/1", false},
+      {"1:32768/1", false},
+      {"1:1/32768", false},
+      {"1:1/1.32768", false},
+      {"2:123456/1", false},
+      {"2:9999", false},
+      {"2/9999:2", false},
+      {"2:9999/2.", false},
+      {"2:-1/2", false},
+      {"2:9999/2x", false},
+      {"a:1/2", false},
+      {"2:9999/2.1.1", false},
+  };
+  for (const auto& c : cases) {
+    const std::string head = "+ 16 Dec 14:45:1";
+    const std::vector<std::vector<std::string>> sessions = {
+        {head + "0 [7] call to " + c.address + "@fidonet",
+         head + "0 [7] outgoing session with 127.0.0.1:24554",
+         head + "2 [7] done (to " + c.address + "@fidonet, OK, S/R: 0/0 (0/0 bytes))"},
+        {head + "0 [8] incoming session with 127.0.0.1",
+         head + "1 [8] addr: " + c.address + "@fidonet",
+         head + "2 [8] done (from " + c.address + "@fidonet, OK, S/R: 0/0 (0/0 bytes))"}};
+    for (const std::vector<std::string>& lines : sessions) {
+      Statistics statistics;
+      BinkdSessions binkd;
+      binkd.countNodes = true;
+      for (const std::string& line : lines) HandleBinkdLine(UpperCased(line), 0, statistics, binkd);
+      ASSERT_EQ(statistics.binkdNodes.size(), c.counted ? 1u : 0u) << lines[0];
+      if (!c.counted) continue;
+      const auto& [address, counts] = *statistics.binkdNodes.begin();
+      EXPECT_EQ(NodeAddressText(address), c.address);
+      EXPECT_EQ(counts.outOk + counts.inOk, 1) << lines[0];
+    }
   }
   // Numeric order, not text order: 2:10/1 after 2:9/1.
   EXPECT_LT((NodeAddress{2, 9, 1, 0}), (NodeAddress{2, 10, 1, 0}));

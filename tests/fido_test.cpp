@@ -2,51 +2,30 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
-
 #include "frame/clock.h"
 #include "test_support.h"
 
 namespace zelto {
 namespace {
 
-TEST(Fido, ParseFidoAddressReadsEachNumberBehindItsSeparator) {
-  struct Case {
-    const char* text;
-    int zone, net, node, point;
-    const char* withoutPoint;
-  };
-  const Case cases[] = {
-      {"2:2448/9999", 2, 2448, 9999, 0, "2:2448/9999"},
-      {"2:2448/9999.1", 2, 2448, 9999, 1, "2:2448/9999"},
-      {"2:2448/9999.0", 2, 2448, 9999, 0, "2:2448/9999"},
-      {"2448/9999", 2448, 2448, 9999, 0, "2448/9999"},  // no ":": zone and net from the start
-      {" 2: 2448/ 9999. 7", 2, 2448, 9999, 7, " 2: 2448/ 9999"},
-      {"", 0, 0, 0, 0, ""},
-      {"fido", 0, 0, 0, 0, "fido"},
-      {"99999999999999999999999:-99999999999/1", INT_MAX, INT_MIN, 1, 0,
-       "99999999999999999999999:-99999999999/1"},
-      // A domain is no part of the numbers, and its dots are no point.
-      {"2:2448/9999@fidonet", 2, 2448, 9999, 0, "2:2448/9999@fidonet"},
-      {"2:2448/9999.1@fidonet.org", 2, 2448, 9999, 1, "2:2448/9999@fidonet.org"},
-      {"2:2448/9999@fido.2net", 2, 2448, 9999, 0, "2:2448/9999@fido.2net"},
-  };
-  // The INTL kludge carries numbers only.
+// The MSGID carries the address without its point, the INTL line its
+// numbers alone: no point and no network.
+TEST(Fido, AddressTextsLoseThePointAndTheNetwork) {
   const struct {
     const char* text;
+    const char* withoutPoint;
     const char* intl;
-  } intl[] = {{"2:2448/9999", "2:2448/9999"},
-              {"2:2448/9999.1", "2:2448/9999"},
-              {"2:2448/9999@fidonet", "2:2448/9999"},
-              {"2:2448/9999.1@fidonet.org", "2:2448/9999"}};
-  for (const auto& c : intl) EXPECT_EQ(IntlAddress(c.text), c.intl) << c.text;
-  for (const Case& c : cases) {
-    const FidoAddress a = ParseFidoAddress(c.text);
-    EXPECT_EQ(a.zone, c.zone) << c.text;
-    EXPECT_EQ(a.net, c.net) << c.text;
-    EXPECT_EQ(a.node, c.node) << c.text;
-    EXPECT_EQ(a.point, c.point) << c.text;
+  } cases[] = {
+      {"2:2448/9999", "2:2448/9999", "2:2448/9999"},
+      {"2:2448/9999.1", "2:2448/9999", "2:2448/9999"},
+      {"2:2448/9999.0", "2:2448/9999", "2:2448/9999"},
+      {"2:2448/9999@fidonet", "2:2448/9999@fidonet", "2:2448/9999"},
+      {"2:2448/9999.1@fidonet.org", "2:2448/9999@fidonet.org", "2:2448/9999"},
+      {"2:2448/9999@fido.2net", "2:2448/9999@fido.2net", "2:2448/9999"},
+  };
+  for (const auto& c : cases) {
     EXPECT_EQ(AddressWithoutPoint(c.text), c.withoutPoint) << c.text;
+    EXPECT_EQ(IntlAddress(c.text), c.intl) << c.text;
   }
 }
 
