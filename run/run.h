@@ -66,8 +66,8 @@ FailureChannels ChannelsOf(Run& run);
 // log's start entry; ends the run (FatalError) when the file cannot be opened.
 void ReadConfiguration(Run& run);
 
-// An instant of the analysed day: now, 86,400 seconds ago on a -Y run, or
-// the day that the run was told to analyse.
+// An instant of the analysed day: now; on a -Y run, noon of the local calendar
+// day before today; or the day that the run was told to analyse.
 std::time_t AnalysedDayInstant(const Run& run);
 
 // Moves the report and the previous report into REPORTDIR when the
