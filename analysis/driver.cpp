@@ -130,6 +130,179 @@ void NoteUnendedSessions(Console& console, std::int64_t unended) {
 
 }  // namespace
 
+namespace {
+
+// What the reading of every log of the analysed day shares.
+struct LogPass {
+  const Settings& settings;
+  const Clock& clock;
+  Console& console;
+  const DayTexts& days;
+  int year;
+  Dialect dialect;
+};
+
+// How the reading of one file of a log ended: it reached the analysed day
+// (or lies wholly before the analysed year), it did not, or it failed.
+enum class FileRead { kReached, kNotReached, kFailed };
+
+// How the reading of one MAILERLOG entry ended.
+enum class LogRead { kRead, kMissing, kFailed };
+
+// "cannot read mailer log" on standard error, with the reason the reading
+// gave, else the system's text of the log's error.
+void DiagnoseUnreadable(Console& console, const std::string& file, const std::string& reason,
+                        int error) {
+  Diagnose(console, "cannot read mailer log '" + file + "'",
+           reason.empty() ? std::strerror(error) : reason);
+}
+
+void AnnounceLogFile(Console& console, const std::string& file) {
+  SetColor(console, 15, 0);
+  Print(console, "Lese Mailer-Logdatei: ");
+  SetColor(console, 10, 0);
+  Print(console, EscapeControlBytes(file) + "\n");
+}
+
+// The matches of a log's pattern that are not read. The run log says "nicht
+// gefunden" for a missing log and for one that cannot be opened alike;
+// standard error tells which.
+void TellPassedOverFiles(const LogPass& pass, const LogFileSet& set, const std::string& path,
+                         LogSummary& summary) {
+  for (const RefusedLogFile& refused : set.refused) {
+    summary.error = refused.error;
+    AnnounceLogFile(pass.console, refused.path);
+    // A FIFO, device or directory is no log: skipped without blocking.
+    Print(pass.console,
+          "Ich kann die Datei '" + EscapeControlBytes(refused.path) + "' nicht oeffnen !?!\n");
+    AppendRunLog(pass.settings, pass.clock, refused.path, RunLogKind::MailerLogMissing);
+    Diagnose(pass.console, "cannot read mailer log '" + refused.path + "'", refused.reason);
+  }
+  for (const SkippedLogFile& skipped : set.skipped) {
+    Print(pass.console, "Die Datei '" + EscapeControlBytes(skipped.path) +
+                            "' gehoert nicht zum Log '" + skipped.logName +
+                            "' und wird uebergangen.\n");
+    Diagnose(pass.console, "mailer log '" + path + "': skipped '" + skipped.path + "'",
+             "not '" + skipped.logName + "' or one of its rotated forms");
+  }
+}
+
+// Reads the lines of one file of the log of entry i with the reader of the
+// run's dialect; true when the file reached the analysed day. The dialect is
+// chosen once for the file, so that its reader runs inline in the loop over
+// the lines: the reader of each dialect of kDialects (frame/dialect.h), one
+// case each.
+bool ReadLinesAs(Dialect dialect, LogFile& file, const DayTexts& days, int back,
+                 LogState& fileState, std::size_t i) {
+  const int entryIndex = static_cast<int>(i);
+  const auto readAs = [&](auto handleLine) {
+    return ReadLogOfYear(
+        file.stream.get(), days, back, fileState,
+        [&](std::string_view line, LogState& into, bool following) {
+          if (!following) CountDayLine(line, into.statistics.logs[i], dialect);
+          handleLine(line, into, following);
+        },
+        [&](const LogState& into) { return OpenSessions(into, dialect) > 0; },
+        [&](LogState& into) {
+          into.unended += static_cast<std::int64_t>(OpenSessions(into, dialect));
+          DropOpenSessions(into, dialect);
+        });
+  };
+  switch (dialect) {
+    case kCanta:
+    case kBink:
+      return readAs([&](std::string_view line, LogState& into, bool following) {
+        if (following) {
+          HandleCantaBinkLine(line, entryIndex, dialect, into.statistics, true);
+        } else {
+          HandleCantaBinkLine(line, entryIndex, dialect, into.statistics);
+        }
+      });
+    case kXenia:
+      return readAs([&](std::string_view line, LogState& into, bool following) {
+        HandleXeniaLine(line, entryIndex, into.statistics, following);
+      });
+    case kBinkd:
+      return readAs([&](std::string_view line, LogState& into, bool following) {
+        HandleBinkdLine(line, entryIndex, into.statistics, into.binkd, following);
+      });
+    case kNoDialect:  // the logs are read, nothing is recognised
+      break;
+  }
+  return readAs([](std::string_view, LogState&, bool) {});
+}
+
+// Reads one file of the log of entry i into state. The session state runs on
+// from one file into the next: a session still open at the end of one file
+// is finished, and booked, by the next.
+FileRead ReadLogFile(const LogPass& pass, LogFile& file, LogState& state, std::size_t i) {
+  AnnounceLogFile(pass.console, file.path);
+  state.statistics.logs[i].size += file.size;
+  // A file last written before the analysed year holds nothing of it.
+  const int back = NewestYear(file.modified.tv_sec, pass.clock) - pass.year;
+  if (back < 0) return FileRead::kReached;
+  // A file beyond those held open is opened at its turn; one that cannot be
+  // read leaves the log incomplete.
+  if (!OpenLogStream(file)) {
+    state.statistics.logs[i].error = EIO;
+    DiagnoseUnreadable(pass.console, file.path, file.status->error, EIO);
+    AppendRunLog(pass.settings, pass.clock, file.path, RunLogKind::FileError);
+    return FileRead::kFailed;
+  }
+  errno = 0;
+  LogState fileState = CarriedState(state, i);
+  const bool found = ReadLinesAs(pass.dialect, file, pass.days, back, fileState, i);
+  MergeLogState(state, std::move(fileState), i);
+  // A read error is no end of the day (a compressed file cut short is one):
+  // what follows it is unknown, so the sessions found are not the day's.
+  if (std::ferror(file.stream.get())) {
+    LogSummary& summary = state.statistics.logs[i];
+    summary.error = errno != 0 ? errno : EIO;
+    DiagnoseUnreadable(pass.console, file.path, file.status->error, summary.error);
+    AppendRunLog(pass.settings, pass.clock, file.path, RunLogKind::FileError);
+    return FileRead::kFailed;
+  }
+  if (!file.status->warning.empty()) {
+    Diagnose(pass.console, "mailer log '" + file.path + "'", file.status->warning);
+  }
+  file.stream.reset();
+  return found ? FileRead::kReached : FileRead::kNotReached;
+}
+
+// Reads the log of entry i: a pattern may name the current log and its
+// rotated predecessors, all of them one log of this line, read oldest first.
+LogRead ReadLog(const LogPass& pass, LogState& state, std::size_t i) {
+  const MailerLogEntry& entry = pass.settings.MAILERLOG[i];
+  const std::string& path = entry.path;
+  NewLineRows(state.statistics, static_cast<int>(i), entry.lineName);
+  LogFileSet set = OpenLogFiles(path);
+  TellPassedOverFiles(pass, set, path, state.statistics.logs[i]);
+  if (set.files.empty()) {
+    if (set.refused.empty()) {
+      state.statistics.logs[i].error = ENOENT;  // no file, or a pattern that matches none
+      AppendRunLog(pass.settings, pass.clock, path, RunLogKind::MailerLogMissing);
+      DiagnoseUnreadable(pass.console, path, {}, ENOENT);
+    }
+    return LogRead::kMissing;
+  }
+  state.statistics.logs[i].opened = true;
+  bool reached = false;
+  for (LogFile& file : set.files) {
+    const FileRead read = ReadLogFile(pass, file, state, i);
+    if (read == FileRead::kFailed) return LogRead::kFailed;
+    reached = reached || read == FileRead::kReached;
+  }
+  CheckDialect(state.statistics.logs[i], pass.dialect, path, pass.console);
+  if (!reached) {
+    Print(pass.console, Format("Die Datei '%s' reicht nicht bis ins Jahr %d zurueck.\n",
+                               path.c_str(), pass.year));
+    Diagnose(pass.console, path, Format("the log does not reach back to the year %d", pass.year));
+  }
+  return LogRead::kRead;
+}
+
+}  // namespace
+
 bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string_view dayFilter,
                        int year, Console& console, Statistics& statistics) {
   LogState state;  // binkd's parallel sessions too stay open across log files
@@ -140,154 +313,18 @@ bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string
   state.binkd.countNodes = settings.BINKDSTATISTIK;
   const std::string nextDayFilter = FollowingDayFilter(dayFilter, year);
   const DayTexts days{dayFilter, nextDayFilter, DayOrdinal("x" + nextDayFilter)};
-  const Dialect dialect = settings.MAILER;
+  const LogPass pass{settings, clock, console, days, year, settings.MAILER};
   Print(console, "\n");
 
-  const std::vector<MailerLogEntry>& entries = settings.MAILERLOG;
   bool anyRead = false, readError = false;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const int entryIndex = static_cast<int>(i);
-    const std::string& path = entries[i].path;
-    NewLineRows(state.statistics, entryIndex, entries[i].lineName);
-    const auto summary = [&]() -> LogSummary& { return state.statistics.logs[i]; };
-    const auto diagnose = [&](const std::string& file, const std::string& reason = {}) {
-      Diagnose(console, "cannot read mailer log '" + file + "'",
-               reason.empty() ? std::strerror(summary().error) : reason);
-    };
-    const auto announce = [&](const std::string& file) {
-      SetColor(console, 15, 0);
-      Print(console, "Lese Mailer-Logdatei: ");
-      SetColor(console, 10, 0);
-      Print(console, EscapeControlBytes(file) + "\n");
-    };
-    // A pattern may name the current log and its rotated predecessors: all of
-    // them are one log of this line, read oldest first. The run log says
-    // "nicht gefunden" for a missing log and for one that cannot be opened
-    // alike; standard error tells which.
-    LogFileSet set = OpenLogFiles(path);
-    for (const RefusedLogFile& refused : set.refused) {
-      summary().error = refused.error;
-      announce(refused.path);
-      // A FIFO, device or directory is no log: skipped without blocking.
-      Print(console,
-            "Ich kann die Datei '" + EscapeControlBytes(refused.path) + "' nicht oeffnen !?!\n");
-      AppendRunLog(settings, clock, refused.path, RunLogKind::MailerLogMissing);
-      Diagnose(console, "cannot read mailer log '" + refused.path + "'", refused.reason);
-    }
-    for (const SkippedLogFile& skipped : set.skipped) {
-      Print(console, "Die Datei '" + EscapeControlBytes(skipped.path) +
-                         "' gehoert nicht zum Log '" + skipped.logName +
-                         "' und wird uebergangen.\n");
-      Diagnose(console, "mailer log '" + path + "': skipped '" + skipped.path + "'",
-               "not '" + skipped.logName + "' or one of its rotated forms");
-    }
-    if (set.files.empty()) {
-      if (set.refused.empty()) {
-        summary().error = ENOENT;  // no file, or a pattern that matches none
-        AppendRunLog(settings, clock, path, RunLogKind::MailerLogMissing);
-        diagnose(path);
-      }
-      continue;
-    }
-    summary().opened = true;
-    bool failed = false;
-    bool reached = false;
-    for (LogFile& file : set.files) {
-      announce(file.path);
-      summary().size += file.size;
-      // A file last written before the analysed year holds nothing of it.
-      const int back = NewestYear(file.modified.tv_sec, clock) - year;
-      if (back < 0) {
-        reached = true;
-        continue;
-      }
-      // A file beyond those held open is opened at its turn; one that cannot
-      // be read leaves the log incomplete.
-      if (!OpenLogStream(file)) {
-        summary().error = EIO;
-        diagnose(file.path, file.status->error);
-        AppendRunLog(settings, clock, file.path, RunLogKind::FileError);
-        failed = true;
-        break;
-      }
-      // The session state runs on from one log into the next: a session
-      // still open at the end of one file is finished, and booked, by the next.
-      errno = 0;
-      LogState fileState = CarriedState(state, i);
-      // The dialect is chosen once for the log, so that its reader runs
-      // inline in the loop over the lines: the reader of each dialect of
-      // kDialects (frame/dialect.h), one case each.
-      const auto readAs = [&](auto handleLine) {
-        return ReadLogOfYear(
-            file.stream.get(), days, back, fileState,
-            [&](std::string_view line, LogState& into, bool following) {
-              if (!following) CountDayLine(line, into.statistics.logs[i], dialect);
-              handleLine(line, into, following);
-            },
-            [&](const LogState& into) { return OpenSessions(into, dialect) > 0; },
-            [&](LogState& into) {
-              into.unended += static_cast<std::int64_t>(OpenSessions(into, dialect));
-              DropOpenSessions(into, dialect);
-            });
-      };
-      bool found = false;
-      switch (dialect) {
-        case kCanta:
-        case kBink:
-          found = readAs([&](std::string_view line, LogState& into, bool following) {
-            if (following) {
-              HandleCantaBinkLine(line, entryIndex, dialect, into.statistics, true);
-            } else {
-              HandleCantaBinkLine(line, entryIndex, dialect, into.statistics);
-            }
-          });
-          break;
-        case kXenia:
-          found = readAs([&](std::string_view line, LogState& into, bool following) {
-            HandleXeniaLine(line, entryIndex, into.statistics, following);
-          });
-          break;
-        case kBinkd:
-          found = readAs([&](std::string_view line, LogState& into, bool following) {
-            HandleBinkdLine(line, entryIndex, into.statistics, into.binkd, following);
-          });
-          break;
-        case kNoDialect:  // the logs are read, nothing is recognised
-          found = readAs([](std::string_view, LogState&, bool) {});
-          break;
-      }
-      MergeLogState(state, std::move(fileState), i);
-      reached = found || reached;
-      // A read error is no end of the day (a compressed file cut short is
-      // one): what follows it is unknown, so the sessions found are not the
-      // day's.
-      if (std::ferror(file.stream.get())) {
-        summary().error = errno != 0 ? errno : EIO;
-        diagnose(file.path, file.status->error);
-        AppendRunLog(settings, clock, file.path, RunLogKind::FileError);
-        failed = true;
-        break;
-      }
-      if (!file.status->warning.empty()) {
-        Diagnose(console, "mailer log '" + file.path + "'", file.status->warning);
-      }
-      file.stream.reset();
-    }
-    if (failed) {
-      readError = true;
-      continue;
-    }
-    anyRead = true;
-    CheckDialect(summary(), dialect, path, console);
-    if (!reached) {
-      Print(console,
-            Format("Die Datei '%s' reicht nicht bis ins Jahr %d zurueck.\n", path.c_str(), year));
-      Diagnose(console, path, Format("the log does not reach back to the year %d", year));
-    }
+  for (std::size_t i = 0; i < settings.MAILERLOG.size(); ++i) {
+    const LogRead read = ReadLog(pass, state, i);
+    anyRead = anyRead || read == LogRead::kRead;
+    readError = readError || read == LogRead::kFailed;
   }
   // What is still open at the end of the logs was open at the run's moment.
-  state.unended += static_cast<std::int64_t>(OpenSessions(state, dialect));
-  DropOpenSessions(state, dialect);
+  state.unended += static_cast<std::int64_t>(OpenSessions(state, pass.dialect));
+  DropOpenSessions(state, pass.dialect);
   NoteUnendedSessions(console, state.unended);
   AddBinkdOnlineTime(state.binkd, state.statistics.totals);
   statistics = std::move(state.statistics);
