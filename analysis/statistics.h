@@ -6,6 +6,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <string>
@@ -151,6 +152,27 @@ struct BinkdNodeCounts {
   bool operator==(const BinkdNodeCounts&) const = default;
 };
 
+// How much of the analysed calendar day the logs that were read cover. A day
+// is complete when they reach back before its first minute (a time-stamped
+// line of an earlier day of the same year was read or skipped) and every
+// session begun on the day was followed to its end on a day that is over. The
+// first day of the oldest rotated log, and a run for today, are partial.
+struct DayCoverage {
+  bool fromStart = false;    // the logs reach back before the day's first minute
+  bool toEnd = false;        // the day is over and every session begun on it ended
+  std::time_t lastLine = 0;  // the instant of the last time-stamped line read; 0: none
+  bool complete() const { return fromStart && toEnd; }
+  bool operator==(const DayCoverage&) const = default;
+};
+
+// Whether figures built from `offered` may replace figures built from
+// `stored`: only when they cover at least as much of the day, never less (a
+// run after rotation dropped the day's first lines must not overwrite it).
+inline bool CoversAtLeast(const DayCoverage& offered, const DayCoverage& stored) {
+  return offered.fromStart >= stored.fromStart && offered.toEnd >= stored.toEnd &&
+         offered.lastLine >= stored.lastLine;
+}
+
 struct Statistics {
   std::vector<LogSummary> logs;                       // one per MAILERLOG entry, in entry order
   std::map<NodeAddress, BinkdNodeCounts> binkdNodes;  // at most kNodeRowLimit
@@ -160,6 +182,7 @@ struct Statistics {
   StatTable lineTable;       // one row per MAILERLOG entry: sessions begun in each half hour
   StatTable directionTable;  // one row per MAILERLOG entry: the direction of those calls
   RunTotals totals;
+  DayCoverage coverage;  // how much of the analysed day the logs cover
   SessionState session;
 };
 
