@@ -67,6 +67,20 @@ template <typename Scan>
   return last;
 }
 
+#if ZELTO_SCAN_AVX2
+// The same loop compiled for AVX2, so that its kernels run inline.
+template <>
+[[gnu::noinline, gnu::target("avx2")]] std::size_t NextCandidates<scan::Avx2>(
+    const char* data, std::size_t i, std::size_t last, char a, std::size_t atA, char b,
+    std::size_t atB, std::uint64_t& mask) {
+  for (; i < last; i += 64) {
+    mask = scan::Avx2::BothEqual64(data + i + atA, a, data + i + atB, b);
+    if (mask != 0) return i;
+  }
+  return last;
+}
+#endif
+
 template <typename Scan>
 const char* FindWith(const char* data, std::size_t size, const Needle& n) {
   if (n.size + 63 > size) return FindFrom(data, 0, size, n);
@@ -99,8 +113,14 @@ template const char* FindDayTextWith<scan::Scalar>(const char*, std::size_t, std
 #if ZELTO_SCAN_SSE2
 template const char* FindDayTextWith<scan::Sse2>(const char*, std::size_t, std::string_view);
 #endif
+#if ZELTO_SCAN_AVX2
+template const char* FindDayTextWith<scan::Avx2>(const char*, std::size_t, std::string_view);
+#endif
 
 const char* FindDayText(const char* data, std::size_t size, std::string_view text) {
+#if ZELTO_SCAN_AVX2
+  if (scan::HasAvx2()) return FindDayTextWith<scan::Avx2>(data, size, text);
+#endif
   return FindDayTextWith<scan::Best>(data, size, text);
 }
 

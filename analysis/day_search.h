@@ -17,8 +17,9 @@ namespace zelto {
 // is found at data.
 const char* FindDayText(const char* data, std::size_t size, std::string_view text);
 
-// FindDayText on the kernels of one twin (scan::Scalar, scan::Sse2), so that
-// the tests compare the twins.
+// FindDayText on the kernels of one twin (scan::Scalar, scan::Sse2,
+// scan::Avx2), so that the tests compare the twins. FindDayText takes Avx2
+// where the processor has it, else the best twin of the build.
 template <typename Scan>
 const char* FindDayTextWith(const char* data, std::size_t size, std::string_view text);
 

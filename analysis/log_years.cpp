@@ -42,14 +42,35 @@ bool SameMonth(const char* lineStart, int month) {
 // share that letter; all four lie in the first seven months, after which no
 // month can fall by more than six, so a line passed over in error changes no
 // stretch. Near the end every newline is a candidate.
-std::size_t FindOtherMonth(const char* data, std::size_t from, std::size_t size, char third) {
+template <typename Scan>
+std::size_t FindOtherMonthWith(const char* data, std::size_t from, std::size_t size, char third) {
   std::size_t i = from;
   for (; i + 64 + kStampLength <= size; i += 64) {
-    const std::uint64_t mask = scan::EqualNotEqual64(data + i, '\n', data + i + 8, third);
+    const std::uint64_t mask = Scan::EqualNotEqual64(data + i, '\n', data + i + 8, third);
     if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
   }
   const void* found = std::memchr(data + i, '\n', size - i);
   return found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
+}
+
+#if ZELTO_SCAN_AVX2
+// The same loop compiled for AVX2, so that its kernel runs inline.
+[[gnu::target("avx2")]] std::size_t FindOtherMonthAvx2(const char* data, std::size_t from,
+                                                       std::size_t size, char third) {
+  std::size_t i = from;
+  for (; i + 64 + kStampLength <= size; i += 64) {
+    const std::uint64_t mask = scan::Avx2::EqualNotEqual64(data + i, '\n', data + i + 8, third);
+    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+  return FindOtherMonthWith<scan::Best>(data, i, size, third);
+}
+#endif
+
+std::size_t FindOtherMonth(const char* data, std::size_t from, std::size_t size, char third) {
+#if ZELTO_SCAN_AVX2
+  if (scan::HasAvx2()) return FindOtherMonthAvx2(data, from, size, third);
+#endif
+  return FindOtherMonthWith<scan::Best>(data, from, size, third);
 }
 
 }  // namespace

@@ -13,18 +13,22 @@ namespace {
 
 using Find = const char* (*)(const char*, std::size_t, std::string_view);
 
-// The search on each twin of the kernels that this build has.
+// The search on each twin of the kernels that this build and processor have.
 struct Path {
   const char* name;
   Find find;
 };
-const Path kPaths[] = {
-    {"scalar", FindDayTextWith<scan::Scalar>},
+std::vector<Path> Paths() {
+  std::vector<Path> paths = {{"scalar", FindDayTextWith<scan::Scalar>}, {"best", FindDayText}};
 #if ZELTO_SCAN_SSE2
-    {"sse2", FindDayTextWith<scan::Sse2>},
+  paths.push_back({"sse2", FindDayTextWith<scan::Sse2>});
 #endif
-    {"best", FindDayText},
-};
+#if ZELTO_SCAN_AVX2
+  if (scan::HasAvx2()) paths.push_back({"avx2", FindDayTextWith<scan::Avx2>});
+#endif
+  return paths;
+}
+const std::vector<Path> kPaths = Paths();
 
 // Every match, found again and again from behind the last one, in a copy of
 // the bytes that ends where they end (so that AddressSanitizer sees any read

@@ -57,6 +57,11 @@ void ExpectEveryTwin(const std::string& bytes, std::size_t at, const std::string
 #if ZELTO_SCAN_SSE2
   EXPECT_EQ(MasksAt<scan::Sse2>(bytes.data() + at), want) << what << " at " << at;
 #endif
+#if ZELTO_SCAN_AVX2
+  if (scan::HasAvx2()) {
+    EXPECT_EQ(MasksAt<scan::Avx2>(bytes.data() + at), want) << what << " at " << at;
+  }
+#endif
 }
 
 // Random runs over a few bytes, dense with matches and near misses, looked
