@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "run/run.h"
+#include "run/run_sequence.h"
 
 int main(int argc, char** argv) {
   zelto::Run run;

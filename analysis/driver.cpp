@@ -303,8 +303,8 @@ LogRead ReadLog(const LogPass& pass, LogState& state, std::size_t i) {
 
 }  // namespace
 
-bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string_view dayFilter,
-                       int year, Console& console, Statistics& statistics) {
+bool AnalyseLogsOfDay(const Settings& settings, const Clock& clock, std::string_view dayFilter,
+                      int year, Console& console, Statistics& statistics) {
   LogState state;  // binkd's parallel sessions too stay open across log files
   state.statistics = std::move(statistics);
   state.statistics.session = SessionState{};

@@ -27,7 +27,7 @@ namespace zelto {
 // opened is shown, written to the run log and named with its reason on
 // standard error. False (an error on standard error) when a read error broke
 // off a log or no log could be read: the run cannot report the day.
-bool AnalyseMailerLogs(const Settings& settings, const Clock& clock, std::string_view dayFilter,
-                       int year, Console& console, Statistics& statistics);
+bool AnalyseLogsOfDay(const Settings& settings, const Clock& clock, std::string_view dayFilter,
+                      int year, Console& console, Statistics& statistics);
 
 }  // namespace zelto

@@ -116,7 +116,7 @@ void WarnAboutPostingTargets(const Settings& settings, Console& console) {
   }
 }
 
-PostingOutcome PostReport(const PostingContext& posting) {
+PostingOutcome PostToEveryTarget(const PostingContext& posting) {
   if (!posting.settings.ECHOAREA.empty()) RemoveStaleMailFiles(posting.settings.INBOUNDDIR);
   if (!posting.settings.ANNAME.empty()) RemoveStaleMailFiles(posting.settings.NETMAILDIR);
   PostingOutcome outcome;

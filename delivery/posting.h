@@ -39,6 +39,6 @@ struct PostingOutcome {
 // [!-options]", then, behind one empty console line, every ANNAME entry
 // "ownAddress # recipientName @ recipientAddress [!-options]", each logged as
 // posted before it is written. Entries that cannot be posted are passed over.
-PostingOutcome PostReport(const PostingContext& posting);
+PostingOutcome PostToEveryTarget(const PostingContext& posting);
 
 }  // namespace zelto

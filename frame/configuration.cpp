@@ -222,7 +222,7 @@ void ApplyConfigurationDefaults(Settings& settings) {
 // No configuration line is longer than this; paths of any sane length fit.
 constexpr std::size_t kConfigurationLineLimit = std::size_t{64} << 10;
 
-bool ReadConfiguration(const std::string& fileName, Settings& settings, Console& console) {
+bool ReadConfigurationFile(const std::string& fileName, Settings& settings, Console& console) {
   settings.ABSENDERNAME.clear();
   settings.ANECHOEMPFAENGER.clear();
   const std::string& name = fileName;

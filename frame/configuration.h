@@ -71,6 +71,6 @@ void ApplyConfigurationDefaults(Settings& settings);
 // console and standard error, when the file cannot be opened. A UTF-8
 // byte-order mark before the first line is skipped; every line passed over,
 // and an empty MAILERLOG list, is a warning on standard error.
-bool ReadConfiguration(const std::string& fileName, Settings& settings, Console& console);
+bool ReadConfigurationFile(const std::string& fileName, Settings& settings, Console& console);
 
 }  // namespace zelto

@@ -28,7 +28,7 @@
 #include "frame/text.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/mail_check.h"
-#include "run/run.h"
+#include "run/run_sequence.h"
 
 namespace {
 

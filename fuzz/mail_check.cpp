@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frame/text.h"
+#include "frame/version.h"
 #include "run/run.h"
 
 namespace zelto::check {

@@ -1,3 +1,5 @@
+#include "run/command_line.h"
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -5,7 +7,6 @@
 #include <string_view>
 
 #include "frame/text.h"
-#include "run/run.h"
 
 namespace zelto {
 

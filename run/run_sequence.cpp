@@ -1,3 +1,5 @@
+#include "run/run_sequence.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -5,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
@@ -20,8 +23,11 @@
 #include "frame/log_files.h"
 #include "frame/runlog.h"
 #include "frame/text.h"
+#include "frame/version.h"
 #include "frame/write_as.h"
-#include "run/run.h"
+#include "run/command_line.h"
+#include "run/serials.h"
+#include "run/stages.h"
 
 namespace zelto {
 
@@ -64,16 +70,16 @@ struct ReportLock {
   }
 };
 
-void ReportDirectoryUnusable(Run& run, const std::string& directory, int error) {
+Outcome ReportDirectoryUnusable(Run& run, const std::string& directory, int error) {
   ShowFailure(
       ChannelsOf(run),
       {Format("\nIch kann im Reportverzeichnis '%s' nichts anlegen !?!\n", directory.c_str()),
        RunLogEntry{RunLogKind::FileError, directory},
        "cannot write into report directory '" + directory + "'", std::strerror(error)});
-  FatalError(run);
+  return Outcome::kFatal;
 }
 
-bool LockReport(Run& run, ReportLock& lock) {
+Outcome LockReport(Run& run, ReportLock& lock) {
   const std::filesystem::path directory = std::filesystem::path(run.reportFileName).parent_path();
   const std::string name = BesideReport(run, ".zelto.lock");
   const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
@@ -89,8 +95,7 @@ bool LockReport(Run& run, ReportLock& lock) {
   } else {
     // No file can be created there (a missing directory, one this user may
     // not write to): the report directory is at fault, not its lock file.
-    ReportDirectoryUnusable(run, directory.empty() ? "." : directory.string(), errno);
-    return false;
+    return ReportDirectoryUnusable(run, directory.empty() ? "." : directory.string(), errno);
   }
   struct stat info {};
   std::string reason;
@@ -112,13 +117,12 @@ bool LockReport(Run& run, ReportLock& lock) {
       }
       usleep(100000);
     }
-    if (reason.empty()) return true;
+    if (reason.empty()) return Outcome::kDone;
   }
   ShowFailure(ChannelsOf(run),
               {Format("\nIch kann die Sperrdatei '%s' nicht sperren !?!\n", name.c_str()),
                RunLogEntry{RunLogKind::FileError, name}, name, reason});
-  FatalError(run);
-  return false;
+  return Outcome::kFatal;
 }
 
 // Whether a run could create files in directory ("" is the current one), and
@@ -194,18 +198,20 @@ bool CheckRun(Run& run) {
   if (quiet) run.console.out = quiet.get();
   run.console.escapes = false;
   // Nothing goes to the run log either.
-  const bool configurationRead = ReadConfiguration(run.configFileName, run.settings, run.console);
+  const bool configurationRead =
+      ReadConfigurationFile(run.configFileName, run.settings, run.console);
   const bool runLogEnabled = run.settings.runLogEnabled;
   run.settings.runLogEnabled = false;
+  bool analysed = false;
   if (configurationRead) {
     PlaceReportFiles(run);
     WarnAboutPostingTargets(run.settings, run.console);
-    AnalyseMailerLogs(run);
+    analysed = AnalyseMailerLogs(run) != Outcome::kFatal;
   }
   std::fflush(run.console.out);
   run.console = shown;
   const Settings& s = run.settings;
-  bool works = configurationRead && !run.finished && !run.settings.mailerUnknown;
+  bool works = configurationRead && analysed && !run.settings.mailerUnknown;
   std::string out;
   const auto line = [&](const std::string& label, const std::string& value) {
     out += label + ": " + value + "\n";
@@ -309,19 +315,27 @@ void ShowTitle(Run& run) {
   MoveCursor(console, 3, 1);
 }
 
-void FatalError(Run& run) {
-  run.finished = true;
-  run.exitCode = 1;
-}
-
 int FinishRun(Run& run) {
   SetColor(run.console, 10, 0);
   Print(run.console, "\n\n                            Thank's for using zelto/2\n\n");
   SetColor(run.console, 7, 0);
   std::fflush(run.console.out);
   (void)AppendRunLog(run.settings, run.clock, "", RunLogKind::End);
-  return run.exitCode;
+  return ExitCode(run.outcomes);
 }
+
+namespace {
+
+// Runs the stage unless an earlier one found that the run cannot go on, and
+// keeps what it found for the exit code.
+template <typename Stage>
+void Step(Run& run, const Stage& stage) {
+  if (std::none_of(run.outcomes.begin(), run.outcomes.end(), EndsRun)) {
+    run.outcomes.push_back(stage(run));
+  }
+}
+
+}  // namespace
 
 int RunProgram(Run& run, const std::vector<std::string>& arguments) {
   // Usage, version and option errors come before the title screen, as plain
@@ -351,18 +365,22 @@ int RunProgram(Run& run, const std::vector<std::string>& arguments) {
   SetColor(run.console, 7, 0);
   ShowTitle(run);
   try {
-    ReadConfiguration(run);
-    if (!run.finished) WarnAboutPostingTargets(run.settings, run.console);
-    if (!run.finished) AnalyseMailerLogs(run);
+    Step(run, ReadConfiguration);
+    Step(run, [](Run& r) {
+      WarnAboutPostingTargets(r.settings, r.console);
+      return Outcome::kDone;
+    });
+    Step(run, AnalyseMailerLogs);
+    // Held from the report's writing to the end of its posting.
     ReportLock lock;
-    if (!run.finished) LockReport(run, lock);
-    if (!run.finished) WriteReport(run);
-    if (!run.finished) PostReport(run);
+    Step(run, [&lock](Run& r) { return LockReport(r, lock); });
+    Step(run, WriteReport);
+    Step(run, PostReport);
   } catch (const std::bad_alloc&) {
     ShowFailure(ChannelsOf(run),
                 {"\n\nSpeicherfehler !", RunLogEntry{RunLogKind::Error, "Speicherfehler"},
                  "out of memory", ""});
-    FatalError(run);
+    run.outcomes.push_back(Outcome::kFatal);
   }
   return FinishRun(run);
 }

@@ -3,6 +3,8 @@
 // node ever draws a serial that an earlier one used, whatever the clock does.
 // It is read and written under the run's lock; each new serial is on the disk
 // (file and directory synced) before a message carries it.
+#include "run/serials.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +17,6 @@
 #include "frame/files.h"
 #include "frame/text.h"
 #include "frame/write_as.h"
-#include "run/run.h"
 
 namespace zelto {
 

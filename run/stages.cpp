@@ -1,3 +1,5 @@
+#include "run/stages.h"
+
 #include <cinttypes>
 #include <cstring>
 #include <filesystem>
@@ -12,19 +14,14 @@
 #include "frame/text.h"
 #include "frame/write_as.h"
 #include "report/report.h"
-#include "run/run.h"
+#include "run/serials.h"
 
 namespace zelto {
 
 FailureChannels ChannelsOf(Run& run) { return {run.console, run.settings, run.clock}; }
 
-void ReadConfiguration(Run& run) {
-  if (!ReadConfiguration(run.configFileName, run.settings, run.console)) {
-    FatalError(run);
-    return;
-  }
-  // No dialect would read the logs: the run cannot do its job.
-  if (run.settings.mailerUnknown) FatalError(run);
+Outcome ReadConfiguration(Run& run) {
+  if (!ReadConfigurationFile(run.configFileName, run.settings, run.console)) return Outcome::kFatal;
   PlaceReportFiles(run);
   // Said once, at the first entry: the later ones fail the same way.
   const Status logged = AppendRunLog(run.settings, run.clock, "", RunLogKind::Start);
@@ -32,6 +29,8 @@ void ReadConfiguration(Run& run) {
     Diagnose(run.console, "cannot write run log '" + run.settings.ZELTOLOGFILE + "'",
              logged.Reason());
   }
+  // No dialect would read the logs: the run cannot do its job.
+  return run.settings.mailerUnknown ? Outcome::kUnknownMailer : Outcome::kDone;
 }
 
 std::time_t AnalysedDayInstant(const Run& run) {
@@ -58,11 +57,10 @@ std::string AnalysedDayText(const Run& run, DateLineKind kind) {
 
 int AnalysedYear(const Run& run) { return LocalTime(AnalysedDayInstant(run)).tm_year + 1900; }
 
-void AnalyseMailerLogs(Run& run) {
-  if (!AnalyseMailerLogs(run.settings, run.clock, AnalysedDayText(run, DateLineKind::DayFilter),
-                         AnalysedYear(run), run.console, run.statistics)) {
-    FatalError(run);
-    return;
+Outcome AnalyseMailerLogs(Run& run) {
+  if (!AnalyseLogsOfDay(run.settings, run.clock, AnalysedDayText(run, DateLineKind::DayFilter),
+                        AnalysedYear(run), run.console, run.statistics)) {
+    return Outcome::kFatal;
   }
   if (run.statistics.nodeRowsFull) {
     const std::string limit = std::to_string(kNodeRowLimit);
@@ -75,8 +73,9 @@ void AnalyseMailerLogs(Run& run) {
   // A log read in the wrong dialect: the run reports what the others gave,
   // and fails.
   for (const LogSummary& log : run.statistics.logs) {
-    if (log.otherDialect) run.exitCode = 1;
+    if (log.otherDialect) return Outcome::kOtherDialect;
   }
+  return Outcome::kDone;
 }
 
 namespace {
@@ -107,14 +106,14 @@ Failure ReportNotWritten(const Run& run, const std::string& reason) {
 
 // Run as root, a report directory whose way others may change is not
 // written to: an error on a day with sessions, a warning on a quiet day.
-void RefuseReportDirectory(Run& run, const DirectoryWriter& writer, bool sessions) {
+Outcome RefuseReportDirectory(Run& run, const DirectoryWriter& writer, bool sessions) {
   Failure failure = ReportNotWritten(run, writer.problem + "; refused when run as root");
   if (!sessions) {
     failure.console.clear();
     failure.entry.reset();
   }
   ShowFailure(ChannelsOf(run), failure);
-  if (sessions) run.exitCode = 1;
+  return sessions ? Outcome::kReportNotWritten : Outcome::kDone;
 }
 
 void DiagnoseRotation(Run& run, const Status& status) {
@@ -126,12 +125,11 @@ void DiagnoseRotation(Run& run, const Status& status) {
 
 }  // namespace
 
-void WriteReport(Run& run) {
+Outcome WriteReport(Run& run) {
   SortNodeRows(run.statistics.nodeTable);
   const DirectoryWriter writer = WriterOfDirectory(ReportDirectory(run));
   if (!writer.usable) {
-    RefuseReportDirectory(run, writer, !run.statistics.nodeTable.rows.empty());
-    return;
+    return RefuseReportDirectory(run, writer, !run.statistics.nodeTable.rows.empty());
   }
   if (run.statistics.nodeTable.rows.empty()) {
     // A quiet day still moves the last report aside; it is never posted again.
@@ -140,7 +138,7 @@ void WriteReport(Run& run) {
     if (!rotated.ok()) DiagnoseRotation(run, rotated);
     DiagnoseQuietDay(run);
     Print(run.console, "\n");
-    return;
+    return Outcome::kDone;
   }
   // The closing line names the moment of the run, also on a yesterday run.
   const std::vector<std::string> lines =
@@ -151,6 +149,7 @@ void WriteReport(Run& run) {
     const WriteAs as(writer);
     return PutReportInPlace(run.reportFileName, run.previousReportFileName, run.reportText);
   }();
+  Outcome outcome = Outcome::kDone;
   if (placed.status.ok()) {
     run.reportWritten = true;
   } else {
@@ -166,25 +165,23 @@ void WriteReport(Run& run) {
                  placed.status.Reason());
         break;
     }
-    run.exitCode = 1;
+    outcome = Outcome::kReportNotWritten;
   }
   Print(run.console, "\n");
+  return outcome;
 }
 
 PostingContext PostingOf(Run& run) {
   return {run.settings, run.clock, run.console, run.reportText, run.serials};
 }
 
-void PostReport(Run& run) {
-  if (run.reportOnly || !run.reportWritten) return;
+Outcome PostReport(Run& run) {
+  if (run.reportOnly || !run.reportWritten) return Outcome::kDone;
   run.serials = NodeSerials(run);
-  const PostingOutcome outcome = PostReport(PostingOf(run));
-  if (outcome.failed > 0) {
-    // A message asked for and lost is a failed run, however many others went out.
-    run.exitCode = 1;
-  } else if (outcome.posted > 0 && run.exitCode == 0) {
-    run.exitCode = 13;
-  }
+  const PostingOutcome outcome = PostToEveryTarget(PostingOf(run));
+  // A message asked for and lost is a failed run, however many others went out.
+  if (outcome.failed > 0) return Outcome::kPostingFailed;
+  return outcome.posted > 0 ? Outcome::kPosted : Outcome::kDone;
 }
 
 }  // namespace zelto

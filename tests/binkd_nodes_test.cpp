@@ -13,7 +13,7 @@
 #include "frame/files.h"
 #include "frame/text.h"
 #include "report/report.h"
-#include "run/run.h"
+#include "run/stages.h"
 #include "test_support.h"
 
 namespace zelto {

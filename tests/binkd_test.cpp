@@ -12,6 +12,7 @@
 #include "frame/text.h"
 #include "report/figures.h"
 #include "report/report.h"
+#include "run/stages.h"
 #include "statistics_rows.h"
 #include "test_support.h"
 

@@ -16,7 +16,7 @@
 #include "analysis/statistics.h"
 #include "frame/configuration.h"
 #include "frame/text.h"
-#include "run/run.h"
+#include "run/stages.h"
 #include "statistics_rows.h"
 #include "test_support.h"
 

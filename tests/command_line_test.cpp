@@ -1,10 +1,12 @@
+#include "run/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "frame/date_lines.h"
-#include "run/run.h"
+#include "run/stages.h"
 #include "test_support.h"
 
 namespace zelto {

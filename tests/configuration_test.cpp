@@ -5,7 +5,7 @@
 #include <string>
 
 #include "frame/text.h"
-#include "run/run.h"
+#include "run/stages.h"
 #include "test_support.h"
 
 namespace zelto {
@@ -162,8 +162,7 @@ TEST(Configuration, FileLinesAreReadWholeAndEndAtNul) {
                   std::string("MAILER BINK\0MAILER XENIA\n", 25) + "SYSOP " + filler +
                       "MAILER XENIA\r\n" + "ECHOAREA A\x01\xFF@1:2/3\n" + "MAILERLOG " + path +
                       "\r\n" + "ORIGIN " + std::string(70000, 'o') + "\n" + "ABSENDERNAME Ende");
-  ReadConfiguration(t.run);
-  EXPECT_FALSE(t.run.finished);
+  EXPECT_EQ(ReadConfiguration(t.run), Outcome::kDone);
   EXPECT_EQ(t.run.settings.MAILER, kBink);  // not the end of the SYSOP line
   EXPECT_EQ(t.run.settings.SYSOP.size(), kSysopCapacity);
   // A value with a control byte is refused (it would start a control line in
@@ -267,9 +266,7 @@ TEST(Configuration, UnreadableFileOrDirectoryEndsTheRunWithTheOpenMessage) {
   for (const std::string& name : {dir.File("Missing.CFG"), dir.path()}) {
     test::TestRun t(0);
     t.run.configFileName = name;
-    ReadConfiguration(t.run);
-    EXPECT_TRUE(t.run.finished);
-    EXPECT_EQ(t.run.exitCode, 1);
+    EXPECT_EQ(ReadConfiguration(t.run), Outcome::kFatal);
     EXPECT_EQ(t.ConsoleText(), "Ich kann die Datei '" + name + "' nicht oeffnen !?!");
   }
 }

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "run/run.h"
+#include "run/stages.h"
 #include "test_support.h"
 
 namespace zelto {

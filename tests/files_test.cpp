@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "run/run.h"
+#include "run/run_sequence.h"
 #include "test_support.h"
 
 namespace zelto {

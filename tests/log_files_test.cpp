@@ -16,6 +16,7 @@
 
 #include "analysis/driver.h"
 #include "frame/text.h"
+#include "run/run_sequence.h"
 #include "test_support.h"
 
 namespace zelto {
@@ -68,7 +69,7 @@ TEST(LogFiles, RotatedSetIsOneLogReadOldestFirstEachFileOnce) {
   t.run.settings.BINKDSTATISTIK = true;
   t.run.settings.MAILERLOG.push_back({dir.File("binkd*"), std::nullopt});
   Statistics& statistics = t.run.statistics;
-  AnalyseMailerLogs(t.run.settings, t.run.clock, " 16 Dec ", 2026, t.run.console, statistics);
+  AnalyseLogsOfDay(t.run.settings, t.run.clock, " 16 Dec ", 2026, t.run.console, statistics);
   // The session that began in the compressed file ends in the plain one; the
   // failed incoming call follows. Bytes: 12359 sent, 54321 received.
   ASSERT_EQ(statistics.nodeTable.rows.size(), 1u);
@@ -171,8 +172,8 @@ TEST(LogFiles, ACutGzipLogNamesTheFileAndZlibsFinding) {
   test::TestRun t(test::LocalInstant(2026, 12, 16, 15, 0, 0));
   t.run.settings.MAILER = kBinkd;
   t.run.settings.MAILERLOG.push_back({dir.File("binkd*"), std::nullopt});
-  EXPECT_FALSE(AnalyseMailerLogs(t.run.settings, t.run.clock, " 16 Dec ", 2026, t.run.console,
-                                 t.run.statistics));
+  EXPECT_FALSE(AnalyseLogsOfDay(t.run.settings, t.run.clock, " 16 Dec ", 2026, t.run.console,
+                                t.run.statistics));
   EXPECT_NE(t.Stderr().find("zelto: cannot read mailer log '" + dir.File("binkd.1.gz") +
                             "': unexpected end of file\n"),
             std::string::npos)

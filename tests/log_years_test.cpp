@@ -13,7 +13,7 @@
 #include "analysis/dialects.h"
 #include "analysis/driver.h"
 #include "frame/text.h"
-#include "run/run.h"
+#include "run/stages.h"
 #include "statistics_rows.h"
 #include "test_support.h"
 

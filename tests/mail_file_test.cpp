@@ -5,6 +5,7 @@
 #include "delivery/netmail.h"
 #include "delivery/packet.h"
 #include "frame/runlog.h"
+#include "run/stages.h"
 #include "test_support.h"
 
 namespace zelto {

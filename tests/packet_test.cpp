@@ -6,6 +6,7 @@
 #include <set>
 
 #include "frame/runlog.h"
+#include "run/stages.h"
 #include "test_support.h"
 
 namespace zelto {

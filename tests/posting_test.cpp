@@ -6,6 +6,7 @@
 #include <set>
 
 #include "frame/runlog.h"
+#include "run/stages.h"
 #include "test_support.h"
 
 namespace zelto {
@@ -77,12 +78,12 @@ TEST(Posting, SplitSectionOptionsCutsAtTheFirstMarker) {
 
 TEST(Posting, EchomailGoesBeforeNetmailWithConsecutiveIdentities) {
   PostingRun p;
-  PostReport(p.run);
+  const Outcome outcome = PostReport(p.run);
 
   EXPECT_EQ(DirectoryNames(p.inbound), (std::set<std::string>{"6b20af30.pkt", "6b20af31.pkt"}));
   EXPECT_EQ(DirectoryNames(p.netmail), (std::set<std::string>{"2.msg", "3.msg"}));
   // The two entries without a separator count as messages not written.
-  EXPECT_EQ(p.run.exitCode, 1);
+  EXPECT_EQ(outcome, Outcome::kPostingFailed);
   // The node's last serial is kept beside the report.
   EXPECT_EQ(test::ReadFile(p.dir.File(".zelto.serial")), "6b20af33\n");
 
@@ -125,10 +126,10 @@ TEST(Posting, NothingIsPostedOnAReportOnlyRunOrWithoutAReportOfThisRun) {
     PostingRun p;
     p.run.reportOnly = reportOnly;
     if (!reportOnly) p.run.reportWritten = false;
-    PostReport(p.run);
+    const Outcome outcome = PostReport(p.run);
     EXPECT_TRUE(DirectoryNames(p.inbound).empty());
     EXPECT_TRUE(DirectoryNames(p.netmail).empty());
-    EXPECT_EQ(p.run.exitCode, 0);
+    EXPECT_EQ(outcome, Outcome::kDone);
     EXPECT_FALSE(test::Exists(p.dir.File(".zelto.serial")));
     EXPECT_EQ(p.test.ConsoleText(), "");
     EXPECT_FALSE(test::Exists(p.run.settings.ZELTOLOGFILE));
@@ -139,8 +140,8 @@ TEST(Posting, FailedWritersAreLoggedAsPostedAndNothingPostedIsExitCode1) {
   PostingRun p;
   p.run.settings.INBOUNDDIR = p.dir.File("missing") + "/";
   p.run.settings.ANNAME.clear();
-  PostReport(p.run);
-  EXPECT_EQ(p.run.exitCode, 1);
+  const Outcome outcome = PostReport(p.run);
+  EXPECT_EQ(outcome, Outcome::kPostingFailed);
   const std::string log = test::ReadFile(p.run.settings.ZELTOLOGFILE);
   EXPECT_TRUE(Contains(log, "Stati an: STATISTIK\r\n"));
   EXPECT_TRUE(Contains(log, "Stati an: NODESTAT\r\n"));
@@ -197,9 +198,9 @@ TEST(Posting, EntriesWithoutAFidoNetAddressAreNamedAndSkipped) {
   PostingRun p;
   p.run.settings.ECHOAREA = {"STATISTIK @ 2:2448", "NODESTAT@2:2448/9999"};
   p.run.settings.ANNAME = {"2:2448/9999 # Sysop @ fidonet"};
-  PostReport(p.run);
+  const Outcome outcome = PostReport(p.run);
   // A skipped entry is a message asked for and not written.
-  EXPECT_EQ(p.run.exitCode, 1);
+  EXPECT_EQ(outcome, Outcome::kPostingFailed);
   EXPECT_EQ(DirectoryNames(p.inbound).size(), 1u);
   EXPECT_TRUE(DirectoryNames(p.netmail).empty());
   const std::string log = test::ReadFile(p.run.settings.ZELTOLOGFILE);
@@ -213,8 +214,8 @@ TEST(Posting, APartlyFailedPostingIsExitCode1WithTheOthersInPlace) {
   PostingRun p;
   p.run.settings.ECHOAREA = {"STATISTIK @ 2:2448/9999.1"};
   p.run.settings.INBOUNDDIR = p.dir.File("missing") + "/";
-  PostReport(p.run);
-  EXPECT_EQ(p.run.exitCode, 1);
+  const Outcome outcome = PostReport(p.run);
+  EXPECT_EQ(outcome, Outcome::kPostingFailed);
   EXPECT_EQ(DirectoryNames(p.netmail), (std::set<std::string>{"2.msg", "3.msg"}));
   EXPECT_EQ(p.test.Stderr(), "zelto: cannot create packet '" + p.dir.File("missing") +
                                  "/6b20af30.pkt': No such file or directory\n");
@@ -233,8 +234,8 @@ TEST(Posting, SerialsNeverRepeatFromRunToRun) {
     again.run.reportFileName = p.run.reportFileName;
     again.run.reportText = p.run.reportText;
     again.run.reportWritten = true;
-    PostReport(again.run);
-    EXPECT_EQ(again.run.exitCode, 13);
+    const Outcome outcome = PostReport(again.run);
+    EXPECT_EQ(outcome, Outcome::kPosted);
   }
   // 04:08:32 twice, 04:08:33 and 04:08:42: the clock only where it is ahead.
   EXPECT_EQ(DirectoryNames(p.inbound), (std::set<std::string>{"6b20af30.pkt", "6b20af32.pkt",
@@ -252,8 +253,8 @@ TEST(Posting, ADamagedSerialStateIsAWarningAndTheClockRules) {
     p.run.settings.ANNAME.clear();
     p.run.settings.ECHOAREA = {"STATISTIK @ 2:2448/9999.1"};
     test::WriteFile(p.dir.File(".zelto.serial"), content);
-    PostReport(p.run);
-    EXPECT_EQ(p.run.exitCode, 13) << content;
+    const Outcome outcome = PostReport(p.run);
+    EXPECT_EQ(outcome, Outcome::kPosted) << content;
     EXPECT_EQ(DirectoryNames(p.inbound), std::set<std::string>{"6b20af30.pkt"}) << content;
     EXPECT_EQ(p.test.Stderr(), "zelto: cannot read the last MSGID serial from '" +
                                    p.dir.File(".zelto.serial") +
@@ -273,11 +274,11 @@ TEST(Posting, TheReportPostedIsTheTextThisRunWrote) {
   test::WriteFile(secret, "root's secret\r\n");
   std::filesystem::remove(p.run.reportFileName);
   std::filesystem::create_symlink(secret, p.run.reportFileName);
-  PostReport(p.run);
+  const Outcome outcome = PostReport(p.run);
   const std::string message = test::ReadFile(p.netmail + "/2.msg");
   EXPECT_FALSE(Contains(message, "secret"));
   EXPECT_TRUE(Contains(message, test::MailReportAsBody()));
-  EXPECT_EQ(p.run.exitCode, 13);
+  EXPECT_EQ(outcome, Outcome::kPosted);
 }
 
 }  // namespace

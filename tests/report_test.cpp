@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frame/runlog.h"
-#include "run/run.h"
+#include "run/stages.h"
 #include "test_support.h"
 
 namespace zelto {
@@ -336,12 +336,13 @@ TEST_F(ReportWriteFailure, AReportThatCannotBeCreatedIsShownAndLogged) {
 TEST_F(ReportWriteFailure, AFullDiskLeavesNoPartialReportAndTheOldOneInPlace) {
   test::WriteFile(run.reportFileName, "report of the last run");
   // Writes fail like on a full disk after part of the report has gone out.
-  test::WithFileSizeLimit(1000, [&] { WriteReport(run); });
+  Outcome outcome = Outcome::kDone;
+  test::WithFileSizeLimit(1000, [&] { outcome = WriteReport(run); });
   EXPECT_EQ(test::ReadFile(run.reportFileName), "report of the last run");
   EXPECT_EQ(OwnTemporaries(run.reportFileName), 0);
   EXPECT_FALSE(test::Exists(run.previousReportFileName));
   EXPECT_FALSE(run.reportWritten);
-  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(outcome, Outcome::kReportNotWritten);
   ExpectReported(run.reportFileName);
 }
 

@@ -1,3 +1,5 @@
+#include "run/run_sequence.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "run/run.h"
 #include "test_support.h"
 
 namespace zelto {
@@ -62,6 +63,51 @@ TEST(RunSequence, ConfigFileIsTheOneRead) {
   const ProgramOutput run = RunWith({"zelto", "--config", dir.File("missing.cfg")});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.out.find("/missing.cfg' nicht oeffnen"), std::string::npos) << run.out;
+}
+
+// The exit code of a run from what its stages found: a failure wins over
+// posted messages, posted messages over a run that did its job quietly.
+TEST(RunSequence, ExitCodeFromTheOutcomesOfTheStages) {
+  using O = Outcome;
+  const struct Case {
+    std::vector<Outcome> outcomes;
+    int exitCode;
+  } cases[] = {
+      {{}, 0},
+      {{O::kDone, O::kDone, O::kDone}, 0},
+      {{O::kDone, O::kPosted}, 13},
+      {{O::kPosted, O::kPosted}, 13},
+      {{O::kFatal}, 1},
+      {{O::kDone, O::kUnknownMailer}, 1},
+      {{O::kDone, O::kOtherDialect, O::kDone, O::kPosted}, 1},
+      {{O::kDone, O::kReportNotWritten, O::kDone}, 1},
+      {{O::kDone, O::kPostingFailed}, 1},
+      {{O::kPosted, O::kFatal}, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExitCode(c.outcomes), c.exitCode) << ::testing::PrintToString(c.outcomes);
+  }
+  for (const O o :
+       {O::kDone, O::kOtherDialect, O::kReportNotWritten, O::kPosted, O::kPostingFailed}) {
+    EXPECT_FALSE(EndsRun(o)) << static_cast<int>(o);
+  }
+  EXPECT_TRUE(EndsRun(O::kFatal));
+  EXPECT_TRUE(EndsRun(O::kUnknownMailer));
+}
+
+// An outcome that ends the run skips every later stage: with an unknown
+// MAILER no log is read and no report written.
+TEST(RunSequence, AnUnknownMailerEndsTheRunAfterTheConfiguration) {
+  test::TempDir dir;
+  test::WriteFile(dir.File("bink.log"), "");
+  test::WriteFile(dir.File("zelto.cfg"),
+                  "MAILER FRONTDOOR\nMAILERLOG " + dir.File("bink.log") + "\n");
+  test::TestRun t(0);
+  EXPECT_EQ(RunProgram(t.run, {"zelto", "--config", dir.File("zelto.cfg"), "-OUT"}), 1);
+  EXPECT_EQ(t.run.outcomes, std::vector<Outcome>{Outcome::kUnknownMailer});
+  EXPECT_TRUE(t.run.statistics.logs.empty());
+  EXPECT_FALSE(test::Exists(dir.File("zelto.out")));
+  EXPECT_FALSE(test::Exists(dir.File(".zelto.lock")));
 }
 
 // A configuration under /etc sends its report elsewhere: REPORTDIR holds the

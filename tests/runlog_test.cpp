@@ -110,7 +110,7 @@ TEST_F(RunLogTest, NamesWithControlBytesCannotForgeEntriesOrSteerTheTerminal) {
   t.run.settings.runLogEnabled = true;
   t.run.settings.ZELTOLOGFILE = dir.File("zelto.log");
   t.run.settings.MAILERLOG.push_back({dir.File("binkd*/binkd.log"), std::nullopt});
-  AnalyseMailerLogs(t.run.settings, t.run.clock, " 17 Dec ", 2026, t.run.console, t.run.statistics);
+  AnalyseLogsOfDay(t.run.settings, t.run.clock, " 17 Dec ", 2026, t.run.console, t.run.statistics);
   const std::string name = dir.File(shown + "/binkd.log");
   EXPECT_EQ(test::ReadFile(dir.File("zelto.log")),
             ": 17.12.26 04:08:53 Do - Logfile: " + name + " nicht gefunden!\r\n");

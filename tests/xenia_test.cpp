@@ -12,7 +12,7 @@
 #include "analysis/statistics.h"
 #include "frame/configuration.h"
 #include "frame/files.h"
-#include "run/run.h"
+#include "run/stages.h"
 #include "statistics_rows.h"
 #include "test_support.h"
 

@@ -1,0 +1,24 @@
+// The command line of a run: the file names, the switches and the options.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "run/run.h"
+
+namespace zelto {
+
+// What the command line asks for: a run, the usage or version text, or
+// nothing because an option is unusable (error holds the German message).
+struct CommandLineResult {
+  enum Action { kRun, kHelp, kVersion, kError } action = kRun;
+  std::string error;
+};
+
+// Derives the three file names from the program path (or from --config FILE)
+// and reads the switches -OUT and -Y (any letter case), --date and --check;
+// -h, --help and --version end the reading where they stand. Any other argument
+// beginning with "--" is an error; other arguments are ignored.
+CommandLineResult ReadCommandLine(Run& run, const std::vector<std::string>& arguments);
+
+}  // namespace zelto
