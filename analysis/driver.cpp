@@ -31,12 +31,99 @@ int NewestYear(std::time_t written, const Clock& clock) {
   return LocalTime(std::min(written, now)).tm_year + 1900;
 }
 
+// The time stamp of the last line read for a day ("+ 15 Dec 10:00:00"): the
+// lines of every dialect begin so.
+struct LastStamp {
+  static constexpr std::size_t kLength = 17;
+  char text[kLength] = {};
+  bool seen = false;
+};
+
+void NoteStamp(LastStamp& last, std::string_view line) {
+  if (line.size() < LastStamp::kLength || line[1] != ' ' || line[4] != ' ' || line[8] != ' ' ||
+      line[11] != ':' || line[14] != ':') {
+    return;
+  }
+  std::memcpy(last.text, line.data(), LastStamp::kLength);
+  last.seen = true;
+}
+
 // What the lines of a log change.
 struct LogState {
   Statistics statistics;
   BinkdSessions binkd;
   std::int64_t unended = 0;  // sessions of the day without an end up to the following day's end
+  LastStamp last;            // of the lines read for the day
 };
+
+// Where a log reaches back to: its first time-stamped line, or a file of it
+// last written before the analysed year (not read, since it holds nothing of
+// that year).
+struct LogStart {
+  bool olderFile = false;
+  int year = 0;
+  int ordinal = -1;  // DayOrdinal of the first time-stamped line; -1: none
+};
+
+// Notes the first time stamp of a log's file, whose stretches end in the
+// year `newest`, unless an earlier file had one.
+void NoteLogStart(LogStart& start, const YearStretches& years, int newest) {
+  if (start.olderFile || start.ordinal >= 0 || years.firstOrdinal < 0) return;
+  start.year = newest - static_cast<int>(StretchCount(years) - 1);
+  start.ordinal = years.firstOrdinal;
+}
+
+// Whether the log began before the day `ordinal` of `year`.
+bool ReachesBefore(const LogStart& start, int year, int ordinal) {
+  if (start.olderFile) return true;
+  if (start.ordinal < 0) return false;
+  return start.year < year || (start.year == year && start.ordinal < ordinal);
+}
+
+// Local midnight at the start of the day `days` after the day `ordinal` of
+// `year` (mktime carries the day into the next month and year).
+std::time_t MidnightAfter(int year, int ordinal, int days) {
+  std::tm day{};
+  day.tm_year = year - 1900;
+  day.tm_mon = ordinal / 32 - 1;
+  day.tm_mday = ordinal % 32 + days;
+  day.tm_isdst = -1;
+  return std::mktime(&day);
+}
+
+// The instant of a time stamp read for the day `ordinal` of `year`: one
+// more than half a year before the day lies in the next year (a following
+// day's line behind 31 December).
+std::time_t StampInstant(const LastStamp& last, int year, int ordinal) {
+  const std::string_view text(last.text, LastStamp::kLength);
+  const int stamped = last.seen ? DayOrdinal(text) : -1;
+  if (stamped < 0) return 0;
+  const auto number = [&](std::size_t at) { return 10 * (text[at] - '0') + (text[at + 1] - '0'); };
+  std::tm at{};
+  at.tm_year = year - 1900 + (stamped + 6 * 32 < ordinal ? 1 : 0);
+  at.tm_mon = stamped / 32 - 1;
+  at.tm_mday = stamped % 32;
+  at.tm_hour = number(9);
+  at.tm_min = number(12);
+  at.tm_sec = number(15);
+  at.tm_isdst = -1;
+  return std::mktime(&at);
+}
+
+// How much of the day `ordinal` of `year` the logs cover: from its start when
+// every log began before it, to its end when the day is over at the run's
+// moment and every session begun on it was followed to its end.
+DayCoverage CoverageOf(const LogState& state, const std::vector<LogStart>& starts, int year,
+                       int ordinal, const Clock& clock) {
+  DayCoverage coverage;
+  coverage.fromStart = !starts.empty();
+  for (const LogStart& start : starts) {
+    coverage.fromStart = coverage.fromStart && ReachesBefore(start, year, ordinal);
+  }
+  coverage.toEnd = state.unended == 0 && clock.now() >= MidnightAfter(year, ordinal, 1);
+  coverage.lastLine = StampInstant(state.last, year, ordinal);
+  return coverage;
+}
 
 // The sessions begun on the analysed day that are still open.
 std::size_t OpenSessions(const LogState& state, Dialect dialect) {
@@ -89,6 +176,7 @@ void MergeLogState(LogState& into, LogState&& from, std::size_t entry) {
   into.binkd.peers = std::move(from.binkd.peers);
   AddBinkdPeriods(into.binkd, from.binkd);
   into.unended += from.unended;
+  if (from.last.seen) into.last = from.last;
 }
 
 // layout is read in the wrong dialect (MAILER BINK on a binkd log, say): a
@@ -193,13 +281,14 @@ void TellPassedOverFiles(const LogPass& pass, const LogFileSet& set, const std::
 // the lines: the reader of each dialect of kDialects (frame/dialect.h), one
 // case each.
 bool ReadLinesAs(Dialect dialect, LogFile& file, const DayTexts& days, int back,
-                 LogState& fileState, std::size_t i) {
+                 LogState& fileState, YearStretches& years, std::size_t i) {
   const int entryIndex = static_cast<int>(i);
   const auto readAs = [&](auto handleLine) {
     return ReadLogOfYear(
-        file.stream.get(), days, back, fileState,
+        file.stream.get(), days, back, fileState, years,
         [&](std::string_view line, LogState& into, bool following) {
           if (!following) CountDayLine(line, into.statistics.logs[i], dialect);
+          NoteStamp(into.last, line);
           handleLine(line, into, following);
         },
         [&](const LogState& into) { return OpenSessions(into, dialect) > 0; },
@@ -235,12 +324,16 @@ bool ReadLinesAs(Dialect dialect, LogFile& file, const DayTexts& days, int back,
 // Reads one file of the log of entry i into state. The session state runs on
 // from one file into the next: a session still open at the end of one file
 // is finished, and booked, by the next.
-FileRead ReadLogFile(const LogPass& pass, LogFile& file, LogState& state, std::size_t i) {
+FileRead ReadLogFile(const LogPass& pass, LogFile& file, LogState& state, LogStart& start,
+                     std::size_t i) {
   AnnounceLogFile(pass.console, file.path);
   state.statistics.logs[i].size += file.size;
   // A file last written before the analysed year holds nothing of it.
   const int back = NewestYear(file.modified.tv_sec, pass.clock) - pass.year;
-  if (back < 0) return FileRead::kReached;
+  if (back < 0) {
+    start.olderFile = true;
+    return FileRead::kReached;
+  }
   // A file beyond those held open is opened at its turn; one that cannot be
   // read leaves the log incomplete.
   if (!OpenLogStream(file)) {
@@ -251,8 +344,10 @@ FileRead ReadLogFile(const LogPass& pass, LogFile& file, LogState& state, std::s
   }
   errno = 0;
   LogState fileState = CarriedState(state, i);
-  const bool found = ReadLinesAs(pass.dialect, file, pass.days, back, fileState, i);
+  YearStretches years;
+  const bool found = ReadLinesAs(pass.dialect, file, pass.days, back, fileState, years, i);
   MergeLogState(state, std::move(fileState), i);
+  NoteLogStart(start, years, pass.year + back);
   // A read error is no end of the day (a compressed file cut short is one):
   // what follows it is unknown, so the sessions found are not the day's.
   if (std::ferror(file.stream.get())) {
@@ -271,7 +366,7 @@ FileRead ReadLogFile(const LogPass& pass, LogFile& file, LogState& state, std::s
 
 // Reads the log of entry i: a pattern may name the current log and its
 // rotated predecessors, all of them one log of this line, read oldest first.
-LogRead ReadLog(const LogPass& pass, LogState& state, std::size_t i) {
+LogRead ReadLog(const LogPass& pass, LogState& state, LogStart& start, std::size_t i) {
   const MailerLogEntry& entry = pass.settings.MAILERLOG[i];
   const std::string& path = entry.path;
   NewLineRows(state.statistics, static_cast<int>(i), entry.lineName);
@@ -288,7 +383,7 @@ LogRead ReadLog(const LogPass& pass, LogState& state, std::size_t i) {
   state.statistics.logs[i].opened = true;
   bool reached = false;
   for (LogFile& file : set.files) {
-    const FileRead read = ReadLogFile(pass, file, state, i);
+    const FileRead read = ReadLogFile(pass, file, state, start, i);
     if (read == FileRead::kFailed) return LogRead::kFailed;
     reached = reached || read == FileRead::kReached;
   }
@@ -317,8 +412,9 @@ bool AnalyseLogsOfDay(const Settings& settings, const Clock& clock, std::string_
   Print(console, "\n");
 
   bool anyRead = false, readError = false;
+  std::vector<LogStart> starts(settings.MAILERLOG.size());
   for (std::size_t i = 0; i < settings.MAILERLOG.size(); ++i) {
-    const LogRead read = ReadLog(pass, state, i);
+    const LogRead read = ReadLog(pass, state, starts[i], i);
     anyRead = anyRead || read == LogRead::kRead;
     readError = readError || read == LogRead::kFailed;
   }
@@ -327,6 +423,8 @@ bool AnalyseLogsOfDay(const Settings& settings, const Clock& clock, std::string_
   DropOpenSessions(state, pass.dialect);
   NoteUnendedSessions(console, state.unended);
   AddBinkdOnlineTime(state.binkd, state.statistics.totals);
+  const int ordinal = DayOrdinal("x" + std::string(dayFilter));
+  state.statistics.coverage = CoverageOf(state, starts, year, ordinal, clock);
   statistics = std::move(state.statistics);
   if (!anyRead && !readError) Diagnose(console, "no mailer log could be read");
   return anyRead && !readError;

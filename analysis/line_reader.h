@@ -521,11 +521,12 @@ class YearStates {
 // (following true) while a session of the day is open (sessionsOpen(state));
 // they belong to the stretch of the day, whatever year they fall in. A line
 // past the following day ends the sessions still open (endOpenSessions(state)).
+// `years` is left with the log's year stretches and its first time stamp.
 template <typename State, typename Read, typename SessionsOpen, typename EndOpenSessions>
-bool ReadLogOfYear(std::FILE* file, const DayTexts& days, int back, State& state, const Read& read,
-                   const SessionsOpen& sessionsOpen, const EndOpenSessions& endOpenSessions) {
+bool ReadLogOfYear(std::FILE* file, const DayTexts& days, int back, State& state,
+                   YearStretches& years, const Read& read, const SessionsOpen& sessionsOpen,
+                   const EndOpenSessions& endOpenSessions) {
   YearStates<State> states(state, back);
-  YearStretches years;
   const auto hand = [&](std::string_view line, std::uint64_t offset, bool dayLine) {
     if (dayLine) {
       states.DayLine(years.starts.empty() ? 0 : StretchAt(years, offset));

@@ -24,6 +24,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 void SeeLine(YearStretches& years, const char* lineStart, std::uint64_t offset) {
   const int month = TimeStampMonth(lineStart);
   if (month == 0) return;
+  if (years.month == 0) {
+    years.firstOrdinal = 32 * month + 10 * (lineStart[2] - '0') + (lineStart[3] - '0');
+  }
   if (month < years.month - 6) years.starts.push_back(offset);
   years.month = month;
 }
@@ -131,6 +134,10 @@ void ScanYearStretches(YearStretches& years, std::string_view bytes) {
 }
 
 void SkimYearStretches(YearStretches& years, std::string_view bytes) {
+  if (years.month == 0) {
+    ScanYearStretches(years, bytes);  // the log's first time stamp is still to come
+    return;
+  }
   const char* data = bytes.data();
   std::size_t end = bytes.size();
   while (const void* found = memrchr(data, '\n', end)) {

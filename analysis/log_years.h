@@ -23,6 +23,9 @@ struct YearStretches {
   std::string head;           // the start of a line whose time stamp lies beyond the bytes seen
   bool inHead = true;         // the bytes seen end within the first 9 bytes of a line
   std::vector<std::uint64_t> starts;  // file offsets of the lines that begin stretches 1, 2, ...
+  // The day of the log's first time-stamped line (32 times the month plus
+  // the day, as a day text's DayOrdinal), in stretch 0; -1 before it is seen.
+  int firstOrdinal = -1;
 };
 
 // The month 1-12 of a line that begins with a time stamp: any mark, a blank,
@@ -38,7 +41,8 @@ void ScanYearStretches(YearStretches& years, std::string_view bytes);
 // then is that of the last time-stamped line, as after a full scan, while
 // the year turns in the bytes passed over are not noted (and one may be noted
 // where a full scan notes none). For the bytes before the first line that
-// counts, when only the year turns behind that line matter.
+// counts, when only the year turns behind that line matter. Until the log's
+// first time-stamped line has been seen, the bytes are scanned in full.
 void SkimYearStretches(YearStretches& years, std::string_view bytes);
 
 // The stretch (from 0, the oldest) that holds the byte at the file offset.
