@@ -86,7 +86,7 @@ TEST(DayCoverage, OfTheAnalysedDay) {
     t.run.settings.MAILERLOG = {{dir.File("bink.log"), std::nullopt}};
     if (c.secondLogMissing) t.run.settings.MAILERLOG.push_back({dir.File("gone.log"), "X"});
     Statistics statistics;
-    AnalyseMailerLogs(t.run.settings, t.run.clock, " 15 Dec ", 2026, t.run.console, statistics);
+    AnalyseLogsOfDay(t.run.settings, t.run.clock, " 15 Dec ", 2026, t.run.console, statistics);
     EXPECT_EQ(statistics.coverage.fromStart, c.expected.fromStart) << c.what;
     EXPECT_EQ(statistics.coverage.toEnd, c.expected.toEnd) << c.what;
     EXPECT_EQ(statistics.coverage.lastLine, c.expected.lastLine) << c.what;
