@@ -19,7 +19,7 @@ namespace {
 // Escape sequences are written through here: flushed at once, so that colour
 // changes and cursor moves stay in order with the text around them.
 void WriteEscape(Console& console, const std::string& sequence) {
-  if (!console.escapes) return;
+  if (!console.escapes || console.out == nullptr) return;
   std::fputs(sequence.c_str(), console.out);
   std::fflush(console.out);
 }
@@ -81,7 +81,7 @@ void Diagnose(Console& console, std::string_view what, std::string_view reason) 
   line.append(EscapeControlBytes(what));
   if (!reason.empty()) line.append(": ").append(EscapeControlBytes(reason));
   line += '\n';
-  std::fflush(console.out);
+  if (console.out != nullptr) std::fflush(console.out);
   std::fwrite(line.data(), 1, line.size(), console.err);
   std::fflush(console.err);
 }
@@ -121,6 +121,7 @@ std::string Cp437ToAscii(std::string_view text) {
 }
 
 void Print(Console& console, std::string_view text) {
+  if (console.out == nullptr) return;
   // The texts end their lines with LF; any other control byte can only have
   // come with a name, and is shown, never sent to the terminal.
   std::string shown;
@@ -151,7 +152,7 @@ void MoveCursor(Console& console, int row, int column) {
   // Without escape sequences, a move to the start of a later row of the
   // title screen is a line end, so that the text reads the same.
   if (!console.escapes) {
-    if (column == 1 && row > 1) std::fputc('\n', console.out);
+    if (column == 1 && row > 1 && console.out != nullptr) std::fputc('\n', console.out);
     return;
   }
   WriteEscape(console,

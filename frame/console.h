@@ -10,7 +10,7 @@
 namespace zelto {
 
 struct Console {
-  std::FILE* out = stdout;
+  std::FILE* out = stdout;  // none: a console without a screen (--check shows its findings alone)
   std::FILE* err = stderr;  // the "zelto: WHAT: REASON" lines of errors and warnings
   bool escapes = true;      // colour, cursor and clearing sequences are written
   bool utf8 = false;        // code page 437 bytes are shown as UTF-8, else as ASCII

@@ -1,8 +1,6 @@
 #include "run/run_sequence.h"
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +22,7 @@
 #include "frame/text.h"
 #include "frame/version.h"
 #include "frame/write_as.h"
+#include "run/check.h"
 #include "run/command_line.h"
 #include "run/serials.h"
 #include "run/stages.h"
@@ -123,182 +121,6 @@ Outcome LockReport(Run& run, ReportLock& lock) {
               {Format("\nIch kann die Sperrdatei '%s' nicht sperren !?!\n", name.c_str()),
                RunLogEntry{RunLogKind::FileError, name}, name, reason});
   return Outcome::kFatal;
-}
-
-// Whether a run could create files in directory ("" is the current one), and
-// what to show about it: run as root, where every permission check passes,
-// the owner and mode tell more than a "writable".
-bool DirectoryUsable(const std::string& directory, std::string& shown) {
-  const std::string path = directory.empty() ? "." : directory;
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
-    shown = Format("nicht benutzbar: %s", std::strerror(errno));
-    return false;
-  }
-  if (!S_ISDIR(info.st_mode)) {
-    shown = Format("nicht benutzbar: %s", std::strerror(ENOTDIR));
-    return false;
-  }
-  if (geteuid() == 0) {
-    const passwd* user = getpwuid(info.st_uid);
-    const group* group = getgrgid(info.st_gid);
-    shown = Format("Eigentuemer %s:%s, Modus %04o",
-                   user ? user->pw_name : std::to_string(info.st_uid).c_str(),
-                   group ? group->gr_name : std::to_string(info.st_gid).c_str(),
-                   static_cast<unsigned>(info.st_mode & 07777));
-    return access(path.c_str(), W_OK) == 0 ||
-           (shown += Format(", %s", std::strerror(errno)), false);
-  }
-  if (access(path.c_str(), W_OK | X_OK) != 0) {
-    shown = Format("nicht beschreibbar: %s", std::strerror(errno));
-    return false;
-  }
-  shown = "beschreibbar";
-  return true;
-}
-
-// The optional sections of the report, each with whether it is on, and the
-// sections a report of the configuration has.
-template <typename ShowLine>
-void ShowReportSections(const Settings& s, const ShowLine& line) {
-  const bool binkd = s.BINKDSTATISTIK && s.MAILER == kBinkd;
-  line("LINEAUSWERTUNG", s.LINEAUSWERTUNG ? "ja" : "nein");
-  line("BINKDSTATISTIK", binkd ? "ja" : s.BINKDSTATISTIK ? "nein (nur mit MAILER BINKD)" : "nein");
-  std::string sections = "Node-Statistik";
-  if (s.LINEAUSWERTUNG) sections += ", Line-Statistik, ein- und ausgehende Rufe";
-  if (binkd) sections += ", Binkd-Statistik";
-  line("Abschnitte des Reports", sections + ", Zusammenfassung");
-}
-
-// The files that a MAILERLOG pattern matches, one a line: those read as the
-// log, and those skipped or refused, with why.
-std::string LogFileListing(const LogFileSet& set) {
-  const auto shown = EscapeControlBytes;
-  std::string out;
-  for (const LogFile& file : set.files) out += "  gelesen: " + shown(file.path) + "\n";
-  for (const SkippedLogFile& file : set.skipped) {
-    out += "  uebergangen: " + shown(file.path) + " (gehoert nicht zum Log " + shown(file.logName) +
-           ")\n";
-  }
-  for (const RefusedLogFile& file : set.refused) {
-    out += "  nicht lesbar: " + shown(file.path) + " (" + file.reason + ")\n";
-  }
-  return out;
-}
-
-// --check: reads the configuration and the logs as a run would, writes and
-// posts nothing, and prints every setting as understood, each log with what
-// it holds of the analysed day, and each place a run would write to. True
-// when a run would work.
-bool CheckRun(Run& run) {
-  // The stages' own console text is not wanted here; their warnings still
-  // go to standard error.
-  Console shown = run.console;
-  FilePtr quiet(std::fopen("/dev/null", "w"));
-  if (quiet) run.console.out = quiet.get();
-  run.console.escapes = false;
-  // Nothing goes to the run log either.
-  const bool configurationRead =
-      ReadConfigurationFile(run.configFileName, run.settings, run.console);
-  const bool runLogEnabled = run.settings.runLogEnabled;
-  run.settings.runLogEnabled = false;
-  bool analysed = false;
-  if (configurationRead) {
-    PlaceReportFiles(run);
-    WarnAboutPostingTargets(run.settings, run.console);
-    analysed = AnalyseMailerLogs(run) != Outcome::kFatal;
-  }
-  std::fflush(run.console.out);
-  run.console = shown;
-  const Settings& s = run.settings;
-  bool works = configurationRead && analysed && !run.settings.mailerUnknown;
-  std::string out;
-  const auto line = [&](const std::string& label, const std::string& value) {
-    out += label + ": " + value + "\n";
-  };
-  line("Konfiguration", run.configFileName);
-  if (!configurationRead) {
-    out += "Die Konfiguration ist nicht lesbar.\n";
-    Print(run.console, out);
-    return false;
-  }
-  line("Zeichensatz der Konfiguration",
-       s.charset == Charset::kUtf8 ? "UTF-8 (Texte in Codepage 437 gewandelt)" : "Codepage 437");
-  const std::tm day = LocalTime(AnalysedDayInstant(run));
-  line("Ausgewerteter Tag",
-       Format("%04d-%02d-%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday));
-  line("MAILER", s.mailerUnknown ? "unbekannter Wert, ein Lauf scheitert"
-                                 : std::string(DialectName(s.MAILER)));
-  const std::string runLogProblem = runLogEnabled ? CheckRunLog(s.ZELTOLOGFILE).Reason() : "";
-  line("ZELTOLOGFILE", !runLogEnabled ? "(kein Lauf-Log)"
-                       : runLogProblem.empty()
-                           ? s.ZELTOLOGFILE + " beschreibbar"
-                           : s.ZELTOLOGFILE + " nicht beschreibbar: " + runLogProblem);
-  ShowReportSections(s, line);
-  line("INBOUNDDIR", s.INBOUNDDIR.empty() ? "(aktuelles Verzeichnis)" : s.INBOUNDDIR);
-  line("NETMAILDIR", s.NETMAILDIR.empty() ? "(aktuelles Verzeichnis)" : s.NETMAILDIR);
-  line("ORIGIN", s.ORIGIN);
-  line("ABSENDERNAME", s.ABSENDERNAME);
-  line("ANECHOEMPFAENGER", s.ANECHOEMPFAENGER);
-  line("SYSOP", s.SYSOP);
-  for (std::size_t i = 0; i < s.MAILERLOG.size(); ++i) {
-    const MailerLogEntry& entry = s.MAILERLOG[i];
-    std::string text =
-        entry.path + " (Leitung " + entry.lineName.value_or(Format("%zu", i + 1)) + "): ";
-    const LogSummary log = i < run.statistics.logs.size() ? run.statistics.logs[i] : LogSummary{};
-    const std::int64_t sessions =
-        i < run.statistics.lineTable.rows.size() ? run.statistics.lineTable.rows[i].sessions : 0;
-    if (log.opened && log.error == 0) {
-      text += Format("%" PRId64 " Bytes, %" PRId64 " Zeilen und %" PRId64 " Sessions des Tages",
-                     log.size, log.dayLines, sessions);
-      if (log.otherDialect) {
-        const auto name = [](Dialect d) { return std::string(DialectName(d)); };
-        text += ", keine im Format von MAILER " + name(s.MAILER) +
-                (log.foundDialect == kNoDialect ? " (in keinem bekannten Format)"
-                                                : " (sondern " + name(log.foundDialect) + ")");
-        works = false;
-      }
-    } else {
-      text += Format("nicht lesbar: %s", std::strerror(log.error != 0 ? log.error : EIO));
-    }
-    line(Format("MAILERLOG %zu", i + 1), text);
-    if (IsFilePattern(entry.path)) out += LogFileListing(FindLogFiles(entry.path));
-  }
-  std::string shownDirectory;
-  const std::string reportDirectory =
-      std::filesystem::path(run.reportFileName).parent_path().string();
-  works = DirectoryUsable(reportDirectory, shownDirectory) && works;
-  line("Report", run.reportFileName + " (vorheriger: " + run.previousReportFileName +
-                     "), Verzeichnis " + (reportDirectory.empty() ? "." : reportDirectory) + " " +
-                     shownDirectory);
-  int usableTargets = 0;
-  for (const std::string& entry : s.ECHOAREA) {
-    const std::string problem = EchoAreaProblem(entry);
-    if (!problem.empty()) {
-      line("ECHOAREA " + entry, "wird uebergangen");
-      continue;
-    }
-    ++usableTargets;
-    works = DirectoryUsable(s.INBOUNDDIR, shownDirectory) && works;
-    line("ECHOAREA " + entry,
-         "Paket nach " + (s.INBOUNDDIR.empty() ? "." : s.INBOUNDDIR) + " " + shownDirectory);
-  }
-  for (const std::string& entry : s.ANNAME) {
-    const std::string problem = NetmailProblem(entry);
-    if (!problem.empty()) {
-      line("ANNAME " + entry, "wird uebergangen");
-      continue;
-    }
-    ++usableTargets;
-    works = DirectoryUsable(s.NETMAILDIR, shownDirectory) && works;
-    line("ANNAME " + entry,
-         "Netmail nach " + (s.NETMAILDIR.empty() ? "." : s.NETMAILDIR) + " " + shownDirectory);
-  }
-  if (usableTargets == 0 && !(s.ECHOAREA.empty() && s.ANNAME.empty())) works = false;
-  out += works ? "Ein Lauf wuerde funktionieren.\n" : "Ein Lauf wuerde scheitern.\n";
-  Print(run.console, out);
-  std::fflush(run.console.out);
-  return works;
 }
 
 }  // namespace

@@ -57,19 +57,21 @@ std::string AnalysedDayText(const Run& run, DateLineKind kind) {
 
 int AnalysedYear(const Run& run) { return LocalTime(AnalysedDayInstant(run)).tm_year + 1900; }
 
+Failure NodeRowsFull() {
+  const std::string limit = std::to_string(kNodeRowLimit);
+  const std::string others(kOtherNodesName);
+  return {
+      "Mehr als " + limit + " Nodes: die weiteren stehen zusammen in der Zeile '" + others + "'.\n",
+      std::nullopt, "more than " + limit + " nodes in the logs",
+      "the sessions with the further nodes are booked together as '" + others + "'"};
+}
+
 Outcome AnalyseMailerLogs(Run& run) {
   if (!AnalyseLogsOfDay(run.settings, run.clock, AnalysedDayText(run, DateLineKind::DayFilter),
                         AnalysedYear(run), run.console, run.statistics)) {
     return Outcome::kFatal;
   }
-  if (run.statistics.nodeRowsFull) {
-    const std::string limit = std::to_string(kNodeRowLimit);
-    Print(run.console, "Mehr als " + limit + " Nodes: die weiteren stehen zusammen in der Zeile '" +
-                           std::string(kOtherNodesName) + "'.\n");
-    Diagnose(run.console, "more than " + limit + " nodes in the logs",
-             "the sessions with the further nodes are booked together as '" +
-                 std::string(kOtherNodesName) + "'");
-  }
+  if (run.statistics.nodeRowsFull) ShowFailure(ChannelsOf(run), NodeRowsFull());
   // A log read in the wrong dialect: the run reports what the others gave,
   // and fails.
   for (const LogSummary& log : run.statistics.logs) {

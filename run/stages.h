@@ -49,6 +49,10 @@ Outcome AnalyseMailerLogs(Run& run);
 // standard error.
 Outcome WriteReport(Run& run);
 
+// The notice that the node table is full: the sessions of further nodes
+// share one row (a warning, not a failure of the run).
+Failure NodeRowsFull();
+
 // What posting uses of the run.
 PostingContext PostingOf(Run& run);
 
