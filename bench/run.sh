@@ -5,7 +5,7 @@
 #
 # Builds zelto and zelto-loggen (RelWithDebInfo, -O2) in build-bench/,
 # generates the logs once into $ZELTO_BENCH_DIR (default /var/tmp/zelto-bench;
-# about 4 GB, reused by later runs) and measures with hyperfine, warm page
+# about 6.5 GB, reused by later runs) and measures with hyperfine, warm page
 # cache:
 #   1. a 1 GiB BINK log of 30 days: zelto -OUT against grep -F -c of the day
 #      filter and against cat;

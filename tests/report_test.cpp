@@ -151,12 +151,12 @@ std::vector<std::string> Summary() {
   };
 }
 
-struct ReportFixture : ::testing::Test {
+struct Report : ::testing::Test {
   test::TempDir dir;
   test::TestRun test{test::LocalInstant(2026, 12, 15, 14, 7, 33)};
   zelto::Run& run = test.run;
 
-  ReportFixture() {
+  Report() {
     run.reportFileName = dir.File("zelto.out");
     run.previousReportFileName = dir.File("zelto.old");
     run.settings.MAILERLOG = {{"a.log", "LEITUNG 1"}, {"b.log", std::nullopt}};
@@ -188,7 +188,7 @@ struct ReportFixture : ::testing::Test {
   }
 };
 
-TEST_F(ReportFixture, WritesTheWholeReportWithLineTables) {
+TEST_F(Report, WritesTheWholeReportWithLineTables) {
   BookTheDay();
   run.settings.LINEAUSWERTUNG = true;
   // A user's file whose name merely looks temporary stays as it is.
@@ -201,13 +201,13 @@ TEST_F(ReportFixture, WritesTheWholeReportWithLineTables) {
   EXPECT_EQ(OwnTemporaries(run.reportFileName), 0);
 }
 
-TEST_F(ReportFixture, WithoutLineTablesTheSummaryFollowsTheNodeTable) {
+TEST_F(Report, WithoutLineTablesTheSummaryFollowsTheNodeTable) {
   BookTheDay();
   WriteReport(run);
   EXPECT_EQ(test::ReadFile(run.reportFileName), CrLf(Concat({Title(), NodeTable(), Summary()})));
 }
 
-TEST_F(ReportFixture, RowsKeepTheirColumnsAtTheWidestValuesTheyHold) {
+TEST_F(Report, RowsKeepTheirColumnsAtTheWidestValuesTheyHold) {
   // Every half hour of the day taken, names that fill their column, and the
   // widest sum each column holds: 999 sessions, 999 bytes, 999k, 999.9M.
   Statistics& s = run.statistics;
@@ -246,7 +246,7 @@ TEST_F(ReportFixture, RowsKeepTheirColumnsAtTheWidestValuesTheyHold) {
   }
 }
 
-TEST_F(ReportFixture, YesterdayRunNamesTheWholeDayBeforeButClosesWithNow) {
+TEST_F(Report, YesterdayRunNamesTheWholeDayBeforeButClosesWithNow) {
   BookTheDay();
   run.yesterday = true;
   const std::vector<std::string> lines = WrittenLines();
@@ -255,7 +255,7 @@ TEST_F(ReportFixture, YesterdayRunNamesTheWholeDayBeforeButClosesWithNow) {
             "MailerSessions ermittelt am Dienstag, den 15 Dezember 2026, 14:07:33 von:");
 }
 
-TEST_F(ReportFixture, AHundredLinesWidenTheTitleButNotItsBox) {
+TEST_F(Report, AHundredLinesWidenTheTitleButNotItsBox) {
   BookTheDay();
   run.settings.MAILERLOG.assign(100, MailerLogEntry{"a.log", std::nullopt});
   const std::vector<std::string> lines = WrittenLines();
@@ -267,7 +267,7 @@ TEST_F(ReportFixture, AHundredLinesWidenTheTitleButNotItsBox) {
   EXPECT_EQ(lines[2].size(), 74u);
 }
 
-TEST_F(ReportFixture, AnEmptyDayRotatesButWritesNoReport) {
+TEST_F(Report, AnEmptyDayRotatesButWritesNoReport) {
   test::WriteFile(run.reportFileName, "report of the last run");
   test::WriteFile(run.previousReportFileName, "report of the run before");
   NewLineRows(run.statistics, 0, "LEITUNG 1");  // line rows exist, nodes do not
@@ -277,7 +277,7 @@ TEST_F(ReportFixture, AnEmptyDayRotatesButWritesNoReport) {
   EXPECT_EQ(test.ConsoleText(), "\n");
 }
 
-TEST_F(ReportFixture, TheLastReportBecomesThePreviousOne) {
+TEST_F(Report, TheLastReportBecomesThePreviousOne) {
   BookTheDay();
   WriteReport(run);  // a first run: nothing to rotate
   EXPECT_FALSE(test::Exists(run.previousReportFileName));
@@ -288,7 +288,7 @@ TEST_F(ReportFixture, TheLastReportBecomesThePreviousOne) {
   EXPECT_EQ(test::ReadFile(run.reportFileName), first);
 }
 
-TEST(Report, NodeRowsSortInUnsignedByteOrder) {
+TEST_F(Report, NodeRowsSortInUnsignedByteOrder) {
   Statistics s;
   for (const char* name : {"User BBS", "fido", "2:2474/77",
                            "\x8E"
@@ -313,7 +313,7 @@ TEST(Report, NodeRowsSortInUnsignedByteOrder) {
   EXPECT_EQ(s.nodeTable.rows.size(), 6u);
 }
 
-struct ReportWriteFailure : ReportFixture {
+struct ReportWriteFailure : Report {
   ReportWriteFailure() {
     run.settings.runLogEnabled = true;
     run.settings.ZELTOLOGFILE = dir.File("run.log");

@@ -16,7 +16,7 @@
 namespace zelto {
 namespace {
 
-class RunLogTest : public ::testing::Test {
+class RunLog : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("TZ", "Europe/Berlin", 1);
@@ -24,7 +24,7 @@ class RunLogTest : public ::testing::Test {
   }
 };
 
-TEST_F(RunLogTest, EveryKindHasItsExactLine) {
+TEST_F(RunLog, EveryKindHasItsExactLine) {
   const std::time_t tuesday = test::LocalInstant(2026, 12, 15, 4, 8, 53);
   struct Case {
     RunLogKind kind;
@@ -45,7 +45,7 @@ TEST_F(RunLogTest, EveryKindHasItsExactLine) {
   for (const Case& c : cases) EXPECT_EQ(RunLogLine(c.text, c.kind, tuesday), c.want) << c.want;
 }
 
-TEST_F(RunLogTest, WeekdaysAreGerman) {
+TEST_F(RunLog, WeekdaysAreGerman) {
   const char* want[] = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
   for (int day = 0; day < 7; ++day) {
     const std::time_t t = test::LocalInstant(2026, 12, 13 + day, 12, 0, 0);  // 13 Dec 2026: Sunday
@@ -53,7 +53,7 @@ TEST_F(RunLogTest, WeekdaysAreGerman) {
   }
 }
 
-TEST_F(RunLogTest, AppendsPerEntryAndIsSilentWhenOffOrUnwritable) {
+TEST_F(RunLog, AppendsPerEntryAndIsSilentWhenOffOrUnwritable) {
   test::TempDir dir;
   test::TestRun t(test::LocalInstant(2026, 12, 13, 23, 59, 59));
   const std::string log = dir.File("zelto.log");
@@ -74,7 +74,7 @@ TEST_F(RunLogTest, AppendsPerEntryAndIsSilentWhenOffOrUnwritable) {
 
 // An entry that cannot be written says why; --check finds the same without
 // writing.
-TEST_F(RunLogTest, AnUnwritableRunLogSaysWhy) {
+TEST_F(RunLog, AnUnwritableRunLogSaysWhy) {
   test::TempDir dir;
   ASSERT_EQ(symlink(dir.File("target").c_str(), dir.File("link.log").c_str()), 0);
   ASSERT_EQ(mkfifo(dir.File("fifo.log").c_str(), 0600), 0);
@@ -99,7 +99,7 @@ TEST_F(RunLogTest, AnUnwritableRunLogSaysWhy) {
 // A directory named so that its path would forge a run-log entry and steer
 // the terminal: the run log, standard error and the console show its control
 // bytes escaped.
-TEST_F(RunLogTest, NamesWithControlBytesCannotForgeEntriesOrSteerTheTerminal) {
+TEST_F(RunLog, NamesWithControlBytesCannotForgeEntriesOrSteerTheTerminal) {
   test::TempDir dir;
   const std::string forged = "binkd\n* 17.12.26 04:08:53 Do - Stati an: FORGED-ENTRY\x1b[2J";
   const std::string shown = "binkd\\n* 17.12.26 04:08:53 Do - Stati an: FORGED-ENTRY\\x1b[2J";
@@ -122,7 +122,7 @@ TEST_F(RunLogTest, NamesWithControlBytesCannotForgeEntriesOrSteerTheTerminal) {
   EXPECT_EQ(t.ConsoleText().find('\x1b'), std::string::npos);
 }
 
-TEST_F(RunLogTest, FollowsNoLinkAndWritesNoFifo) {
+TEST_F(RunLog, FollowsNoLinkAndWritesNoFifo) {
   test::TempDir dir;
   test::WriteFile(dir.File("target"), "untouched");
   ASSERT_EQ(symlink(dir.File("target").c_str(), dir.File("link.log").c_str()), 0);
