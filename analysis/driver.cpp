@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "analysis/binkd.h"
@@ -275,32 +277,25 @@ void TellPassedOverFiles(const LogPass& pass, const LogFileSet& set, const std::
   }
 }
 
-// Reads the lines of one file of the log of entry i with the reader of the
-// run's dialect; true when the file reached the analysed day. The dialect is
-// chosen once for the file, so that its reader runs inline in the loop over
-// the lines: the reader of each dialect of kDialects (frame/dialect.h), one
-// case each.
-bool ReadLinesAs(Dialect dialect, LogFile& file, const DayTexts& days, int back,
-                 LogState& fileState, YearStretches& years, std::size_t i) {
+// Runs body with the line reader of the dialect: the reader of each dialect of
+// kDialects (frame/dialect.h), one case each, chosen once for a file so that
+// it runs inline in the loop over the lines. The reader gets each line, the
+// state it changes and whether the line follows the day's lines; it counts
+// the line in the log's summary and notes its time stamp.
+template <typename Body>
+bool WithDialectReader(Dialect dialect, std::size_t i, const Body& body) {
   const int entryIndex = static_cast<int>(i);
-  const auto readAs = [&](auto handleLine) {
-    return ReadLogOfYear(
-        file.stream.get(), days, back, fileState, years,
-        [&](std::string_view line, LogState& into, bool following) {
-          if (!following) CountDayLine(line, into.statistics.logs[i], dialect);
-          NoteStamp(into.last, line);
-          handleLine(line, into, following);
-        },
-        [&](const LogState& into) { return OpenSessions(into, dialect) > 0; },
-        [&](LogState& into) {
-          into.unended += static_cast<std::int64_t>(OpenSessions(into, dialect));
-          DropOpenSessions(into, dialect);
-        });
+  const auto reader = [&](auto handleLine) {
+    return body([&](std::string_view line, LogState& into, bool following) {
+      if (!following) CountDayLine(line, into.statistics.logs[i], dialect);
+      NoteStamp(into.last, line);
+      handleLine(line, into, following);
+    });
   };
   switch (dialect) {
     case kCanta:
     case kBink:
-      return readAs([&](std::string_view line, LogState& into, bool following) {
+      return reader([&](std::string_view line, LogState& into, bool following) {
         if (following) {
           HandleCantaBinkLine(line, entryIndex, dialect, into.statistics, true);
         } else {
@@ -308,17 +303,59 @@ bool ReadLinesAs(Dialect dialect, LogFile& file, const DayTexts& days, int back,
         }
       });
     case kXenia:
-      return readAs([&](std::string_view line, LogState& into, bool following) {
+      return reader([&](std::string_view line, LogState& into, bool following) {
         HandleXeniaLine(line, entryIndex, into.statistics, following);
       });
     case kBinkd:
-      return readAs([&](std::string_view line, LogState& into, bool following) {
+      return reader([&](std::string_view line, LogState& into, bool following) {
         HandleBinkdLine(line, entryIndex, into.statistics, into.binkd, following);
       });
     case kNoDialect:  // the logs are read, nothing is recognised
       break;
   }
-  return readAs([](std::string_view, LogState&, bool) {});
+  return reader([](std::string_view, LogState&, bool) {});
+}
+
+// Reads the lines of one file of the log of entry i for the analysed day;
+// true when the file reached the day.
+bool ReadLinesAs(Dialect dialect, LogFile& file, const DayTexts& days, int back,
+                 LogState& fileState, YearStretches& years, std::size_t i) {
+  return WithDialectReader(dialect, i, [&](const auto& read) {
+    return ReadLogOfYear(
+        file.stream.get(), days, back, fileState, years, read,
+        [&](const LogState& into) { return OpenSessions(into, dialect) > 0; },
+        [&](LogState& into) {
+          into.unended += static_cast<std::int64_t>(OpenSessions(into, dialect));
+          DropOpenSessions(into, dialect);
+        });
+  });
+}
+
+// A file of the log of entry i, opened at its turn (a file beyond those held
+// open); false, shown and logged, when it cannot be read.
+bool OpenForReading(const LogPass& pass, LogFile& file, LogSummary& summary) {
+  if (OpenLogStream(file)) return true;
+  summary.error = EIO;
+  DiagnoseUnreadable(pass.console, file.path, file.status->error, EIO);
+  AppendRunLog(pass.settings, pass.clock, file.path, RunLogKind::FileError);
+  return false;
+}
+
+// A read error is no end of the log (a compressed file cut short is one):
+// what follows it is unknown, so the sessions found are not the day's.
+// Closes the file that was read.
+FileRead FinishReading(const LogPass& pass, LogFile& file, LogSummary& summary, bool found) {
+  if (std::ferror(file.stream.get())) {
+    summary.error = errno != 0 ? errno : EIO;
+    DiagnoseUnreadable(pass.console, file.path, file.status->error, summary.error);
+    AppendRunLog(pass.settings, pass.clock, file.path, RunLogKind::FileError);
+    return FileRead::kFailed;
+  }
+  if (!file.status->warning.empty()) {
+    Diagnose(pass.console, "mailer log '" + file.path + "'", file.status->warning);
+  }
+  file.stream.reset();
+  return found ? FileRead::kReached : FileRead::kNotReached;
 }
 
 // Reads one file of the log of entry i into state. The session state runs on
@@ -334,59 +371,52 @@ FileRead ReadLogFile(const LogPass& pass, LogFile& file, LogState& state, LogSta
     start.olderFile = true;
     return FileRead::kReached;
   }
-  // A file beyond those held open is opened at its turn; one that cannot be
-  // read leaves the log incomplete.
-  if (!OpenLogStream(file)) {
-    state.statistics.logs[i].error = EIO;
-    DiagnoseUnreadable(pass.console, file.path, file.status->error, EIO);
-    AppendRunLog(pass.settings, pass.clock, file.path, RunLogKind::FileError);
-    return FileRead::kFailed;
-  }
+  if (!OpenForReading(pass, file, state.statistics.logs[i])) return FileRead::kFailed;
   errno = 0;
   LogState fileState = CarriedState(state, i);
   YearStretches years;
   const bool found = ReadLinesAs(pass.dialect, file, pass.days, back, fileState, years, i);
   MergeLogState(state, std::move(fileState), i);
   NoteLogStart(start, years, pass.year + back);
-  // A read error is no end of the day (a compressed file cut short is one):
-  // what follows it is unknown, so the sessions found are not the day's.
-  if (std::ferror(file.stream.get())) {
-    LogSummary& summary = state.statistics.logs[i];
-    summary.error = errno != 0 ? errno : EIO;
-    DiagnoseUnreadable(pass.console, file.path, file.status->error, summary.error);
-    AppendRunLog(pass.settings, pass.clock, file.path, RunLogKind::FileError);
-    return FileRead::kFailed;
-  }
-  if (!file.status->warning.empty()) {
-    Diagnose(pass.console, "mailer log '" + file.path + "'", file.status->warning);
-  }
-  file.stream.reset();
-  return found ? FileRead::kReached : FileRead::kNotReached;
+  return FinishReading(pass, file, state.statistics.logs[i], found);
 }
 
-// Reads the log of entry i: a pattern may name the current log and its
-// rotated predecessors, all of them one log of this line, read oldest first.
-LogRead ReadLog(const LogPass& pass, LogState& state, LogStart& start, std::size_t i) {
-  const MailerLogEntry& entry = pass.settings.MAILERLOG[i];
-  const std::string& path = entry.path;
-  NewLineRows(state.statistics, static_cast<int>(i), entry.lineName);
+// Reads the files of the log of entry i with readFile(file), false when one
+// failed: a pattern may name the current log and its rotated predecessors,
+// all of them one log of this line, read oldest first.
+template <typename ReadFile>
+LogRead ReadLogFiles(const LogPass& pass, LogSummary& summary, std::size_t i,
+                     const ReadFile& readFile) {
+  const std::string& path = pass.settings.MAILERLOG[i].path;
   LogFileSet set = OpenLogFiles(path);
-  TellPassedOverFiles(pass, set, path, state.statistics.logs[i]);
+  TellPassedOverFiles(pass, set, path, summary);
   if (set.files.empty()) {
     if (set.refused.empty()) {
-      state.statistics.logs[i].error = ENOENT;  // no file, or a pattern that matches none
+      summary.error = ENOENT;  // no file, or a pattern that matches none
       AppendRunLog(pass.settings, pass.clock, path, RunLogKind::MailerLogMissing);
       DiagnoseUnreadable(pass.console, path, {}, ENOENT);
     }
     return LogRead::kMissing;
   }
-  state.statistics.logs[i].opened = true;
-  bool reached = false;
+  summary.opened = true;
   for (LogFile& file : set.files) {
-    const FileRead read = ReadLogFile(pass, file, state, start, i);
-    if (read == FileRead::kFailed) return LogRead::kFailed;
-    reached = reached || read == FileRead::kReached;
+    if (!readFile(file)) return LogRead::kFailed;
   }
+  return LogRead::kRead;
+}
+
+// Reads the log of entry i for the analysed day.
+LogRead ReadLog(const LogPass& pass, LogState& state, LogStart& start, std::size_t i) {
+  const MailerLogEntry& entry = pass.settings.MAILERLOG[i];
+  const std::string& path = entry.path;
+  NewLineRows(state.statistics, static_cast<int>(i), entry.lineName);
+  bool reached = false;
+  const LogRead logRead = ReadLogFiles(pass, state.statistics.logs[i], i, [&](LogFile& file) {
+    const FileRead read = ReadLogFile(pass, file, state, start, i);
+    reached = reached || read == FileRead::kReached;
+    return read != FileRead::kFailed;
+  });
+  if (logRead != LogRead::kRead) return logRead;
   CheckDialect(state.statistics.logs[i], pass.dialect, path, pass.console);
   if (!reached) {
     Print(pass.console, Format("Die Datei '%s' reicht nicht bis ins Jahr %d zurueck.\n",
@@ -397,6 +427,202 @@ LogRead ReadLog(const LogPass& pass, LogState& state, LogStart& start, std::size
 }
 
 }  // namespace
+
+namespace {
+
+// The days of every log read so far, by year and DayOrdinal, with what their
+// lines changed and whether a line's time stamp named them.
+struct EveryDay {
+  struct Day {
+    LogState state;
+    bool stamped = false;
+  };
+  std::map<std::pair<int, int>, Day> days;
+  const Settings& settings;
+
+  Day& DayOf(int year, int ordinal) {
+    const auto [at, made] = days.try_emplace({year, ordinal});
+    if (made) {
+      Statistics& statistics = at->second.state.statistics;
+      statistics.logs.assign(settings.MAILERLOG.size(), LogSummary{});
+      for (std::size_t i = 0; i < settings.MAILERLOG.size(); ++i) {
+        NewLineRows(statistics, static_cast<int>(i), settings.MAILERLOG[i].lineName);
+      }
+      at->second.state.binkd.countNodes = settings.BINKDSTATISTIK;
+    }
+    return at->second;
+  }
+};
+
+using DayInFile = FileDay<LogState>;
+
+// The day text (" 15 Dec ") of a DayOrdinal.
+std::string DayFilterText(int ordinal) {
+  static constexpr char kMonthNames[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  return Format(" %02d %.3s ", ordinal % 32, kMonthNames + 3 * (ordinal / 32 - 1));
+}
+
+// The days whose sessions are open at the start of a file of entry i go on
+// into it, as the reading of each of them alone carries them from file to file.
+FileDays<LogState> CarriedDays(EveryDay& every, std::size_t i) {
+  FileDays<LogState> carried;
+  for (auto& [key, day] : every.days) {
+    if (OpenSessions(day.state, every.settings.MAILER) == 0) continue;
+    DayInFile& into = carried.days.emplace_back();
+    into.year = key.first;
+    into.ordinal = key.second;
+    into.state = CarriedState(day.state, i);
+    into.next = FollowingDayFilter(DayFilterText(key.second), key.first);
+    into.nextOrdinal = DayOrdinal("x" + into.next);
+    carried.open.push_back(&into);
+  }
+  return carried;
+}
+
+// The day of a file's line of the day `ordinal` in year stretch `stretch`:
+// the one read before in the file, a day carried into it, or a new one that
+// goes on with what the files before left open of the same day.
+DayInFile& FileDayOf(FileDays<LogState>& file,
+                     std::map<std::pair<std::size_t, int>, DayInFile*>& index, EveryDay& every,
+                     std::size_t stretch, int ordinal, int newest, std::size_t i) {
+  DayInFile*& found = index[{stretch, ordinal}];
+  if (found != nullptr) return *found;
+  for (DayInFile& day : file.days) {
+    if (day.stretch == DayInFile::kCarried && day.ordinal == ordinal) {
+      day.stretch = stretch;
+      return *(found = &day);
+    }
+  }
+  DayInFile& day = file.days.emplace_back();
+  day.stretch = stretch;
+  day.ordinal = ordinal;
+  // The following day of 28 February depends on the year, which the year
+  // stretches tell only once the file is read: the newest is taken.
+  day.next = FollowingDayFilter(DayFilterText(ordinal), newest);
+  day.nextOrdinal = DayOrdinal("x" + day.next);
+  const EveryDay::Day* before = nullptr;
+  for (const auto& [key, known] : every.days) {
+    if (key.second == ordinal) before = &known;
+  }
+  day.state = before ? CarriedState(before->state, i) : CarriedState(LogState{}, i);
+  day.state.binkd.countNodes = every.settings.BINKDSTATISTIK;
+  return *(found = &day);
+}
+
+// Reads one file of the log of entry i for every day in it and adds each day
+// read to `every`, in the year its stretch gives.
+void ReadDaysOfFile(const LogPass& pass, LogFile& file, EveryDay& every, LogStart& start,
+                    std::size_t i) {
+  const int newest = NewestYear(file.modified.tv_sec, pass.clock);
+  FileDays<LogState> days = CarriedDays(every, i);
+  std::map<std::pair<std::size_t, int>, DayInFile*> index;
+  YearStretches years;
+  const Dialect dialect = pass.dialect;
+  WithDialectReader(dialect, i, [&](const auto& read) {
+    ReadLogDays(
+        file.stream.get(), days, years,
+        [&](std::size_t stretch, int ordinal) -> DayInFile& {
+          return FileDayOf(days, index, every, stretch, ordinal, newest, i);
+        },
+        read, [&](const LogState& into) { return OpenSessions(into, dialect) > 0; },
+        [&](LogState& into) {
+          into.unended += static_cast<std::int64_t>(OpenSessions(into, dialect));
+          DropOpenSessions(into, dialect);
+        });
+    return true;
+  });
+  const std::size_t stretches = StretchCount(years);
+  for (DayInFile& day : days.days) {
+    const int year = day.stretch == DayInFile::kCarried
+                         ? day.year
+                         : newest - static_cast<int>(stretches - 1 - day.stretch);
+    EveryDay::Day& into = every.DayOf(year, day.ordinal);
+    MergeLogState(into.state, std::move(day.state), i);
+    into.stamped = into.stamped || day.stamped;
+  }
+  NoteLogStart(start, years, newest);
+}
+
+FileRead ReadLogFileDays(const LogPass& pass, LogFile& file, EveryDay& every, LogSummary& summary,
+                         LogStart& start, std::size_t i) {
+  AnnounceLogFile(pass.console, file.path);
+  summary.size += file.size;
+  if (!OpenForReading(pass, file, summary)) return FileRead::kFailed;
+  errno = 0;
+  ReadDaysOfFile(pass, file, every, start, i);
+  return FinishReading(pass, file, summary, true);
+}
+
+// A day as it ends the analysis: its open sessions dropped, binkd's online
+// time added, its coverage found, and the summary of each log.
+LoggedDay FinishDay(const LogPass& pass, std::pair<int, int> key, LogState& state,
+                    const std::vector<LogSummary>& summaries, const std::vector<LogStart>& starts) {
+  state.unended += static_cast<std::int64_t>(OpenSessions(state, pass.dialect));
+  DropOpenSessions(state, pass.dialect);
+  AddBinkdOnlineTime(state.binkd, state.statistics.totals);
+  state.statistics.coverage = CoverageOf(state, starts, key.first, key.second, pass.clock);
+  for (std::size_t i = 0; i < summaries.size(); ++i) {
+    LogSummary& log = state.statistics.logs[i];
+    log.opened = summaries[i].opened;
+    log.error = summaries[i].error;
+    log.size = summaries[i].size;
+    log.otherDialect = summaries[i].otherDialect;
+    log.foundDialect = summaries[i].foundDialect;
+  }
+  state.statistics.session = SessionState{};
+  return {key.first, key.second / 32, key.second % 32, std::move(state.statistics)};
+}
+
+// Whether the day `ordinal` is a date of the year.
+bool IsDate(int year, int ordinal) {
+  std::tm day{};
+  day.tm_year = year - 1900;
+  day.tm_mon = ordinal / 32 - 1;
+  day.tm_mday = ordinal % 32;
+  day.tm_hour = 12;
+  day.tm_isdst = -1;
+  std::mktime(&day);
+  return day.tm_mday == ordinal % 32;
+}
+
+// The lines of every day of a log in the layout of the configured dialect,
+// or of another (CheckDialect over all of them).
+void CheckDialectOfDays(const LogPass& pass, EveryDay& every, LogSummary& summary, std::size_t i) {
+  for (const auto& [key, day] : every.days) {
+    const LogSummary& log = day.state.statistics.logs[i];
+    summary.dayLines += log.dayLines;
+    for (std::size_t d = 0; d < kDialectCount; ++d) summary.layoutLines[d] += log.layoutLines[d];
+  }
+  CheckDialect(summary, pass.dialect, pass.settings.MAILERLOG[i].path, pass.console);
+}
+
+}  // namespace
+
+bool AnalyseLogsOfEveryDay(const Settings& settings, const Clock& clock, Console& console,
+                           std::vector<LoggedDay>& days) {
+  const DayTexts noDay{};
+  const LogPass pass{settings, clock, console, noDay, 0, settings.MAILER};
+  Print(console, "\n");
+  EveryDay every{{}, settings};
+  std::vector<LogSummary> summaries(settings.MAILERLOG.size());
+  std::vector<LogStart> starts(settings.MAILERLOG.size());
+  bool anyRead = false, readError = false;
+  for (std::size_t i = 0; i < settings.MAILERLOG.size(); ++i) {
+    const LogRead read = ReadLogFiles(pass, summaries[i], i, [&](LogFile& file) {
+      return ReadLogFileDays(pass, file, every, summaries[i], starts[i], i) != FileRead::kFailed;
+    });
+    if (read == LogRead::kRead) CheckDialectOfDays(pass, every, summaries[i], i);
+    anyRead = anyRead || read == LogRead::kRead;
+    readError = readError || read == LogRead::kFailed;
+  }
+  days.clear();
+  for (auto& [key, day] : every.days) {
+    if (!day.stamped || !IsDate(key.first, key.second)) continue;
+    days.push_back(FinishDay(pass, key, day.state, summaries, starts));
+  }
+  if (!anyRead && !readError) Diagnose(console, "no mailer log could be read");
+  return anyRead && !readError;
+}
 
 bool AnalyseLogsOfDay(const Settings& settings, const Clock& clock, std::string_view dayFilter,
                       int year, Console& console, Statistics& statistics) {

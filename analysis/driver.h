@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/statistics.h"
 #include "frame/clock.h"
@@ -29,5 +30,22 @@ namespace zelto {
 // off a log or no log could be read: the run cannot report the day.
 bool AnalyseLogsOfDay(const Settings& settings, const Clock& clock, std::string_view dayFilter,
                       int year, Console& console, Statistics& statistics);
+
+// The figures of one local calendar day of the logs.
+struct LoggedDay {
+  int year = 0;
+  int month = 0;  // 1-12
+  int day = 0;    // 1-31
+  Statistics statistics;
+};
+
+// Reads every MAILERLOG entry once and gives every day that the time stamps
+// of its lines name, oldest first, with the figures that AnalyseLogsOfDay
+// gives for that day (its year from the year stretches of each log file),
+// and how much of the day the logs cover: the first day of the oldest log is
+// partial, as is a day not over at the run's moment. Logs that cannot be
+// read are reported as AnalyseLogsOfDay reports them; false as there.
+bool AnalyseLogsOfEveryDay(const Settings& settings, const Clock& clock, Console& console,
+                           std::vector<LoggedDay>& days);
 
 }  // namespace zelto

@@ -449,7 +449,160 @@ void ReadPieces(std::FILE* file, std::string_view dayFilter, Handle&& handle, st
   }
 }
 
+// Reads the log block by block and hands on the first piece of every line:
+// handle(line, matchable, offset), where `line` is what the dialect readers
+// get (as ReadPieces hands it) and `matchable` the piece cut at its first NUL
+// byte and trimmed, in which a day's text counts. Every block's bytes go to
+// `observe` before the first piece in it.
+template <typename Handle>
+void ReadEveryLine(std::FILE* file, const Handle& handle, const BytesObserver& observe) {
+  BlockBuffer buffer;
+  if (!buffer.Make(kBlockSize)) return;
+  if (fileno(file) >= 0) std::setvbuf(file, nullptr, _IONBF, 0);
+  std::uint64_t cursor = 0;  // where the next line begins, or the rest of a long line
+  bool rest = false;         // cursor lies behind the first piece of a longer line
+  for (;;) {
+    buffer.Read(file, std::max(buffer.base, std::min(cursor, buffer.End())));
+    if (buffer.got > 0) observe(std::string_view(buffer.block, buffer.got), true);
+    const std::uint64_t end = buffer.End();
+    while (cursor < end) {
+      const auto span = static_cast<std::size_t>(std::min(kPiece, end - cursor));
+      const char* const piece = buffer.At(cursor);
+      if (rest) {
+        const void* newline = std::memchr(piece, '\n', static_cast<std::size_t>(end - cursor));
+        cursor = newline ? buffer.OffsetOf(newline) + 1 : end;
+        rest = newline == nullptr;
+        continue;
+      }
+      const auto [newline, cut] = FindLineEnd(piece, span);
+      if (newline == nullptr && span < kPieceBytes && !buffer.AtEnd()) break;  // more to read
+      const std::string_view matchable = TrimEnd(piece, cut);
+      const bool lineCut = newline == nullptr && cut == piece + kPieceBytes;
+      handle(lineCut ? std::string_view(piece, kPieceBytes) : matchable, matchable, cursor);
+      cursor = newline ? buffer.OffsetOf(newline) + 1 : cursor + span;
+      rest = newline == nullptr && span == kPieceBytes;
+    }
+    if (buffer.AtEnd()) return;
+  }
+}
+
 }  // namespace line_reader
+
+// The day whose text (" 15 Dec ") stands at p, as its DayOrdinal; -1 when
+// none does. p - 1 and the 8 bytes from p are read.
+inline int DayTextAt(const char* p) {
+  const int month = TimeStampMonth(p - 1);
+  if (month == 0) return -1;
+  const int day = 10 * (p[1] - '0') + (p[2] - '0');
+  return day >= 1 && day <= 31 ? 32 * month + day : -1;
+}
+
+// The days whose text a line holds anywhere, each once, in the order of their
+// first place: the day analysis reads the line as a line of each of them.
+struct DaysOfLine {
+  static constexpr std::size_t kMost = 16;
+  int ordinals[kMost];
+  std::size_t count = 0;
+  bool Holds(int ordinal) const {
+    return std::find(ordinals, ordinals + count, ordinal) != ordinals + count;
+  }
+};
+
+inline DaysOfLine FindDaysOfLine(std::string_view line) {
+  DaysOfLine days;
+  if (line.size() < 8) return days;
+  // A copy with room around it, so that the masks may look 64 bytes at a time.
+  alignas(64) char padded[64 + line_reader::kPieceBytes + 128];
+  char* const text = padded + 64;
+  text[-1] = ' ';  // no line end: a day text may begin the line
+  std::memcpy(text, line.data(), line.size());
+  std::memset(text + line.size(), 0, 72);
+  const std::size_t last = line.size() - 8;  // the last place a day text may begin
+  for (std::size_t i = 0; i <= last; i += 64) {
+    std::uint64_t blanks =
+        scan::BothEqual64(text + i, ' ', text + i + 3, ' ') & scan::Equal64(text + i + 7, ' ');
+    if (last - i < 63) blanks &= (std::uint64_t{2} << (last - i)) - 1;
+    for (; blanks != 0; blanks &= blanks - 1) {
+      const int ordinal = DayTextAt(text + i + static_cast<std::size_t>(std::countr_zero(blanks)));
+      if (ordinal >= 0 && !days.Holds(ordinal) && days.count < DaysOfLine::kMost) {
+        days.ordinals[days.count++] = ordinal;
+      }
+    }
+  }
+  return days;
+}
+
+// The reading of one day in one file of a log, for the analysis of every
+// day: its state, its year stretch in the file and its following day.
+template <typename State>
+struct FileDay {
+  static constexpr std::size_t kCarried = static_cast<std::size_t>(-1);
+  std::size_t stretch = kCarried;  // kCarried: a day of the files before, with sessions open
+  int ordinal = 0;
+  int year = 0;          // of a carried day
+  std::string next;      // the following day's text, " 16 Dec "
+  int nextOrdinal = -1;  // and its DayOrdinal
+  bool stamped = false;  // a line's time stamp is of this day
+  State state;
+};
+
+// The days read from one file of a log, in the order of their first line;
+// `open` those with a session begun on them still open.
+template <typename State>
+struct FileDays {
+  std::deque<FileDay<State>> days;
+  std::vector<FileDay<State>*> open;
+};
+
+// Reads one log file for every day in it, each line as the reading of one
+// day alone (ReadLogOfYear) would read it for each day: as a line of each
+// day whose text it holds, as a line following a day whose sessions are open
+// when it holds the following day's text at its time stamp, and as the end of
+// those sessions when its time stamp lies past that following day. The
+// state of a day new in the file comes from dayOf(stretch, ordinal, stamped),
+// which adds it to `days`; the year stretches of the file are left in
+// `years`.
+template <typename State, typename DayOf, typename Read, typename SessionsOpen,
+          typename EndOpenSessions>
+void ReadLogDays(std::FILE* file, FileDays<State>& days, YearStretches& years, const DayOf& dayOf,
+                 const Read& read, const SessionsOpen& sessionsOpen,
+                 const EndOpenSessions& endOpenSessions) {
+  std::size_t stretch = 0;
+  FileDay<State>* recent = nullptr;
+  std::vector<FileDay<State>*> touched;
+  const auto hand = [&](std::string_view line, std::string_view matchable, std::uint64_t offset) {
+    while (stretch < years.starts.size() && years.starts[stretch] <= offset) ++stretch;
+    const DaysOfLine lineDays = FindDaysOfLine(matchable);
+    touched.clear();
+    for (FileDay<State>* day : days.open) {
+      if (lineDays.Holds(day->ordinal)) continue;
+      if (line.size() > day->next.size() && line.substr(1, day->next.size()) == day->next) {
+        read(line, day->state, true);
+      } else if (PastFollowingDay(line, DayTexts{{}, day->next, day->nextOrdinal})) {
+        endOpenSessions(day->state);
+      }
+      touched.push_back(day);
+    }
+    for (std::size_t k = 0; k < lineDays.count; ++k) {
+      const int ordinal = lineDays.ordinals[k];
+      const bool stamp = matchable.size() >= 9 && DayTextAt(matchable.data() + 1) == ordinal;
+      if (recent == nullptr || recent->ordinal != ordinal || recent->stretch != stretch) {
+        recent = &dayOf(stretch, ordinal);
+      }
+      recent->stamped = recent->stamped || stamp;
+      read(line, recent->state, false);
+      touched.push_back(recent);
+    }
+    for (FileDay<State>* day : touched) {
+      const bool open = sessionsOpen(day->state);
+      const auto at = std::find(days.open.begin(), days.open.end(), day);
+      if (open && at == days.open.end()) days.open.push_back(day);
+      if (!open && at != days.open.end()) days.open.erase(at);
+    }
+  };
+  line_reader::ReadEveryLine(
+      file, hand, [&](std::string_view bytes, bool) { ScanYearStretches(years, bytes); });
+}
 
 // The state of the log analysis through the year stretches of one log: the
 // state after each stretch is kept as long as it may still turn out to be
