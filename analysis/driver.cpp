@@ -33,21 +33,19 @@ int NewestYear(std::time_t written, const Clock& clock) {
   return LocalTime(std::min(written, now)).tm_year + 1900;
 }
 
-// The time stamp of the last line read for a day ("+ 15 Dec 10:00:00"): the
-// lines of every dialect begin so.
+// The time stamp of the last line read for a day, from the blank behind its
+// mark (" 15 Dec 10:00:00"): the lines of every dialect begin so. Kept as two
+// words, since it is copied for every line read.
 struct LastStamp {
-  static constexpr std::size_t kLength = 17;
-  char text[kLength] = {};
-  bool seen = false;
+  static constexpr std::size_t kLength = 17;  // "+ 15 Dec 10:00:00"
+  std::uint64_t words[2] = {};                // bytes 1-16; zero: none yet
 };
 
-void NoteStamp(LastStamp& last, std::string_view line) {
-  if (line.size() < LastStamp::kLength || line[1] != ' ' || line[4] != ' ' || line[8] != ' ' ||
-      line[11] != ':' || line[14] != ':') {
-    return;
-  }
-  std::memcpy(last.text, line.data(), LastStamp::kLength);
-  last.seen = true;
+// Copies the start of every line read (nearly all of them are time-stamped);
+// the last one is looked at once, after the reading.
+inline void NoteStamp(LastStamp& last, std::string_view line) {
+  if (line.size() < LastStamp::kLength) return;
+  std::memcpy(last.words, line.data() + 1, sizeof last.words);
 }
 
 // What the lines of a log change.
@@ -97,9 +95,17 @@ std::time_t MidnightAfter(int year, int ordinal, int days) {
 // more than half a year before the day lies in the next year (a following
 // day's line behind 31 December).
 std::time_t StampInstant(const LastStamp& last, int year, int ordinal) {
-  const std::string_view text(last.text, LastStamp::kLength);
-  const int stamped = last.seen ? DayOrdinal(text) : -1;
-  if (stamped < 0) return 0;
+  char bytes[LastStamp::kLength] = {'x'};
+  std::memcpy(bytes + 1, last.words, sizeof last.words);
+  const std::string_view text(bytes, LastStamp::kLength);
+  const int stamped = last.words[0] != 0 ? DayOrdinal(text) : -1;
+  const auto digits = [&](std::size_t at) {
+    return text[at] >= '0' && text[at] <= '9' && text[at + 1] >= '0' && text[at + 1] <= '9';
+  };
+  if (stamped < 0 || !digits(9) || text[11] != ':' || !digits(12) || text[14] != ':' ||
+      !digits(15)) {
+    return 0;
+  }
   const auto number = [&](std::size_t at) { return 10 * (text[at] - '0') + (text[at + 1] - '0'); };
   std::tm at{};
   at.tm_year = year - 1900 + (stamped + 6 * 32 < ordinal ? 1 : 0);
@@ -178,7 +184,7 @@ void MergeLogState(LogState& into, LogState&& from, std::size_t entry) {
   into.binkd.peers = std::move(from.binkd.peers);
   AddBinkdPeriods(into.binkd, from.binkd);
   into.unended += from.unended;
-  if (from.last.seen) into.last = from.last;
+  if (from.last.words[0] != 0) into.last = from.last;
 }
 
 // layout is read in the wrong dialect (MAILER BINK on a binkd log, say): a
