@@ -488,21 +488,64 @@ void ReadEveryLine(std::FILE* file, const Handle& handle, const BytesObserver& o
 
 }  // namespace line_reader
 
+// The month 1-12 whose English abbreviation (as the "C" locale writes it)
+// stands at p, else 0.
+inline int MonthAt(const char* p) {
+  const std::uint32_t key = static_cast<unsigned char>(p[0]) |
+                            static_cast<std::uint32_t>(static_cast<unsigned char>(p[1])) << 8 |
+                            static_cast<std::uint32_t>(static_cast<unsigned char>(p[2])) << 16;
+  constexpr auto k = [](const char* m) {
+    return static_cast<std::uint32_t>(m[0]) | static_cast<std::uint32_t>(m[1]) << 8 |
+           static_cast<std::uint32_t>(m[2]) << 16;
+  };
+  switch (key) {
+    case k("Jan"):
+      return 1;
+    case k("Feb"):
+      return 2;
+    case k("Mar"):
+      return 3;
+    case k("Apr"):
+      return 4;
+    case k("May"):
+      return 5;
+    case k("Jun"):
+      return 6;
+    case k("Jul"):
+      return 7;
+    case k("Aug"):
+      return 8;
+    case k("Sep"):
+      return 9;
+    case k("Oct"):
+      return 10;
+    case k("Nov"):
+      return 11;
+    case k("Dec"):
+      return 12;
+    default:
+      return 0;
+  }
+}
+
 // The day whose text (" 15 Dec ") stands at p, as its DayOrdinal; -1 when
-// none does. p - 1 and the 8 bytes from p are read.
+// none does. The 8 bytes from p are read.
 inline int DayTextAt(const char* p) {
-  const int month = TimeStampMonth(p - 1);
-  if (month == 0) return -1;
+  if (p[0] != ' ' || p[3] != ' ' || p[7] != ' ') return -1;
+  if (p[1] < '0' || p[1] > '9' || p[2] < '0' || p[2] > '9') return -1;
+  const int month = MonthAt(p + 4);
   const int day = 10 * (p[1] - '0') + (p[2] - '0');
-  return day >= 1 && day <= 31 ? 32 * month + day : -1;
+  return month != 0 && day >= 1 && day <= 31 ? 32 * month + day : -1;
 }
 
 // The days whose text a line holds anywhere, each once, in the order of their
 // first place: the day analysis reads the line as a line of each of them.
+// `stamped` is the day of the line's time stamp (its text behind the mark).
 struct DaysOfLine {
   static constexpr std::size_t kMost = 16;
   int ordinals[kMost];
   std::size_t count = 0;
+  int stamped = -1;
   bool Holds(int ordinal) const {
     return std::find(ordinals, ordinals + count, ordinal) != ordinals + count;
   }
@@ -511,20 +554,21 @@ struct DaysOfLine {
 inline DaysOfLine FindDaysOfLine(std::string_view line) {
   DaysOfLine days;
   if (line.size() < 8) return days;
-  // A copy with room around it, so that the masks may look 64 bytes at a time.
-  alignas(64) char padded[64 + line_reader::kPieceBytes + 128];
-  char* const text = padded + 64;
-  text[-1] = ' ';  // no line end: a day text may begin the line
-  std::memcpy(text, line.data(), line.size());
-  std::memset(text + line.size(), 0, 72);
+  // A copy with room behind it, so that the masks may look 64 bytes at a
+  // time; what lies behind the line (zeros, or earlier lines) is masked off.
+  alignas(64) static thread_local char padded[line_reader::kPieceBytes + 128] = {};
+  std::memcpy(padded, line.data(), line.size());
   const std::size_t last = line.size() - 8;  // the last place a day text may begin
   for (std::size_t i = 0; i <= last; i += 64) {
-    std::uint64_t blanks =
-        scan::BothEqual64(text + i, ' ', text + i + 3, ' ') & scan::Equal64(text + i + 7, ' ');
+    std::uint64_t blanks = scan::BothEqual64(padded + i, ' ', padded + i + 3, ' ') &
+                           scan::Equal64(padded + i + 7, ' ');
     if (last - i < 63) blanks &= (std::uint64_t{2} << (last - i)) - 1;
     for (; blanks != 0; blanks &= blanks - 1) {
-      const int ordinal = DayTextAt(text + i + static_cast<std::size_t>(std::countr_zero(blanks)));
-      if (ordinal >= 0 && !days.Holds(ordinal) && days.count < DaysOfLine::kMost) {
+      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(blanks));
+      const int ordinal = DayTextAt(padded + at);
+      if (ordinal < 0) continue;
+      if (at == 1) days.stamped = ordinal;
+      if (!days.Holds(ordinal) && days.count < DaysOfLine::kMost) {
         days.ordinals[days.count++] = ordinal;
       }
     }
@@ -585,7 +629,7 @@ void ReadLogDays(std::FILE* file, FileDays<State>& days, YearStretches& years, c
     }
     for (std::size_t k = 0; k < lineDays.count; ++k) {
       const int ordinal = lineDays.ordinals[k];
-      const bool stamp = matchable.size() >= 9 && DayTextAt(matchable.data() + 1) == ordinal;
+      const bool stamp = lineDays.stamped == ordinal;
       if (recent == nullptr || recent->ordinal != ordinal || recent->stretch != stretch) {
         recent = &dayOf(stretch, ordinal);
       }
