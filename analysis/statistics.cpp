@@ -89,6 +89,15 @@ void MarkDirection(StatRow& row, int position, Direction direction) {
   }
 }
 
+void CountCell(StatRow& row, int position, Direction direction) {
+  const auto cell = static_cast<std::uint8_t>(position - 16);
+  auto at = row.cells.begin();
+  while (at != row.cells.end() && at->cell < cell) ++at;
+  if (at == row.cells.end() || at->cell != cell) at = row.cells.insert(at, CellCount{cell, 0, 0});
+  std::int64_t& count = direction == Direction::kOutgoing ? at->out : at->in;
+  count = SaturatingAdd(count, 1);
+}
+
 namespace {
 
 std::uint32_t NameHash(std::string_view name) {
@@ -156,10 +165,11 @@ static std::size_t NodeRowOf(Statistics& statistics, std::string name) {
 }
 
 void BookNodeSession(Statistics& statistics, const std::string& nodeName, std::int64_t received,
-                     std::int64_t sent, int position) {
+                     std::int64_t sent, int position, Direction direction) {
   StatRow& row = statistics.nodeTable.rows[NodeRowOf(statistics, NodeName(nodeName))];
   AddSessionToRow(row, received, sent);
   MarkActivity(row, position);
+  CountCell(row, position, direction);
 }
 
 void BookSession(Statistics& statistics, int entryIndex, const std::string& nodeName,
@@ -170,12 +180,13 @@ void BookSession(Statistics& statistics, int entryIndex, const std::string& node
   if (entry < statistics.lineTable.rows.size()) {
     AddSessionToRow(statistics.lineTable.rows[entry], received, sent);
     MarkActivity(statistics.lineTable.rows[entry], position);
+    CountCell(statistics.lineTable.rows[entry], position, direction);
   }
   if (entry < statistics.directionTable.rows.size()) {
     AddSessionToRow(statistics.directionTable.rows[entry], received, sent);
     MarkDirection(statistics.directionTable.rows[entry], position, direction);
   }
-  BookNodeSession(statistics, nodeName, received, sent, position);
+  BookNodeSession(statistics, nodeName, received, sent, position, direction);
 }
 
 void BookEndedSession(Statistics& statistics, int entryIndex, const std::string& nodeName,
@@ -240,10 +251,31 @@ void AddRowNumbers(StatRow& into, const StatRow& from) {
   into.sent = SaturatingAdd(into.sent, from.sent);
 }
 
+// The cell counts of both rows, in cell order.
+void AddCellCounts(StatRow& into, const StatRow& from) {
+  if (from.cells.empty()) return;
+  std::vector<CellCount> sum;
+  sum.reserve(into.cells.size() + from.cells.size());
+  auto a = into.cells.cbegin();
+  auto b = from.cells.cbegin();
+  while (a != into.cells.cend() || b != from.cells.cend()) {
+    if (b == from.cells.cend() || (a != into.cells.cend() && a->cell < b->cell)) {
+      sum.push_back(*a++);
+    } else if (a == into.cells.cend() || b->cell < a->cell) {
+      sum.push_back(*b++);
+    } else {
+      sum.push_back({a->cell, SaturatingAdd(a->in, b->in), SaturatingAdd(a->out, b->out)});
+      ++a, ++b;
+    }
+  }
+  into.cells = std::move(sum);
+}
+
 }  // namespace
 
 void MergeActivityRow(StatRow& into, const StatRow& from) {
   AddRowNumbers(into, from);
+  AddCellCounts(into, from);
   for (std::size_t i = 0; i < into.grid.size() && i < from.grid.size(); ++i) {
     const int n = ActivityCount(into.grid[i]) + ActivityCount(from.grid[i]);
     if (n > 0) into.grid[i] = n == 1 ? kHalfBlock : kFullBlock;

@@ -43,6 +43,15 @@ using TimeCode = int;
 // to 0:14, 17 covers 0:15 to 0:44, ..., 63 covers 23:15 to the end of the day.
 int GridColumn(TimeCode code);
 
+// The sessions begun in one half-hour cell of a row, by who placed the call:
+// the exact counts behind the grid's marks, which the history keeps.
+struct CellCount {
+  std::uint8_t cell = 0;  // 0-47: the cell of grid position 16 + cell
+  std::int64_t in = 0;    // calls the remote placed
+  std::int64_t out = 0;   // calls this node placed
+  bool operator==(const CellCount&) const = default;
+};
+
 // A statistics row: its name in positions 1-15 (wider for a long node name),
 // the grid of 48 half-hour cells in positions 16-63 and the closing bar at 64,
 // then the session count and the bytes each way. The numbers are kept as
@@ -53,6 +62,9 @@ struct StatRow {
   std::int64_t sessions = 0;
   std::int64_t received = 0;
   std::int64_t sent = 0;
+  // The cells with sessions, in cell order (node and line rows; a direction
+  // row leaves them to its line row).
+  std::vector<CellCount> cells;
 };
 
 // The character at a 1-based row position 16-64.
@@ -131,8 +143,8 @@ struct LogSummary {
 };
 
 // Adds the sessions, volumes and grid of `from` to `into`: the cells as if
-// the sessions of both had been booked into one row (activity: one or more;
-// direction: how many each way).
+// the sessions of both had been booked into one row (activity: one or more,
+// and the exact cell counts; direction: how many each way).
 void MergeActivityRow(StatRow& into, const StatRow& from);
 void MergeDirectionRow(StatRow& into, const StatRow& from);
 
@@ -208,10 +220,14 @@ void MarkActivity(StatRow& row, int position);
 // i, I, o, O, x, X by the old mark and the direction of the call.
 void MarkDirection(StatRow& row, int position, Direction direction);
 
+// One more session begun in the cell of grid position 16-63, placed by the
+// remote (incoming) or by this node.
+void CountCell(StatRow& row, int position, Direction direction);
+
 // Finds or creates the node's row (by its whole name) and books into it; a
 // node beyond kNodeRowLimit is booked in the row kOtherNodesName.
 void BookNodeSession(Statistics& statistics, const std::string& nodeName, std::int64_t received,
-                     std::int64_t sent, int position);
+                     std::int64_t sent, int position, Direction direction = Direction::kIncoming);
 
 // Books a finished session into the entry's line rows and the node's row;
 // does not touch the run totals.

@@ -39,7 +39,8 @@ check report 'frame/|report/|analysis/statistics\.h"'
 check delivery 'frame/|delivery/|report/layout\.h"'
 # The fixed lines must not pull the rest of report/ into delivery/.
 check_only_frame report/layout.h
-check run 'frame/|analysis/|report/|delivery/|run/'
+check history 'frame/|history/|analysis/statistics\.h"'
+check run 'frame/|analysis/|report/|delivery/|history/|run/'
 
 [ $status -eq 0 ] && echo "check-layers: every include points down"
 exit $status

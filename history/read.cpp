@@ -1,0 +1,140 @@
+// Reading the store: a stored day's figures, and what --check shows of it.
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "history/sqlite.h"
+#include "history/store.h"
+
+namespace zelto {
+
+namespace {
+
+Status ReadFailure(sqlite3* db) { return Failed(EIO, ErrorText(db)); }
+
+// Days since 1970-01-01 of a proleptic Gregorian date, and back (Howard
+// Hinnant's civil calendar algorithms).
+std::int64_t DayNumber(LocalDate date) {
+  const int y = date.year - (date.month <= 2 ? 1 : 0);
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yearOfEra = y - era * 400;
+  const int dayOfYear = (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
+  const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return std::int64_t{era} * 146097 + dayOfEra - 719468;
+}
+
+LocalDate DateOfNumber(std::int64_t number) {
+  const std::int64_t z = number + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t dayOfEra = z - era * 146097;
+  const std::int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t mp = (5 * dayOfYear + 2) / 153;
+  const int day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  return {static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0)), month, day};
+}
+
+bool ParseDate(const std::string& text, LocalDate& date) {
+  return std::sscanf(text.c_str(), "%d-%d-%d", &date.year, &date.month, &date.day) == 3;
+}
+
+bool LoadTotals(sqlite3* db, const std::string& date, StoredDay& stored, bool& found) {
+  Statement query(db,
+                  "SELECT from_start, to_end, last_line, sessions, bytes_received, bytes_sent,"
+                  " online_seconds, node_rows_full FROM day WHERE date = ?1");
+  if (!query.BindText(1, date) || !query.Step(&found)) return false;
+  if (!found) return true;
+  stored.coverage = {query.Integer(0) != 0, query.Integer(1) != 0,
+                     static_cast<std::time_t>(query.Integer(2))};
+  stored.totals = {query.Integer(3), query.Integer(4), query.Integer(5), query.Integer(6)};
+  stored.nodeRowsFull = query.Integer(7) != 0;
+  return true;
+}
+
+bool LoadRows(sqlite3* db, const std::string& date, StoredDay& stored) {
+  Statement rows(db,
+                 "SELECT kind, name, sessions, sessions_in, sessions_out, received, sent"
+                 " FROM row WHERE date = ?1 ORDER BY kind, ord");
+  bool row = false, stepped = rows.BindText(1, date);
+  while (stepped && (stepped = rows.Step(&row)) && row) {
+    auto& table = rows.Integer(0) == 0 ? stored.nodes : stored.lines;
+    table.push_back({rows.Bytes(1),
+                     rows.Integer(2),
+                     rows.Integer(3),
+                     rows.Integer(4),
+                     rows.Integer(5),
+                     rows.Integer(6),
+                     {}});
+  }
+  if (!stepped) return false;
+  Statement cells(db,
+                  "SELECT kind, ord, cell, sessions_in, sessions_out FROM cell WHERE date = ?1"
+                  " ORDER BY kind, ord, cell");
+  stepped = cells.BindText(1, date);
+  while (stepped && (stepped = cells.Step(&row)) && row) {
+    auto& table = cells.Integer(0) == 0 ? stored.nodes : stored.lines;
+    const auto ord = static_cast<std::size_t>(cells.Integer(1));
+    if (ord >= table.size()) return false;
+    table[ord].cells.push_back(
+        {static_cast<std::uint8_t>(cells.Integer(2)), cells.Integer(3), cells.Integer(4)});
+  }
+  return stepped;
+}
+
+bool LoadBinkd(sqlite3* db, const std::string& date, StoredDay& stored) {
+  Statement query(db,
+                  "SELECT other, zone, net, node, point, in_ok, in_failed, out_ok, out_failed,"
+                  " unreached, files_received, files_sent, bytes_received, bytes_sent,"
+                  " transfer_seconds FROM binkd WHERE date = ?1");
+  bool row = false, stepped = query.BindText(1, date);
+  while (stepped && (stepped = query.Step(&row)) && row) {
+    const NodeAddress address{
+        static_cast<int>(query.Integer(1)), static_cast<int>(query.Integer(2)),
+        static_cast<int>(query.Integer(3)), static_cast<int>(query.Integer(4))};
+    BinkdNodeCounts& counts =
+        query.Integer(0) != 0 ? stored.binkdOtherNodes : stored.binkdNodes[address];
+    counts = {query.Integer(5),  query.Integer(6),  query.Integer(7),  query.Integer(8),
+              query.Integer(9),  query.Integer(10), query.Integer(11), query.Integer(12),
+              query.Integer(13), query.Real(14)};
+  }
+  return stepped;
+}
+
+}  // namespace
+
+LocalDate AddDays(LocalDate date, int days) { return DateOfNumber(DayNumber(date) + days); }
+
+Status LoadDay(HistoryStore& store, LocalDate day, StoredDay& stored, bool& found) {
+  stored = StoredDay{};
+  const std::string date = DateText(day);
+  // One read transaction, so that a recording between the queries cannot
+  // mix two versions of the day.
+  if (!Execute(store.db(), "BEGIN")) return ReadFailure(store.db());
+  const bool done =
+      LoadTotals(store.db(), date, stored, found) &&
+      (!found || (LoadRows(store.db(), date, stored) && LoadBinkd(store.db(), date, stored)));
+  Status status = done ? Status{} : ReadFailure(store.db());
+  Execute(store.db(), "COMMIT");
+  return status;
+}
+
+Status SummariseHistory(HistoryStore& store, StoreSummary& summary) {
+  summary = StoreSummary{};
+  std::int64_t schema = 0;
+  if (!QueryInteger(store.db(), "PRAGMA user_version", schema)) return ReadFailure(store.db());
+  summary.schema = static_cast<int>(schema);
+  Statement days(store.db(), "SELECT date, from_start AND to_end FROM day ORDER BY date");
+  bool row = false, stepped = true;
+  while ((stepped = days.Step(&row)) && row) {
+    LocalDate date{};
+    if (!ParseDate(days.Bytes(0), date)) continue;
+    summary.days.push_back(date);
+    if (days.Integer(1) == 0) summary.partial.push_back(date);
+  }
+  return stepped ? Status{} : ReadFailure(store.db());
+}
+
+}  // namespace zelto

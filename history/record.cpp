@@ -1,0 +1,181 @@
+// The recording of a day into the store, and reading it back.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "history/sqlite.h"
+#include "history/store.h"
+
+namespace zelto {
+
+namespace {
+
+// The kinds of a stored row.
+constexpr std::int64_t kNodeRow = 0;
+constexpr std::int64_t kLineRow = 1;
+
+// Runs the statements of one recording and counts them, so that the test
+// seam can stop it at any one of them.
+struct Recorder {
+  sqlite3* db;
+  RecordStop stop;
+  int count = 0;
+
+  bool Stopped() {
+    if (count++ != stop.statement) return false;
+    if (stop.exitProcess) _exit(9);
+    return true;
+  }
+  bool Step(Statement& statement, bool* row = nullptr) {
+    if (Stopped()) return false;
+    const bool done = statement.Step(row);
+    statement.Reset();
+    return done;
+  }
+  bool Execute(const std::string& sql) { return !Stopped() && zelto::Execute(db, sql); }
+};
+
+// The session counts of a row each way, summed over its cells.
+void SessionsEachWay(const StatRow& row, std::int64_t& in, std::int64_t& out) {
+  in = out = 0;
+  for (const CellCount& cell : row.cells) {
+    in += cell.in;
+    out += cell.out;
+  }
+}
+
+bool InsertDay(Recorder& recorder, const std::string& date, const Statistics& figures) {
+  Statement insert(recorder.db, "INSERT INTO day VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+  const DayCoverage& coverage = figures.coverage;
+  const RunTotals& totals = figures.totals;
+  return insert.BindText(1, date) && insert.Bind(2, coverage.fromStart) &&
+         insert.Bind(3, coverage.toEnd) && insert.Bind(4, coverage.lastLine) &&
+         insert.Bind(5, totals.sessions) && insert.Bind(6, totals.bytesReceived) &&
+         insert.Bind(7, totals.bytesSent) && insert.Bind(8, totals.onlineSeconds) &&
+         insert.Bind(9, figures.nodeRowsFull) && recorder.Step(insert);
+}
+
+bool InsertCells(Recorder& recorder, Statement& insert, const std::string& date, std::int64_t kind,
+                 std::int64_t ord, const StatRow& row) {
+  for (const CellCount& cell : row.cells) {
+    if (!(insert.BindText(1, date) && insert.Bind(2, kind) && insert.Bind(3, ord) &&
+          insert.Bind(4, cell.cell) && insert.Bind(5, cell.in) && insert.Bind(6, cell.out) &&
+          recorder.Step(insert))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool InsertRows(Recorder& recorder, const std::string& date, std::int64_t kind,
+                const StatTable& table) {
+  Statement row(recorder.db, "INSERT INTO row VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+  Statement cell(recorder.db, "INSERT INTO cell VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  std::int64_t ord = 0;
+  for (const StatRow& stat : table.rows) {
+    std::int64_t in = 0, out = 0;
+    SessionsEachWay(stat, in, out);
+    if (!(row.BindText(1, date) && row.Bind(2, kind) && row.Bind(3, ord) &&
+          row.BindBlob(4, stat.name) && row.Bind(5, stat.sessions) && row.Bind(6, in) &&
+          row.Bind(7, out) && row.Bind(8, stat.received) && row.Bind(9, stat.sent) &&
+          recorder.Step(row) && InsertCells(recorder, cell, date, kind, ord, stat))) {
+      return false;
+    }
+    ++ord;
+  }
+  return true;
+}
+
+bool InsertBinkd(Recorder& recorder, Statement& insert, const std::string& date, bool other,
+                 const NodeAddress& address, const BinkdNodeCounts& counts) {
+  const std::int64_t values[] = {counts.inOk,      counts.inFailed,      counts.outOk,
+                                 counts.outFailed, counts.unreached,     counts.filesReceived,
+                                 counts.filesSent, counts.bytesReceived, counts.bytesSent};
+  bool bound = insert.BindText(1, date) && insert.Bind(2, other) && insert.Bind(3, address.zone) &&
+               insert.Bind(4, address.net) && insert.Bind(5, address.node) &&
+               insert.Bind(6, address.point) && insert.BindReal(16, counts.transferSeconds);
+  for (int i = 0; bound && i < 9; ++i) bound = insert.Bind(7 + i, values[i]);
+  return bound && recorder.Step(insert);
+}
+
+bool InsertBinkdNodes(Recorder& recorder, const std::string& date, const Statistics& figures) {
+  Statement insert(recorder.db,
+                   "INSERT INTO binkd VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12,"
+                   " ?13, ?14, ?15, ?16)");
+  for (const auto& [address, counts] : figures.binkdNodes) {
+    if (!InsertBinkd(recorder, insert, date, false, address, counts)) return false;
+  }
+  if (figures.binkdOtherNodes == BinkdNodeCounts{}) return true;
+  return InsertBinkd(recorder, insert, date, true, NodeAddress{}, figures.binkdOtherNodes);
+}
+
+// Whether the store holds the day already, and from which coverage.
+bool StoredCoverage(Recorder& recorder, const std::string& date, bool& stored,
+                    DayCoverage& coverage) {
+  Statement query(recorder.db, "SELECT from_start, to_end, last_line FROM day WHERE date = ?1");
+  if (!query.BindText(1, date) || recorder.Stopped() || !query.Step(&stored)) return false;
+  if (stored) {
+    coverage.fromStart = query.Integer(0) != 0;
+    coverage.toEnd = query.Integer(1) != 0;
+    coverage.lastLine = static_cast<std::time_t>(query.Integer(2));
+  }
+  return true;
+}
+
+bool DeleteDay(Recorder& recorder, const std::string& date) {
+  for (const char* table : {"cell", "row", "binkd", "day"}) {
+    Statement remove(recorder.db, std::string("DELETE FROM ") + table + " WHERE date = ?1");
+    if (!remove.BindText(1, date) || !recorder.Step(remove)) return false;
+  }
+  return true;
+}
+
+Recorded FailedRecording(sqlite3* db) {
+  Recorded failed{RecordOutcome::kFailed, Failed(EIO, ErrorText(db))};
+  const int error = sqlite3_system_errno(db);
+  if (error != 0 && sqlite3_errcode(db) != SQLITE_OK) failed.status = Failed(error);
+  zelto::Execute(db, "ROLLBACK");
+  return failed;
+}
+
+}  // namespace
+
+Recorded RecordDayStopping(HistoryStore& store, LocalDate day, const Statistics& figures,
+                           RecordStop stop) {
+  Recorder recorder{store.db(), stop};
+  const std::string date = DateText(day);
+  if (!recorder.Execute("BEGIN IMMEDIATE")) return FailedRecording(store.db());
+  bool stored = false;
+  DayCoverage coverage;
+  if (!StoredCoverage(recorder, date, stored, coverage)) return FailedRecording(store.db());
+  if (stored && !CoversAtLeast(figures.coverage, coverage)) {
+    zelto::Execute(store.db(), "ROLLBACK");
+    return {RecordOutcome::kKeptStored, {}};
+  }
+  const bool done = DeleteDay(recorder, date) && InsertDay(recorder, date, figures) &&
+                    InsertRows(recorder, date, kNodeRow, figures.nodeTable) &&
+                    InsertRows(recorder, date, kLineRow, figures.lineTable) &&
+                    InsertBinkdNodes(recorder, date, figures) && recorder.Execute("COMMIT");
+  if (!done) return FailedRecording(store.db());
+  return {RecordOutcome::kRecorded, {}};
+}
+
+Recorded RecordDay(HistoryStore& store, LocalDate day, const Statistics& figures) {
+  return RecordDayStopping(store, day, figures, RecordStop{});
+}
+
+Status DropDaysBefore(HistoryStore& store, LocalDate oldestKept) {
+  Recorder recorder{store.db(), RecordStop{}};
+  const std::string date = DateText(oldestKept);
+  bool done = recorder.Execute("BEGIN IMMEDIATE");
+  for (const char* table : {"cell", "row", "binkd", "day"}) {
+    Statement remove(store.db(), std::string("DELETE FROM ") + table + " WHERE date < ?1");
+    done = done && remove.BindText(1, date) && recorder.Step(remove);
+  }
+  done = done && recorder.Execute("COMMIT");
+  return done ? Status{} : FailedRecording(store.db()).status;
+}
+
+}  // namespace zelto

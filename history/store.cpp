@@ -1,0 +1,172 @@
+#include "history/store.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+#include "frame/files.h"
+#include "history/sqlite.h"
+
+namespace zelto {
+
+namespace {
+
+// Marks the file as ours in the database header ("ZELT"): a SQLite file of
+// another program is told apart from a store, and left alone.
+constexpr std::int32_t kApplicationId = 0x5A454C54;
+
+// How long a reader waits for the nightly run's commit, and a recording run
+// for a reader, before giving up.
+constexpr int kBusyMilliseconds = 30000;
+
+// The schema, one step per version: step i brings a store of version i to
+// version i + 1. A step is never changed once released; a change of the
+// schema is a new step.
+constexpr const char* kSchemaSteps[] = {
+    // 1: the days, their rows (node and line), the exact counts of each
+    // half-hour cell with sessions, and binkd's counts per node.
+    "CREATE TABLE day ("
+    " date TEXT PRIMARY KEY,"  // YYYY-MM-DD, local
+    " from_start INTEGER NOT NULL, to_end INTEGER NOT NULL, last_line INTEGER NOT NULL,"
+    " sessions INTEGER NOT NULL, bytes_received INTEGER NOT NULL,"
+    " bytes_sent INTEGER NOT NULL, online_seconds INTEGER NOT NULL,"
+    " node_rows_full INTEGER NOT NULL);"
+    "CREATE TABLE row ("
+    " date TEXT NOT NULL, kind INTEGER NOT NULL, ord INTEGER NOT NULL, name BLOB NOT NULL,"
+    " sessions INTEGER NOT NULL, sessions_in INTEGER NOT NULL, sessions_out INTEGER NOT NULL,"
+    " received INTEGER NOT NULL, sent INTEGER NOT NULL,"
+    " PRIMARY KEY (date, kind, ord)) WITHOUT ROWID;"
+    "CREATE TABLE cell ("
+    " date TEXT NOT NULL, kind INTEGER NOT NULL, ord INTEGER NOT NULL, cell INTEGER NOT NULL,"
+    " sessions_in INTEGER NOT NULL, sessions_out INTEGER NOT NULL,"
+    " PRIMARY KEY (date, kind, ord, cell)) WITHOUT ROWID;"
+    "CREATE TABLE binkd ("
+    " date TEXT NOT NULL, other INTEGER NOT NULL,"
+    " zone INTEGER NOT NULL, net INTEGER NOT NULL, node INTEGER NOT NULL, point INTEGER NOT NULL,"
+    " in_ok INTEGER NOT NULL, in_failed INTEGER NOT NULL, out_ok INTEGER NOT NULL,"
+    " out_failed INTEGER NOT NULL, unreached INTEGER NOT NULL,"
+    " files_received INTEGER NOT NULL, files_sent INTEGER NOT NULL,"
+    " bytes_received INTEGER NOT NULL, bytes_sent INTEGER NOT NULL,"
+    " transfer_seconds REAL NOT NULL,"
+    " PRIMARY KEY (date, other, zone, net, node, point)) WITHOUT ROWID;",
+    // 2: what was posted where (each day or period once per target), and
+    // the last MSGID serial of the node.
+    "CREATE TABLE posting ("
+    " report TEXT NOT NULL, period TEXT NOT NULL, target TEXT NOT NULL,"
+    " msgid TEXT NOT NULL, posted INTEGER NOT NULL,"
+    " PRIMARY KEY (report, period, target)) WITHOUT ROWID;"
+    "CREATE TABLE serial (name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;",
+};
+static_assert(std::size(kSchemaSteps) == kHistorySchema);
+
+Status StoreFailure(std::string why) { return Failed(EIO, std::move(why)); }
+
+// Creates a missing store file: mode 0640 whatever the umask, so that the
+// group (a monitoring user) may read it, and run as root owned like its
+// directory. An existing file, or a symbolic link, stays as it is.
+Status CreateStoreFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0640);
+  if (fd < 0) return errno == EEXIST ? Status{} : FailedWithErrno();
+  (void)!fchmod(fd, 0640);
+  OwnLikeDirectory(fd, path);
+  close(fd);
+  return {};
+}
+
+// The header's application id and schema version; false when the file is no
+// SQLite database at all.
+bool ReadStamp(sqlite3* db, std::int64_t& applicationId, std::int64_t& version,
+               std::int64_t& objects) {
+  return QueryInteger(db, "PRAGMA application_id", applicationId) &&
+         QueryInteger(db, "PRAGMA user_version", version) &&
+         QueryInteger(db, "SELECT count(*) FROM sqlite_master", objects);
+}
+
+// Brings the store to kHistorySchema in one transaction, from the version it
+// holds when the transaction has begun (another run may have done it).
+Status Migrate(sqlite3* db) {
+  if (!Execute(db, "BEGIN IMMEDIATE")) return StoreFailure(ErrorText(db));
+  std::int64_t applicationId = 0, version = 0, objects = 0;
+  bool done = ReadStamp(db, applicationId, version, objects);
+  for (std::int64_t step = version; done && step < kHistorySchema; ++step) {
+    done = Execute(db, kSchemaSteps[step]);
+  }
+  done = done && Execute(db, "PRAGMA application_id = " + std::to_string(kApplicationId)) &&
+         Execute(db, "PRAGMA user_version = " + std::to_string(kHistorySchema)) &&
+         Execute(db, "COMMIT");
+  if (done) return {};
+  Status failed = StoreFailure(ErrorText(db));
+  Execute(db, "ROLLBACK");
+  return failed;
+}
+
+// Whether the open file is a store this program can use, bringing an older
+// one up to date when it may write.
+Status AcceptStore(sqlite3* db, StoreMode mode) {
+  std::int64_t applicationId = 0, version = 0, objects = 0;
+  if (!ReadStamp(db, applicationId, version, objects)) {
+    return StoreFailure("not a history store (" + ErrorText(db) + ")");
+  }
+  const bool empty = applicationId == 0 && version == 0 && objects == 0;
+  if (!empty && applicationId != kApplicationId) {
+    return StoreFailure("not a history store (a database of another program)");
+  }
+  if (version > kHistorySchema) {
+    return StoreFailure("history store of a newer schema (" + std::to_string(version) +
+                        "; this program knows " + std::to_string(kHistorySchema) + ")");
+  }
+  if (mode == StoreMode::kReadOnly) {
+    return empty ? StoreFailure("holds no history yet") : Status{};
+  }
+  return version < kHistorySchema || empty ? Migrate(db) : Status{};
+}
+
+}  // namespace
+
+std::string DateText(LocalDate date) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return text;
+}
+
+HistoryStore::~HistoryStore() { sqlite3_close_v2(db_); }
+
+HistoryStore& HistoryStore::operator=(HistoryStore&& other) noexcept {
+  if (this != &other) {
+    sqlite3_close_v2(db_);
+    db_ = std::exchange(other.db_, nullptr);
+  }
+  return *this;
+}
+
+OpenedStore OpenHistory(const std::string& path, StoreMode mode) {
+  OpenedStore opened;
+  if (mode == StoreMode::kReadWrite) {
+    opened.status = CreateStoreFile(path);
+    if (!opened.status.ok()) return opened;
+  }
+  // Never SQLITE_OPEN_CREATE: the file was made above, with its mode and
+  // owner, or a read-only open finds none.
+  const int flags = (mode == StoreMode::kReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                    SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  HistoryStore store(db);
+  if (rc != SQLITE_OK) {
+    const int error = sqlite3_system_errno(db);
+    opened.status = error != 0 ? Failed(error) : StoreFailure(ErrorText(db));
+    return opened;
+  }
+  sqlite3_busy_timeout(db, kBusyMilliseconds);
+  sqlite3_extended_result_codes(db, 1);
+  opened.status = AcceptStore(db, mode);
+  if (opened.status.ok()) opened.store = std::move(store);
+  return opened;
+}
+
+}  // namespace zelto
