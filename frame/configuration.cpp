@@ -106,6 +106,22 @@ std::string SetRunLog(Settings& settings, std::string value) {
   return {};
 }
 
+std::string SetHistory(Settings& settings, std::string value) {
+  settings.historyOff = UpperCased(value) == "NONE";
+  settings.HISTORY = settings.historyOff ? std::string() : std::move(value);
+  return {};
+}
+
+// A count of days from 1 on; beyond a century it is as good as forever.
+std::string SetHistoryDays(Settings& settings, std::string value) {
+  const bool digits = !value.empty() && std::all_of(value.begin(), value.end(),
+                                                    [](char c) { return c >= '0' && c <= '9'; });
+  const std::int64_t days = digits ? ReadNumber(value) : 0;
+  if (days < 1) return "HISTORYDAYS value '" + value + "' is no number of days from 1 on";
+  settings.HISTORYDAYS = static_cast<int>(std::min<std::int64_t>(days, 36600));
+  return {};
+}
+
 // The keywords, in the order in which a line is compared with them. A new
 // keyword is a row here and its field in Settings.
 constexpr Keyword kKeywords[] = {
@@ -127,6 +143,8 @@ constexpr Keyword kKeywords[] = {
     {"MAILERLOG", Value::kRequired, true, Utf8Text::kBehindBang, AddMailerLog},
     {"ECHOAREA", Value::kRequired, false, Utf8Text::kNone, AddEntry<&Settings::ECHOAREA>},
     {"ANNAME", Value::kRequired, true, Utf8Text::kWholeLine, AddEntry<&Settings::ANNAME>},
+    {"HISTORY", Value::kRequired, true, Utf8Text::kNone, SetHistory},
+    {"HISTORYDAYS", Value::kRequired, false, Utf8Text::kNone, SetHistoryDays},
 };
 
 // The keyword that the (upper-case) line begins with, with the blank behind

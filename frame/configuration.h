@@ -50,6 +50,11 @@ struct Settings {
   std::vector<MailerLogEntry> MAILERLOG;
   std::vector<std::string> ECHOAREA;  // upper case
   std::vector<std::string> ANNAME;    // case as written
+  // The history store's path as written; empty: named after the
+  // configuration (zelto.db beside zelto.out). HISTORY NONE: no history.
+  std::string HISTORY;
+  bool historyOff = false;
+  int HISTORYDAYS = 1100;  // days the history keeps, three years
 };
 
 // Applies one configuration line (as read, line end included or not). In a

@@ -131,6 +131,9 @@ Status SummariseHistory(HistoryStore& store, StoreSummary& summary) {
   while ((stepped = days.Step(&row)) && row) {
     LocalDate date{};
     if (!ParseDate(days.Bytes(0), date)) continue;
+    if (!summary.days.empty() && AddDays(summary.days.back(), 1) < date) {
+      summary.gaps.push_back({AddDays(summary.days.back(), 1), AddDays(date, -1)});
+    }
     summary.days.push_back(date);
     if (days.Integer(1) == 0) summary.partial.push_back(date);
   }

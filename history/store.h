@@ -112,11 +112,18 @@ Status LoadDay(HistoryStore& store, LocalDate day, StoredDay& stored, bool& foun
 // Drops the days before `oldestKept`; what it could not do.
 Status DropDaysBefore(HistoryStore& store, LocalDate oldestKept);
 
+// Days from first to last, both included.
+struct DayRange {
+  LocalDate first, last;
+  bool operator==(const DayRange&) const = default;
+};
+
 // What --check shows of a store.
 struct StoreSummary {
   int schema = 0;
   std::vector<LocalDate> days;     // in date order
   std::vector<LocalDate> partial;  // those not completely covered
+  std::vector<DayRange> gaps;      // the days missing between the first and the last
 };
 
 // Reads the store's schema version and the days it holds.

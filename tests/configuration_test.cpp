@@ -354,5 +354,24 @@ TEST(Configuration, FileIsUtf8OnlyWhenAllOfItIs) {
                             ":3: a character without a code page 437 form is written as '?'\n");
 }
 
+TEST(Configuration, HistoryStorePathDaysAndNone) {
+  Settings s = Read({});
+  EXPECT_EQ(s.HISTORY, "");
+  EXPECT_FALSE(s.historyOff);
+  EXPECT_EQ(s.HISTORYDAYS, 1100);
+  s = Read({"history /var/lib/Zelto/Node.db\n", "HistoryDays 30\n"});
+  EXPECT_EQ(s.HISTORY, "/var/lib/Zelto/Node.db");
+  EXPECT_EQ(s.HISTORYDAYS, 30);
+  s = Read({"HISTORY /x.db", "HISTORY none", "HISTORYDAYS 99999999999999999999999"});
+  EXPECT_TRUE(s.historyOff);
+  EXPECT_EQ(s.HISTORY, "");
+  EXPECT_EQ(s.HISTORYDAYS, 36600);
+  for (const char* bad : {"HISTORYDAYS 0", "HISTORYDAYS -5", "HISTORYDAYS 12x"}) {
+    Settings settings;
+    EXPECT_EQ(ApplyConfigurationLine(settings, bad).rfind("HISTORYDAYS value '", 0), 0u) << bad;
+    EXPECT_EQ(settings.HISTORYDAYS, 1100);
+  }
+}
+
 }  // namespace
 }  // namespace zelto

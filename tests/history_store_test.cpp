@@ -310,6 +310,7 @@ TEST(HistoryStore, OlderDaysAreDroppedAndGapsShown) {
   EXPECT_EQ(summary.schema, kHistorySchema);
   EXPECT_EQ(summary.days, (std::vector<LocalDate>{{2026, 1, 2}, {2026, 1, 5}}));
   EXPECT_EQ(summary.partial, (std::vector<LocalDate>{{2026, 1, 5}}));
+  EXPECT_EQ(summary.gaps, (std::vector<DayRange>{{{2026, 1, 3}, {2026, 1, 4}}}));
   EXPECT_EQ(RawInteger(dir.File("zelto.db"), "SELECT count(*) FROM row WHERE date < '2026-01-02'"),
             0);
 }
