@@ -21,6 +21,7 @@
 #include "frame/log_files.h"
 #include "frame/runlog.h"
 #include "frame/text.h"
+#include "run/history.h"
 #include "run/stages.h"
 
 namespace zelto {
@@ -247,6 +248,7 @@ std::string FindingsText(const Run& run, const Findings& found) {
   const std::string directory = found.reportDirectory.empty() ? "." : found.reportDirectory;
   line("Report", run.reportFileName + " (vorheriger: " + run.previousReportFileName +
                      "), Verzeichnis " + directory + " " + found.report.shown);
+  line("HISTORY", HistoryCheckText(run));
   for (const TargetLook& target : found.targets) line(target.label, target.text);
   if (RunWouldWork(run, found)) return out + "Ein Lauf wuerde funktionieren.\n";
   return out + "Ein Lauf wuerde scheitern.\n";

@@ -24,6 +24,7 @@
 #include "frame/write_as.h"
 #include "run/check.h"
 #include "run/command_line.h"
+#include "run/history.h"
 #include "run/serials.h"
 #include "run/stages.h"
 
@@ -197,6 +198,7 @@ int RunProgram(Run& run, const std::vector<std::string>& arguments) {
     ReportLock lock;
     Step(run, [&lock](Run& r) { return LockReport(r, lock); });
     Step(run, WriteReport);
+    Step(run, RecordHistory);
     Step(run, PostReport);
   } catch (const std::bad_alloc&) {
     ShowFailure(ChannelsOf(run),

@@ -1,0 +1,127 @@
+// The run's use of the history store: recording the analysed day, and what
+// --check shows of the store.
+#include "run/history.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+#include "frame/failure.h"
+#include "frame/text.h"
+#include "frame/write_as.h"
+#include "history/store.h"
+#include "run/stages.h"
+
+namespace zelto {
+
+namespace {
+
+LocalDate DateOf(std::time_t instant) {
+  const std::tm day = LocalTime(instant);
+  return {day.tm_year + 1900, day.tm_mon + 1, day.tm_mday};
+}
+
+// A history that cannot be used is a warning: the report and its posting
+// matter more than the record of the day.
+void HistoryWarning(Run& run, const std::string& path, const std::string& console,
+                    const std::string& what, const Status& status) {
+  ShowFailure(ChannelsOf(run), {console, std::nullopt, what + " '" + path + "'", status.Reason()});
+}
+
+void SayKeptStored(Run& run, const std::string& path, LocalDate day) {
+  const std::string date = DateText(day);
+  Print(run.console, "\nDie Historie enthaelt den " + date +
+                         " vollstaendiger, als die Logs ihn jetzt zeigen; er bleibt wie er ist.\n");
+  Diagnose(run.console, "history '" + path + "'",
+           "day " + date + " kept: the stored figures cover more of it than the logs now do");
+}
+
+void RecordInStore(Run& run, const std::string& path, LocalDate day) {
+  OpenedStore opened = OpenHistory(path, StoreMode::kReadWrite);
+  if (!opened.store) {
+    HistoryWarning(run, path, "\nIch kann die Historie '" + path + "' nicht oeffnen !?!\n",
+                   "cannot open history", opened.status);
+    return;
+  }
+  // A run for today sees the day before its end: its figures are partial
+  // whatever the logs cover.
+  const bool today = run.analysedDay == 0 && !run.yesterday;
+  const DayCoverage coverage = run.statistics.coverage;
+  if (today) run.statistics.coverage.toEnd = false;
+  const Recorded recorded = RecordDay(*opened.store, day, run.statistics);
+  run.statistics.coverage = coverage;
+  if (recorded.outcome == RecordOutcome::kFailed) {
+    HistoryWarning(run, path,
+                   "\nIch kann den Tag nicht in die Historie '" + path + "' schreiben !?!\n",
+                   "cannot record day " + DateText(day) + " in history", recorded.status);
+    return;
+  }
+  if (recorded.outcome == RecordOutcome::kKeptStored) SayKeptStored(run, path, day);
+  const LocalDate oldestKept = AddDays(DateOf(run.clock.now()), -run.settings.HISTORYDAYS);
+  const Status dropped = DropDaysBefore(*opened.store, oldestKept);
+  if (!dropped.ok()) {
+    HistoryWarning(run, path,
+                   "\nIch kann alte Tage nicht aus der Historie '" + path + "' entfernen !?!\n",
+                   "cannot drop old days from history", dropped);
+  }
+}
+
+std::string RangeText(const DayRange& range) {
+  return range.first == range.last ? DateText(range.first)
+                                   : DateText(range.first) + " bis " + DateText(range.last);
+}
+
+}  // namespace
+
+std::string HistoryPath(const Run& run) {
+  if (!run.settings.HISTORY.empty()) return run.settings.HISTORY;
+  return std::filesystem::path(run.reportFileName).replace_extension(".db").string();
+}
+
+Outcome RecordHistory(Run& run) {
+  // A day whose report could not be put in place is recorded by the run that
+  // writes it; figures missing a log in another dialect are no day's figures.
+  const auto faulty = [](Outcome o) {
+    return o == Outcome::kReportNotWritten || o == Outcome::kOtherDialect;
+  };
+  if (run.settings.historyOff || std::any_of(run.outcomes.begin(), run.outcomes.end(), faulty)) {
+    return Outcome::kDone;
+  }
+  const std::string path = HistoryPath(run);
+  const std::string directory = std::filesystem::path(path).parent_path().string();
+  const DirectoryWriter writer = WriterOfDirectory(directory);
+  if (!writer.usable) {
+    HistoryWarning(run, path, "\nIch kann die Historie '" + path + "' nicht oeffnen !?!\n",
+                   "cannot open history", Failed(EACCES, writer.problem));
+    return Outcome::kDone;
+  }
+  // Run as root, the store and its journal are written as the one who may
+  // change the way to them, and belong to the directory's owner.
+  const WriteAs as(writer);
+  RecordInStore(run, path, DateOf(AnalysedDayInstant(run)));
+  return Outcome::kDone;
+}
+
+std::string HistoryCheckText(const Run& run) {
+  if (run.settings.historyOff) return "(keine, HISTORY NONE)";
+  const std::string path = HistoryPath(run);
+  OpenedStore opened = OpenHistory(path, StoreMode::kReadOnly);
+  if (!opened.store) {
+    return opened.status.error == ENOENT
+               ? path + " (noch nicht angelegt; der naechste Lauf legt sie an)"
+               : path + " nicht benutzbar: " + opened.status.Reason();
+  }
+  StoreSummary summary;
+  const Status read = SummariseHistory(*opened.store, summary);
+  if (!read.ok()) return path + " nicht lesbar: " + read.Reason();
+  std::string text = path + Format(", Schema %d", summary.schema);
+  if (summary.days.empty()) return text + ", noch kein Tag";
+  text += Format(", %zu Tage von ", summary.days.size()) +
+          RangeText({summary.days.front(), summary.days.back()});
+  if (!summary.partial.empty()) text += Format(" (%zu unvollstaendig)", summary.partial.size());
+  std::string gaps;
+  for (const DayRange& gap : summary.gaps) gaps += (gaps.empty() ? "" : ", ") + RangeText(gap);
+  return text + (gaps.empty() ? ", ohne Luecken" : "\n  Luecken: " + gaps);
+}
+
+}  // namespace zelto
