@@ -20,7 +20,9 @@
 #      against zcat of the same file;
 #   9. the day of 100,000 nodes of 5. split into 1,000 files read through one
 #      pattern, against the same lines in one file: the cost of a log grows
-#      with its lines, not with files times lines.
+#      with its lines, not with files times lines;
+#  10. the 1 GiB log of 1. with the history (the day recorded in zelto.db)
+#      against HISTORY NONE.
 # Prints the figures as ratios of wall-clock and of CPU time; the targets are
 # judged on CPU time (user + system), which other load on the machine moves
 # less, and the exit code is 1 when one is missed.
@@ -137,6 +139,9 @@ fi
 base=$(date -d "$day 12:00:00" +%s)
 for i in $(seq 0 999); do touch -d "@$((base + i))" "$logs/many/$(printf 'part.%04d' "$i")"; done
 printf 'MAILER BINK\nMAILERLOG %s\n' "$logs/many/part.*" >"$logs/many/zelto.cfg"
+# The 1 GiB log without the history that big/zelto.cfg keeps beside its report.
+mkdir -p "$logs/nohistory"
+printf 'MAILER BINK\nMAILERLOG %s\nHISTORY NONE\n' "$logs/big.log" >"$logs/nohistory/zelto.cfg"
 
 echo "== checking the reports"
 check big 3000 500
@@ -175,6 +180,8 @@ measure nodes -n "zelto 10 nodes" "$(zelto_command nodes10)" \
   -n "zelto 100000 nodes" "$(zelto_command nodes100k)"
 measure files -n "zelto 1 file" "$(zelto_command nodes100k)" \
   -n "zelto 1,000 files" "$(zelto_command many)"
+measure history -n "zelto HISTORY NONE" "$(zelto_command nohistory)" \
+  -n "zelto with history" "$(zelto_command big)"
 
 # binkdlogstat reads the whole log and counts all of its 30 days; zelto reads
 # the whole log too and counts the analysed day.
@@ -239,4 +246,5 @@ else
 fi
 row "8. 1 GiB gzip: zelto / zcat" gzip 0 1 1.2
 row "9. one day in 1,000 files / in 1 file" files 1 0 1.5
+row "10. with history / HISTORY NONE" history 1 0 1.1
 exit $status
