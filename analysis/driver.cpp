@@ -16,6 +16,7 @@
 #include "analysis/line_reader.h"
 #include "frame/console.h"
 #include "frame/date_lines.h"
+#include "frame/failure.h"
 #include "frame/files.h"
 #include "frame/log_files.h"
 #include "frame/runlog.h"
@@ -245,12 +246,14 @@ enum class FileRead { kReached, kNotReached, kFailed };
 // How the reading of one MAILERLOG entry ended.
 enum class LogRead { kRead, kMissing, kFailed };
 
-// "cannot read mailer log" on standard error, with the reason the reading
-// gave, else the system's text of the log's error.
-void DiagnoseUnreadable(Console& console, const std::string& file, const std::string& reason,
-                        int error) {
-  Diagnose(console, "cannot read mailer log '" + file + "'",
-           reason.empty() ? std::strerror(error) : reason);
+// A log file that cannot be read: the console text, the run-log entry of
+// kind, and "cannot read mailer log" on standard error with the reason that
+// the opening or reading gave, else the system's text of error.
+void ShowUnreadable(const LogPass& pass, const std::string& file, std::string console,
+                    RunLogKind kind, const Status& status, int error) {
+  ShowFailure({pass.console, pass.settings, pass.clock},
+              {std::move(console), RunLogEntry{kind, file}, "cannot read mailer log '" + file + "'",
+               status.ok() ? std::strerror(error) : status.Reason()});
 }
 
 void AnnounceLogFile(Console& console, const std::string& file) {
@@ -266,13 +269,13 @@ void AnnounceLogFile(Console& console, const std::string& file) {
 void TellPassedOverFiles(const LogPass& pass, const LogFileSet& set, const std::string& path,
                          LogSummary& summary) {
   for (const RefusedLogFile& refused : set.refused) {
-    summary.error = refused.error;
+    summary.error = refused.status.error;
     AnnounceLogFile(pass.console, refused.path);
     // A FIFO, device or directory is no log: skipped without blocking.
-    Print(pass.console,
-          "Ich kann die Datei '" + EscapeControlBytes(refused.path) + "' nicht oeffnen !?!\n");
-    AppendRunLog(pass.settings, pass.clock, refused.path, RunLogKind::MailerLogMissing);
-    Diagnose(pass.console, "cannot read mailer log '" + refused.path + "'", refused.reason);
+    ShowUnreadable(
+        pass, refused.path,
+        "Ich kann die Datei '" + EscapeControlBytes(refused.path) + "' nicht oeffnen !?!\n",
+        RunLogKind::MailerLogMissing, refused.status, refused.status.error);
   }
   for (const SkippedLogFile& skipped : set.skipped) {
     Print(pass.console, "Die Datei '" + EscapeControlBytes(skipped.path) +
@@ -342,8 +345,7 @@ bool ReadLinesAs(Dialect dialect, LogFile& file, const DayTexts& days, int back,
 bool OpenForReading(const LogPass& pass, LogFile& file, LogSummary& summary) {
   if (OpenLogStream(file)) return true;
   summary.error = EIO;
-  DiagnoseUnreadable(pass.console, file.path, file.status->error, EIO);
-  AppendRunLog(pass.settings, pass.clock, file.path, RunLogKind::FileError);
+  ShowUnreadable(pass, file.path, "", RunLogKind::FileError, file.status->error, EIO);
   return false;
 }
 
@@ -353,8 +355,7 @@ bool OpenForReading(const LogPass& pass, LogFile& file, LogSummary& summary) {
 FileRead FinishReading(const LogPass& pass, LogFile& file, LogSummary& summary, bool found) {
   if (std::ferror(file.stream.get())) {
     summary.error = errno != 0 ? errno : EIO;
-    DiagnoseUnreadable(pass.console, file.path, file.status->error, summary.error);
-    AppendRunLog(pass.settings, pass.clock, file.path, RunLogKind::FileError);
+    ShowUnreadable(pass, file.path, "", RunLogKind::FileError, file.status->error, summary.error);
     return FileRead::kFailed;
   }
   if (!file.status->warning.empty()) {
@@ -399,8 +400,7 @@ LogRead ReadLogFiles(const LogPass& pass, LogSummary& summary, std::size_t i,
   if (set.files.empty()) {
     if (set.refused.empty()) {
       summary.error = ENOENT;  // no file, or a pattern that matches none
-      AppendRunLog(pass.settings, pass.clock, path, RunLogKind::MailerLogMissing);
-      DiagnoseUnreadable(pass.console, path, {}, ENOENT);
+      ShowUnreadable(pass, path, "", RunLogKind::MailerLogMissing, Status{}, ENOENT);
     }
     return LogRead::kMissing;
   }

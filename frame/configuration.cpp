@@ -240,17 +240,13 @@ void ApplyConfigurationDefaults(Settings& settings) {
 // No configuration line is longer than this; paths of any sane length fit.
 constexpr std::size_t kConfigurationLineLimit = std::size_t{64} << 10;
 
-bool ReadConfigurationFile(const std::string& fileName, Settings& settings, Console& console) {
+Status ReadConfigurationFile(const std::string& fileName, Settings& settings, Console& console) {
   settings.ABSENDERNAME.clear();
   settings.ANECHOEMPFAENGER.clear();
   const std::string& name = fileName;
   Status opened;
   FilePtr file = OpenFile(name, "r", &opened);
-  if (!file) {
-    Print(console, Format("Ich kann die Datei '%s' nicht oeffnen !?!", name.c_str()));
-    Diagnose(console, "cannot read configuration '" + name + "'", opened.Reason());
-    return false;
-  }
+  if (!file) return Failed(opened.error, opened.why);
   settings.charset = CharsetOf(file.get());
   bool replaced = false;
   std::string probe;
@@ -279,7 +275,7 @@ bool ReadConfigurationFile(const std::string& fileName, Settings& settings, Cons
   if (settings.BINKDSTATISTIK && settings.MAILER != kBinkd) {
     Diagnose(console, name, "BINKDSTATISTIK needs MAILER BINKD; the report has no binkd section");
   }
-  return true;
+  return {};
 }
 
 }  // namespace zelto

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/dialect.h"
+#include "frame/status.h"
 
 namespace zelto {
 
@@ -72,10 +73,10 @@ void ApplyConfigurationDefaults(Settings& settings);
 
 // Reads the configuration file into settings, which keeps what it held before
 // apart from ABSENDERNAME, ANECHOEMPFAENGER and the character set, which the
-// whole file decides. False, after a message on the
-// console and standard error, when the file cannot be opened. A UTF-8
-// byte-order mark before the first line is skipped; every line passed over,
-// and an empty MAILERLOG list, is a warning on standard error.
-bool ReadConfigurationFile(const std::string& fileName, Settings& settings, Console& console);
+// whole file decides. When the file cannot be opened, what failed (the
+// caller shows it). A UTF-8 byte-order mark before the first line is
+// skipped; every line passed over, and an empty MAILERLOG list, is a warning
+// on standard error.
+Status ReadConfigurationFile(const std::string& fileName, Settings& settings, Console& console);
 
 }  // namespace zelto

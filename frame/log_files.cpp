@@ -48,7 +48,7 @@ ssize_t Refill(GzipReader& r) {
 }
 
 ssize_t Fail(GzipReader& r, std::string reason) {
-  r.status->error = std::move(reason);
+  r.status->error = Failed(EIO, std::move(reason));
   r.finished = true;
   errno = EIO;
   return -1;
@@ -95,7 +95,7 @@ ssize_t GzipRead(void* cookie, char* buffer, std::size_t size) {
       return Fail(r, r.z.msg != nullptr ? r.z.msg : zError(result));
     }
   }
-  if (!r.status->error.empty()) {
+  if (!r.status->error.ok()) {
     errno = EIO;
     return -1;
   }
@@ -125,7 +125,7 @@ thread_local std::vector<RefusedLogFile>* globRefused = nullptr;
 int NoteGlobError(const char* directory, int error) {
   // A directory that is not there holds no match: that is a missing log.
   if (globRefused != nullptr && error != ENOENT && error != ENOTDIR) {
-    globRefused->push_back({directory, error, std::strerror(error)});
+    globRefused->push_back({directory, Failed(error)});
   }
   return 0;
 }
@@ -173,14 +173,13 @@ void KeepOneLog(LogFileSet& set) {
 int OpenFound(LogFile& file) {
   const int fd = open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    const int error = errno;
-    file.status->error = std::strerror(error);
-    return error;
+    file.status->error = FailedWithErrno();
+    return file.status->error.error;
   }
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_dev != file.device ||
       info.st_ino != file.inode) {
-    file.status->error = "no longer the file that was found (rotated meanwhile?)";
+    file.status->error = Failed(EINVAL, "no longer the file that was found (rotated meanwhile?)");
     close(fd);
     return EINVAL;
   }
@@ -268,15 +267,15 @@ LogFileSet FindLogFiles(const std::string& pattern) {
     if (stat(path.c_str(), &info) != 0) {
       // A missing file (or one that a rotation removed meanwhile) is simply
       // not there; the caller reports an empty set as a missing log.
-      if (errno != ENOENT) set.refused.push_back({path, errno, std::strerror(errno)});
+      if (errno != ENOENT) set.refused.push_back({path, FailedWithErrno()});
       continue;
     }
     if (S_ISDIR(info.st_mode)) {
-      set.refused.push_back({path, EISDIR, std::strerror(EISDIR)});
+      set.refused.push_back({path, Failed(EISDIR)});
       continue;
     }
     if (!S_ISREG(info.st_mode)) {
-      set.refused.push_back({path, EINVAL, "not a regular file"});
+      set.refused.push_back({path, Failed(EINVAL, "not a regular file")});
       continue;
     }
     if (!seen.insert({info.st_dev, info.st_ino}).second) continue;
@@ -301,7 +300,7 @@ LogFileSet OpenLogFiles(const std::string& pattern) {
   for (std::size_t i = set.files.size(); i-- > 0 && set.files.size() - i <= budget;) {
     LogFile& file = set.files[i];
     if (const int error = OpenFound(file)) {
-      set.refused.push_back({file.path, error, file.status->error});
+      set.refused.push_back({file.path, file.status->error});
       file.path.clear();
     }
   }
@@ -319,7 +318,7 @@ bool OpenLogStream(LogFile& file) {
     if (!file.stream) close(fd);
   }
   if (!file.stream) {
-    file.status->error = std::strerror(errno != 0 ? errno : ENOMEM);
+    file.status->error = Failed(errno != 0 ? errno : ENOMEM);
     return false;
   }
   return true;

@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "frame/files.h"
+#include "frame/status.h"
 
 namespace zelto {
 
 // What went wrong while a log's stream was read, beyond the stream's error
 // flag: a gzip file names zlib's finding here.
 struct LogStreamStatus {
-  std::string error;    // why reading broke off; "" when it did not
+  Status error;         // why opening or reading broke off; done when it did not
   std::string warning;  // something passed over that the sysop should know of
 };
 
@@ -41,8 +42,8 @@ struct LogFile {
 
 struct RefusedLogFile {
   std::string path;
-  int error = 0;       // errno of the failed open, EISDIR or EINVAL for no regular file
-  std::string reason;  // the system's error text, or "not a regular file"
+  // The failed open's errno, EISDIR or EINVAL (reason: "not a regular file").
+  Status status;
 };
 
 // A file that the pattern matched but that is not the log or one of its

@@ -92,7 +92,7 @@ std::string LogFileListing(const LogFileSet& set) {
            ")\n";
   }
   for (const RefusedLogFile& file : set.refused) {
-    out += "  nicht lesbar: " + shown(file.path) + " (" + file.reason + ")\n";
+    out += "  nicht lesbar: " + shown(file.path) + " (" + file.status.Reason() + ")\n";
   }
   return out;
 }
@@ -116,8 +116,12 @@ Findings LookAtRun(Run& run) {
   noScreen.out = nullptr;
   noScreen.escapes = false;
   Settings& s = run.settings;
-  found.configurationRead = ReadConfigurationFile(run.configFileName, s, noScreen);
-  if (!found.configurationRead) return found;
+  const Status read = ReadConfigurationFile(run.configFileName, s, noScreen);
+  found.configurationRead = read.ok();
+  if (!read.ok()) {
+    ShowFailure({noScreen, s, run.clock}, ConfigurationUnreadable(run.configFileName, read));
+    return found;
+  }
   found.runLogEnabled = s.runLogEnabled;
   s.runLogEnabled = false;
   PlaceReportFiles(run);

@@ -21,7 +21,11 @@ namespace zelto {
 FailureChannels ChannelsOf(Run& run) { return {run.console, run.settings, run.clock}; }
 
 Outcome ReadConfiguration(Run& run) {
-  if (!ReadConfigurationFile(run.configFileName, run.settings, run.console)) return Outcome::kFatal;
+  const Status read = ReadConfigurationFile(run.configFileName, run.settings, run.console);
+  if (!read.ok()) {
+    ShowFailure(ChannelsOf(run), ConfigurationUnreadable(run.configFileName, read));
+    return Outcome::kFatal;
+  }
   PlaceReportFiles(run);
   // Said once, at the first entry: the later ones fail the same way.
   const Status logged = AppendRunLog(run.settings, run.clock, "", RunLogKind::Start);
@@ -56,6 +60,11 @@ std::string AnalysedDayText(const Run& run, DateLineKind kind) {
 }
 
 int AnalysedYear(const Run& run) { return LocalTime(AnalysedDayInstant(run)).tm_year + 1900; }
+
+Failure ConfigurationUnreadable(const std::string& fileName, const Status& status) {
+  return {Format("Ich kann die Datei '%s' nicht oeffnen !?!", fileName.c_str()), std::nullopt,
+          "cannot read configuration '" + fileName + "'", status.Reason()};
+}
 
 Failure NodeRowsFull() {
   const std::string limit = std::to_string(kNodeRowLimit);

@@ -49,6 +49,9 @@ Outcome AnalyseMailerLogs(Run& run);
 // standard error.
 Outcome WriteReport(Run& run);
 
+// The configuration file cannot be opened: the run cannot start.
+Failure ConfigurationUnreadable(const std::string& fileName, const Status& status);
+
 // The notice that the node table is full: the sessions of further nodes
 // share one row (a warning, not a failure of the run).
 Failure NodeRowsFull();

@@ -117,7 +117,7 @@ TEST(LogFiles, GzipIsKnownByItsBytesAndAnEmptyPatternIsNoLog) {
   ASSERT_TRUE(OpenLogStream(set.files[0]));
   EXPECT_EQ(ReadAll(set.files[0]), "line one\nline two\n");
   EXPECT_FALSE(std::ferror(set.files[0].stream.get()));
-  EXPECT_EQ(set.files[0].status->error, "");
+  EXPECT_EQ(set.files[0].status->error.Reason(), "");
 
   EXPECT_TRUE(OpenLogFiles(dir.File("nothing*")).files.empty());
   EXPECT_TRUE(OpenLogFiles(dir.File("nothing*")).refused.empty());
@@ -152,7 +152,7 @@ TEST(LogFiles, GzipMembersTrailingGarbageAndDamage) {
     ASSERT_TRUE(OpenLogStream(set.files[0]));
     EXPECT_EQ(ReadAll(set.files[0]), c.text) << c.text;
     EXPECT_EQ(std::ferror(set.files[0].stream.get()) != 0, !c.error.empty()) << c.text;
-    EXPECT_EQ(set.files[0].status->error, c.error) << c.text;
+    EXPECT_EQ(set.files[0].status->error.Reason(), c.error) << c.text;
     EXPECT_EQ(set.files[0].status->warning, c.warning) << c.text;
   }
   test::WriteFile(dir.File("log.gz"), corrupt);
@@ -160,8 +160,8 @@ TEST(LogFiles, GzipMembersTrailingGarbageAndDamage) {
   ASSERT_TRUE(OpenLogStream(set.files[0]));
   ReadAll(set.files[0]);
   EXPECT_TRUE(std::ferror(set.files[0].stream.get()));
-  EXPECT_NE(set.files[0].status->error, "");
-  EXPECT_EQ(set.files[0].status->error.find("Input/output"), std::string::npos);
+  EXPECT_NE(set.files[0].status->error.Reason(), "");
+  EXPECT_EQ(set.files[0].status->error.Reason().find("Input/output"), std::string::npos);
 }
 
 // The run says which file is damaged and what zlib found, and fails.
