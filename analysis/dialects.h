@@ -110,7 +110,10 @@ inline std::string_view MessageText(std::string_view line) {
     const bool whole = avail < 32;  // the mask reaches the end of the line
     return whole ? std::string_view() : MessageTextScanned(line);
   }
-  return line.substr(kTimeStart + static_cast<std::size_t>(std::countr_zero(starts)));
+  // Every start in the mask lies inside the line (the bytes behind it count
+  // as blanks), so the view is built without substr's range check.
+  const std::size_t at = kTimeStart + static_cast<std::size_t>(std::countr_zero(starts));
+  return std::string_view(line.data() + at, line.size() - at);
 }
 
 // Keywords of up to eight bytes are tested against eight bytes of the line

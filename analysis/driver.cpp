@@ -55,6 +55,11 @@ struct LogState {
   BinkdSessions binkd;
   std::int64_t unended = 0;  // sessions of the day without an end up to the following day's end
   LastStamp last;            // of the lines read for the day
+  // Of the logs read before: the instant of the latest last line, and
+  // whether one of them ended with a session of the day still open (the
+  // next log's lines cannot have ended it: they are of another line).
+  std::time_t lastLine = 0;
+  bool openAtLogEnd = false;
 };
 
 // Where a log reaches back to: its first time-stamped line, or a file of it
@@ -129,8 +134,9 @@ DayCoverage CoverageOf(const LogState& state, const std::vector<LogStart>& start
   for (const LogStart& start : starts) {
     coverage.fromStart = coverage.fromStart && ReachesBefore(start, year, ordinal);
   }
-  coverage.toEnd = state.unended == 0 && clock.now() >= MidnightAfter(year, ordinal, 1);
-  coverage.lastLine = StampInstant(state.last, year, ordinal);
+  coverage.toEnd =
+      state.unended == 0 && !state.openAtLogEnd && clock.now() >= MidnightAfter(year, ordinal, 1);
+  coverage.lastLine = std::max(state.lastLine, StampInstant(state.last, year, ordinal));
   return coverage;
 }
 
@@ -138,6 +144,14 @@ DayCoverage CoverageOf(const LogState& state, const std::vector<LogStart>& start
 std::size_t OpenSessions(const LogState& state, Dialect dialect) {
   if (dialect == kBinkd) return state.binkd.open.size();
   return state.statistics.session.phase != SessionPhase::kIdle ? 1 : 0;
+}
+
+// The end of one MAILERLOG entry's log for the day `ordinal` of `year`: its
+// last line and whether it ended with a session of the day open go into the
+// coverage of the day.
+void EndOfLog(LogState& state, Dialect dialect, int year, int ordinal) {
+  state.lastLine = std::max(state.lastLine, StampInstant(state.last, year, ordinal));
+  state.openAtLogEnd = state.openAtLogEnd || OpenSessions(state, dialect) > 0;
 }
 
 // A session counts only once its end has been read: the open ones are
@@ -186,6 +200,8 @@ void MergeLogState(LogState& into, LogState&& from, std::size_t entry) {
   AddBinkdPeriods(into.binkd, from.binkd);
   into.unended += from.unended;
   if (from.last.words[0] != 0) into.last = from.last;
+  into.lastLine = std::max(into.lastLine, from.lastLine);
+  into.openAtLogEnd = into.openAtLogEnd || from.openAtLogEnd;
 }
 
 // layout is read in the wrong dialect (MAILER BINK on a binkd log, say): a
@@ -618,6 +634,7 @@ bool AnalyseLogsOfEveryDay(const Settings& settings, const Clock& clock, Console
       return ReadLogFileDays(pass, file, every, summaries[i], starts[i], i) != FileRead::kFailed;
     });
     if (read == LogRead::kRead) CheckDialectOfDays(pass, every, summaries[i], i);
+    for (auto& [key, day] : every.days) EndOfLog(day.state, pass.dialect, key.first, key.second);
     anyRead = anyRead || read == LogRead::kRead;
     readError = readError || read == LogRead::kFailed;
   }
@@ -645,8 +662,10 @@ bool AnalyseLogsOfDay(const Settings& settings, const Clock& clock, std::string_
 
   bool anyRead = false, readError = false;
   std::vector<LogStart> starts(settings.MAILERLOG.size());
+  const int ordinal = DayOrdinal("x" + std::string(dayFilter));
   for (std::size_t i = 0; i < settings.MAILERLOG.size(); ++i) {
     const LogRead read = ReadLog(pass, state, starts[i], i);
+    EndOfLog(state, pass.dialect, year, ordinal);
     anyRead = anyRead || read == LogRead::kRead;
     readError = readError || read == LogRead::kFailed;
   }
@@ -655,7 +674,6 @@ bool AnalyseLogsOfDay(const Settings& settings, const Clock& clock, std::string_
   DropOpenSessions(state, pass.dialect);
   NoteUnendedSessions(console, state.unended);
   AddBinkdOnlineTime(state.binkd, state.statistics.totals);
-  const int ordinal = DayOrdinal("x" + std::string(dayFilter));
   state.statistics.coverage = CoverageOf(state, starts, year, ordinal, clock);
   statistics = std::move(state.statistics);
   if (!anyRead && !readError) Diagnose(console, "no mailer log could be read");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 
 #include "frame/text.h"
 
@@ -91,8 +92,10 @@ void MarkDirection(StatRow& row, int position, Direction direction) {
 
 void CountCell(StatRow& row, int position, Direction direction) {
   const auto cell = static_cast<std::uint8_t>(position - 16);
-  auto at = row.cells.begin();
-  while (at != row.cells.end() && at->cell < cell) ++at;
+  // Sessions are booked in the order of the log, so their cell is nearly
+  // always the last one counted, or a new one behind it.
+  auto at = row.cells.end();
+  while (at != row.cells.begin() && std::prev(at)->cell >= cell) --at;
   if (at == row.cells.end() || at->cell != cell) at = row.cells.insert(at, CellCount{cell, 0, 0});
   std::int64_t& count = direction == Direction::kOutgoing ? at->out : at->in;
   count = SaturatingAdd(count, 1);

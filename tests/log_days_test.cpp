@@ -49,48 +49,70 @@ TEST(DayCoverage, OfTheAnalysedDay) {
     const char* what;
     std::string log;
     std::time_t now;
-    bool secondLogMissing;
+    std::string second;  // a second log of the node: "" none, "-" missing
     DayCoverage expected;
   };
   const Case cases[] = {
       {"yesterday, the log reaching back before it",
        before + day + after,
        tomorrow,
-       false,
+       "",
        {true, true, test::LocalInstant(2026, 12, 15, 10, 1, 1)}},
       {"the log begins on the day",
        day + after,
        tomorrow,
-       false,
+       "",
        {false, true, test::LocalInstant(2026, 12, 15, 10, 1, 1)}},
       {"today: the day is not over",
        before + day,
        today,
-       false,
+       "",
        {true, false, test::LocalInstant(2026, 12, 15, 10, 1, 1)}},
       {"a session across midnight, followed to its end",
        before + day + acrossMidnight + after,
        tomorrow,
-       false,
+       "",
        {true, true, test::LocalInstant(2026, 12, 16, 0, 2, 30)}},
       {"a session still open where the log ends",
        before + day + unended,
        tomorrow,
-       false,
+       "",
        {true, false, test::LocalInstant(2026, 12, 15, 23, 59, 0)}},
       {"a second log of the node is missing",
        before + day + after,
        tomorrow,
-       true,
+       "-",
        {false, true, test::LocalInstant(2026, 12, 15, 10, 1, 1)}},
-      {"no line of the day", before + after, tomorrow, false, {true, true, 0}},
+      {"no line of the day", before + after, tomorrow, "", {true, true, 0}},
+      // Each log covers the day only as far as it goes: a session left open
+      // where the first of two logs ends is not ended by the other line's
+      // log, and the last line is the latest of both logs.
+      {"the first of two logs ends with a session open",
+       before + day + unended,
+       tomorrow,
+       before + BinkSession("15 Dec", "11:00", "11:01", "1:1/5"),
+       {true, false, test::LocalInstant(2026, 12, 15, 23, 59, 0)}},
+      {"the second of two logs has the later last line",
+       before + day + after,
+       tomorrow,
+       before + BinkSession("15 Dec", "12:00", "12:01", "1:1/5") + after,
+       {true, true, test::LocalInstant(2026, 12, 15, 12, 1, 1)}},
+      {"the first of two logs has the later last line",
+       before + BinkSession("15 Dec", "12:00", "12:01", "1:1/5") + after,
+       tomorrow,
+       before + day + after,
+       {true, true, test::LocalInstant(2026, 12, 15, 12, 1, 1)}},
   };
   for (const Case& c : cases) {
     test::TestRun t(c.now);
     test::WriteFile(dir.File("bink.log"), c.log);
     t.run.settings.MAILER = kBink;
     t.run.settings.MAILERLOG = {{dir.File("bink.log"), std::nullopt}};
-    if (c.secondLogMissing) t.run.settings.MAILERLOG.push_back({dir.File("gone.log"), "X"});
+    if (c.second == "-") t.run.settings.MAILERLOG.push_back({dir.File("gone.log"), "X"});
+    if (!c.second.empty() && c.second != "-") {
+      test::WriteFile(dir.File("line2.log"), c.second);
+      t.run.settings.MAILERLOG.push_back({dir.File("line2.log"), "X"});
+    }
     Statistics statistics;
     AnalyseLogsOfDay(t.run.settings, t.run.clock, " 15 Dec ", 2026, t.run.console, statistics);
     EXPECT_EQ(statistics.coverage.fromStart, c.expected.fromStart) << c.what;
