@@ -115,6 +115,10 @@ CommandLineResult ReadCommandLine(Run& run, const std::vector<std::string>& argu
       run.checkOnly = true;
       continue;
     }
+    if (argument == "--import") {
+      run.importOnly = true;
+      continue;
+    }
     bool known = false;
     for (std::string_view name : {"--config", "--date"}) {
       if (!IsOption(argument, name)) continue;

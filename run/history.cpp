@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "analysis/driver.h"
 #include "frame/failure.h"
 #include "frame/text.h"
 #include "frame/write_as.h"
@@ -66,6 +67,66 @@ void RecordInStore(Run& run, const std::string& path, LocalDate day) {
   }
 }
 
+// A failure of --import: the store or the logs it needs.
+Outcome ImportFailure(Run& run, const std::string& console, const std::string& what,
+                      const std::string& reason) {
+  ShowFailure(ChannelsOf(run), {console, std::nullopt, what, reason});
+  return Outcome::kFatal;
+}
+
+// What --import did with the days of the logs.
+struct ImportCount {
+  int recorded = 0, kept = 0, tooOld = 0, failed = 0;
+};
+
+void RecordLoggedDays(Run& run, HistoryStore& store, const std::string& path,
+                      std::vector<LoggedDay>& days, LocalDate oldestKept, ImportCount& count) {
+  for (LoggedDay& logged : days) {
+    const LocalDate day{logged.year, logged.month, logged.day};
+    if (day < oldestKept) {
+      ++count.tooOld;
+      continue;
+    }
+    const Recorded recorded = RecordDay(store, day, logged.statistics);
+    if (recorded.outcome == RecordOutcome::kFailed) {
+      ++count.failed;
+      HistoryWarning(run, path,
+                     "\nIch kann den Tag nicht in die Historie '" + path + "' schreiben !?!\n",
+                     "cannot record day " + DateText(day) + " in history", recorded.status);
+    } else if (recorded.outcome == RecordOutcome::kKeptStored) {
+      ++count.kept;
+    } else {
+      ++count.recorded;
+    }
+  }
+}
+
+Outcome ImportInto(Run& run, const std::string& path) {
+  OpenedStore opened = OpenHistory(path, StoreMode::kReadWrite);
+  if (!opened.store) {
+    return ImportFailure(run, "\nIch kann die Historie '" + path + "' nicht oeffnen !?!\n",
+                         "cannot open history '" + path + "'", opened.status.Reason());
+  }
+  std::vector<LoggedDay> days;
+  if (!AnalyseLogsOfEveryDay(run.settings, run.clock, run.console, days)) {
+    return ImportFailure(run, "\nNichts eingetragen: die Logs sind nicht lesbar.\n", "--import",
+                         "the mailer logs could not be read; nothing recorded");
+  }
+  const LocalDate oldestKept = AddDays(DateOf(run.clock.now()), -run.settings.HISTORYDAYS);
+  ImportCount count;
+  RecordLoggedDays(run, *opened.store, path, days, oldestKept, count);
+  const Status dropped = DropDaysBefore(*opened.store, oldestKept);
+  if (!dropped.ok()) {
+    HistoryWarning(run, path,
+                   "\nIch kann alte Tage nicht aus der Historie '" + path + "' entfernen !?!\n",
+                   "cannot drop old days from history", dropped);
+  }
+  Print(run.console, Format("\nHistorie '%s': %d Tage eingetragen, %d vollstaendiger "
+                            "gespeichert und behalten, %d aelter als HISTORYDAYS.\n",
+                            path.c_str(), count.recorded, count.kept, count.tooOld));
+  return count.failed > 0 ? Outcome::kFatal : Outcome::kDone;
+}
+
 std::string RangeText(const DayRange& range) {
   return range.first == range.last ? DateText(range.first)
                                    : DateText(range.first) + " bis " + DateText(range.last);
@@ -100,6 +161,22 @@ Outcome RecordHistory(Run& run) {
   const WriteAs as(writer);
   RecordInStore(run, path, DateOf(AnalysedDayInstant(run)));
   return Outcome::kDone;
+}
+
+Outcome ImportHistory(Run& run) {
+  if (run.settings.historyOff) {
+    return ImportFailure(run, "\nHISTORY NONE: es gibt keine Historie zum Eintragen !?!\n",
+                         "--import", "HISTORY NONE: there is no history to record into");
+  }
+  const std::string path = HistoryPath(run);
+  const std::string directory = std::filesystem::path(path).parent_path().string();
+  const DirectoryWriter writer = WriterOfDirectory(directory);
+  if (!writer.usable) {
+    return ImportFailure(run, "\nIch kann die Historie '" + path + "' nicht oeffnen !?!\n",
+                         "cannot open history '" + path + "'", writer.problem);
+  }
+  const WriteAs as(writer);
+  return ImportInto(run, path);
 }
 
 std::string HistoryCheckText(const Run& run) {

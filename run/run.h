@@ -25,6 +25,7 @@ struct Run {
   bool yesterday = false;       // -Y
   std::time_t analysedDay = 0;  // an instant of a past day to analyse whole; 0: none
   bool checkOnly = false;       // --check: read and tell, write and post nothing
+  bool importOnly = false;      // --import: every day of the logs into the history, nothing else
   bool reportWritten = false;   // this run wrote the report file: only it is posted
   int lockWaitSeconds = 60;     // how long a run waits for another to finish
 

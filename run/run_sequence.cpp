@@ -35,6 +35,7 @@ namespace {
 constexpr const char* kUsage =
     "Aufruf: zelto [-OUT] [-Y] [--config DATEI] [--date JJJJ-MM-TT]\n"
     "        zelto --check [--config DATEI] [-Y] [--date JJJJ-MM-TT]\n"
+    "        zelto --import [--config DATEI]\n"
     "        zelto -h | --help | --version\n"
     "\n"
     "Wertet die Logdateien des Mailers aus, schreibt die Statistik der\n"
@@ -48,6 +49,8 @@ constexpr const char* kUsage =
     "  --date JJJJ-MM-TT  einen ganzen vergangenen Tag auswerten\n"
     "  --check            Konfiguration und Logs pruefen und zeigen, was ein\n"
     "                     Lauf taete; nichts schreiben, nichts verschicken\n"
+    "  --import           jeden Tag der Logs in die Historie eintragen;\n"
+    "                     kein Report, nichts verschicken\n"
     "  -h, --help         diese Hilfe zeigen\n"
     "  --version          die Version zeigen\n"
     "\n"
@@ -160,6 +163,27 @@ void Step(Run& run, const Stage& stage) {
 
 }  // namespace
 
+namespace {
+
+// --import: the configuration, the run's lock (the store is written), and
+// every day of the logs into the history; no report, nothing posted.
+int ImportRun(Run& run) {
+  try {
+    Step(run, ReadConfiguration);
+    ReportLock lock;
+    Step(run, [&lock](Run& r) { return LockReport(r, lock); });
+    Step(run, ImportHistory);
+  } catch (const std::bad_alloc&) {
+    ShowFailure(ChannelsOf(run),
+                {"\n\nSpeicherfehler !", RunLogEntry{RunLogKind::Error, "Speicherfehler"},
+                 "out of memory", ""});
+    run.outcomes.push_back(Outcome::kFatal);
+  }
+  return FinishRun(run);
+}
+
+}  // namespace
+
 int RunProgram(Run& run, const std::vector<std::string>& arguments) {
   // Usage, version and option errors come before the title screen, as plain
   // text, so that they read cleanly anywhere.
@@ -187,6 +211,7 @@ int RunProgram(Run& run, const std::vector<std::string>& arguments) {
   }
   SetColor(run.console, 7, 0);
   ShowTitle(run);
+  if (run.importOnly) return ImportRun(run);
   try {
     Step(run, ReadConfiguration);
     Step(run, [](Run& r) {
