@@ -165,6 +165,15 @@ void Step(Run& run, const Stage& stage) {
 
 namespace {
 
+// A run that ran out of memory says so on the console, in the run log and on
+// standard error, and ends.
+void OutOfMemory(Run& run) {
+  ShowFailure(ChannelsOf(run),
+              {"\n\nSpeicherfehler !", RunLogEntry{RunLogKind::Error, "Speicherfehler"},
+               "out of memory", ""});
+  run.outcomes.push_back(Outcome::kFatal);
+}
+
 // --import: the configuration, the run's lock (the store is written), and
 // every day of the logs into the history; no report, nothing posted.
 int ImportRun(Run& run) {
@@ -174,10 +183,7 @@ int ImportRun(Run& run) {
     Step(run, [&lock](Run& r) { return LockReport(r, lock); });
     Step(run, ImportHistory);
   } catch (const std::bad_alloc&) {
-    ShowFailure(ChannelsOf(run),
-                {"\n\nSpeicherfehler !", RunLogEntry{RunLogKind::Error, "Speicherfehler"},
-                 "out of memory", ""});
-    run.outcomes.push_back(Outcome::kFatal);
+    OutOfMemory(run);
   }
   return FinishRun(run);
 }
@@ -226,10 +232,7 @@ int RunProgram(Run& run, const std::vector<std::string>& arguments) {
     Step(run, RecordHistory);
     Step(run, PostReport);
   } catch (const std::bad_alloc&) {
-    ShowFailure(ChannelsOf(run),
-                {"\n\nSpeicherfehler !", RunLogEntry{RunLogKind::Error, "Speicherfehler"},
-                 "out of memory", ""});
-    run.outcomes.push_back(Outcome::kFatal);
+    OutOfMemory(run);
   }
   return FinishRun(run);
 }
