@@ -13,30 +13,6 @@ namespace {
 
 Status ReadFailure(sqlite3* db) { return Failed(EIO, ErrorText(db)); }
 
-// Days since 1970-01-01 of a proleptic Gregorian date, and back (Howard
-// Hinnant's civil calendar algorithms).
-std::int64_t DayNumber(LocalDate date) {
-  const int y = date.year - (date.month <= 2 ? 1 : 0);
-  const int era = (y >= 0 ? y : y - 399) / 400;
-  const int yearOfEra = y - era * 400;
-  const int dayOfYear = (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
-  const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return std::int64_t{era} * 146097 + dayOfEra - 719468;
-}
-
-LocalDate DateOfNumber(std::int64_t number) {
-  const std::int64_t z = number + 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t dayOfEra = z - era * 146097;
-  const std::int64_t yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const std::int64_t mp = (5 * dayOfYear + 2) / 153;
-  const int day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
-  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  return {static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0)), month, day};
-}
-
 bool ParseDate(const std::string& text, LocalDate& date) {
   return std::sscanf(text.c_str(), "%d-%d-%d", &date.year, &date.month, &date.day) == 3;
 }
@@ -104,8 +80,6 @@ bool LoadBinkd(sqlite3* db, const std::string& date, StoredDay& stored) {
 }
 
 }  // namespace
-
-LocalDate AddDays(LocalDate date, int days) { return DateOfNumber(DayNumber(date) + days); }
 
 Status LoadDay(HistoryStore& store, LocalDate day, StoredDay& stored, bool& found) {
   stored = StoredDay{};

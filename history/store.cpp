@@ -128,12 +128,6 @@ Status AcceptStore(sqlite3* db, StoreMode mode) {
 
 }  // namespace
 
-std::string DateText(LocalDate date) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-  return text;
-}
-
 HistoryStore::~HistoryStore() { sqlite3_close_v2(db_); }
 
 HistoryStore& HistoryStore::operator=(HistoryStore&& other) noexcept {

@@ -5,31 +5,20 @@
 // them again), and how much of the day the logs that built it covered.
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "analysis/period.h"
 #include "analysis/statistics.h"
+#include "frame/calendar.h"
 #include "frame/status.h"
 
 struct sqlite3;
 
 namespace zelto {
-
-// A local calendar date.
-struct LocalDate {
-  int year, month, day;
-  auto operator<=>(const LocalDate&) const = default;
-};
-
-// "YYYY-MM-DD", the form a day is stored under.
-std::string DateText(LocalDate date);
-
-// The date `days` days later (earlier when negative).
-LocalDate AddDays(LocalDate date, int days);
 
 // The schema version this program writes; a store of a newer one is refused.
 inline constexpr int kHistorySchema = 2;
@@ -112,12 +101,6 @@ Status LoadDay(HistoryStore& store, LocalDate day, StoredDay& stored, bool& foun
 // Drops the days before `oldestKept`; what it could not do.
 Status DropDaysBefore(HistoryStore& store, LocalDate oldestKept);
 
-// Days from first to last, both included.
-struct DayRange {
-  LocalDate first, last;
-  bool operator==(const DayRange&) const = default;
-};
-
 // What --check shows of a store.
 struct StoreSummary {
   int schema = 0;
@@ -128,5 +111,11 @@ struct StoreSummary {
 
 // Reads the store's schema version and the days it holds.
 Status SummariseHistory(HistoryStore& store, StoreSummary& summary);
+
+// Sums the stored days of the range into `figures`: node and line rows by
+// their booked name (node rows in unsigned byte order), their cells, the
+// totals and the binkd counts; names the days the store does not hold and
+// those only partly covered. Reads the range in one transaction.
+Status LoadPeriod(HistoryStore& store, DayRange range, PeriodFigures& figures);
 
 }  // namespace zelto

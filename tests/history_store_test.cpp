@@ -315,21 +315,5 @@ TEST(HistoryStore, OlderDaysAreDroppedAndGapsShown) {
             0);
 }
 
-TEST(HistoryStore, DatesCountAcrossMonthsYearsAndLeapDays) {
-  struct Case {
-    LocalDate from;
-    int days;
-    LocalDate to;
-  } const cases[] = {
-      {{2024, 2, 28}, 1, {2024, 2, 29}},    {{2024, 3, 1}, -1, {2024, 2, 29}},
-      {{2100, 2, 28}, 1, {2100, 3, 1}},     {{1999, 12, 31}, 1, {2000, 1, 1}},
-      {{2026, 3, 10}, -1099, {2023, 3, 7}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(AddDays(c.from, c.days), c.to) << DateText(c.from) << " " << c.days;
-  }
-  EXPECT_EQ(DateText({2026, 3, 7}), "2026-03-07");
-}
-
 }  // namespace
 }  // namespace zelto

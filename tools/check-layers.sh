@@ -3,7 +3,9 @@
 # from the bottom: frame/; analysis/, report/ and delivery/ beside each other
 # (report may use the statistics of analysis, which it prints; delivery may
 # use the report's fixed lines, by which it finds the sections of a report
-# file, and nothing else of report/); run/ on top.
+# file, and nothing else of report/); history/ beside them (report/ and
+# history/ share the statistics and a period's figures, analysis/period.h);
+# run/ on top.
 # main.cpp, tests/, fuzz/ and tools/ may include anything.
 cd "$(dirname "$0")/.." || exit 2
 status=0
@@ -35,11 +37,11 @@ check_only_frame() {
 
 check frame 'frame/'
 check analysis 'frame/|analysis/'
-check report 'frame/|report/|analysis/statistics\.h"'
+check report 'frame/|report/|analysis/(statistics|period)\.h"'
 check delivery 'frame/|delivery/|report/layout\.h"'
 # The fixed lines must not pull the rest of report/ into delivery/.
 check_only_frame report/layout.h
-check history 'frame/|history/|analysis/statistics\.h"'
+check history 'frame/|history/|analysis/(statistics|period)\.h"'
 check run 'frame/|analysis/|report/|delivery/|history/|run/'
 
 [ $status -eq 0 ] && echo "check-layers: every include points down"

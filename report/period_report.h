@@ -1,0 +1,43 @@
+// The German text form of a period report: a week's, a month's or any
+// stretch of days' figures from the history, in the day report's layout.
+// Its grids show how many sessions each half hour had over the period, as
+// density symbols; a last section compares the period with the one of the
+// same length before it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analysis/period.h"
+#include "frame/calendar.h"
+#include "frame/configuration.h"
+
+namespace zelto {
+
+enum class PeriodKind { kWeek, kMonth, kRange };
+
+// What the heading of a period report names: the kind, its days, the ISO
+// week (kWeek only) and the local hours of its days.
+struct PeriodHeading {
+  PeriodKind kind;
+  DayRange range;
+  IsoWeek week;
+  std::int64_t hours;
+};
+
+// The German text lines of a period report, as ReportLines gives a day's:
+// without line ends, the last one is the tearline.
+std::vector<std::string> PeriodReportLines(const Settings& settings, const PeriodHeading& heading,
+                                           const PeriodFigures& current,
+                                           const PeriodFigures& previous,
+                                           const std::string& closingLine);
+
+// "2026-W13", "2026-03", "2026-03-01_2026-03-15": the period's key (its
+// file name, and what a posting of it is remembered by).
+std::string PeriodKey(const PeriodHeading& heading);
+
+// The subject of a posted period report.
+std::string PeriodSubject(const PeriodHeading& heading);
+
+}  // namespace zelto
