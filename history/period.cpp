@@ -1,0 +1,241 @@
+// Reading a period from the store: every stored day of a stretch of
+// calendar days, summed. Each table is read in one query over the date
+// range, in the order of its key (date, then row), so that a month of a busy
+// hub loads in one pass over each table rather than one lookup per day.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "frame/text.h"
+#include "history/sqlite.h"
+#include "history/store.h"
+
+namespace zelto {
+
+namespace {
+
+constexpr std::int64_t kNodeRow = 0;
+
+// Where the rows of the stored days went: the period row of each stored row,
+// by its kind and its place (ord) in the day, for the day being read. The
+// cells of a day follow its rows in the store's order, so only the day at
+// hand needs its places.
+struct DayPlaces {
+  std::string date;
+  std::array<std::vector<std::size_t>, 2> rows;  // by kind (node, line), then ord
+};
+
+struct PeriodReading {
+  PeriodFigures& figures;
+  std::vector<DayPlaces> days;  // in date order, as the queries give them
+  std::size_t cellDay = 0;      // the day the cell query is at
+};
+
+Status ReadFailure(sqlite3* db) { return Failed(EIO, ErrorText(db)); }
+
+bool BindRange(Statement& query, const DayRange& range) {
+  return query.BindText(1, DateText(range.first)) && query.BindText(2, DateText(range.last));
+}
+
+void AddTotals(RunTotals& into, const RunTotals& day) {
+  into.sessions = SaturatingAdd(into.sessions, day.sessions);
+  into.bytesReceived = SaturatingAdd(into.bytesReceived, day.bytesReceived);
+  into.bytesSent = SaturatingAdd(into.bytesSent, day.bytesSent);
+  into.onlineSeconds = SaturatingAdd(into.onlineSeconds, day.onlineSeconds);
+}
+
+// The days the store holds: their totals, and which of them are partial;
+// the days of the range it does not hold are missing.
+bool ReadDays(sqlite3* db, PeriodReading& reading) {
+  PeriodFigures& figures = reading.figures;
+  Statement query(db,
+                  "SELECT date, from_start AND to_end, sessions, bytes_received, bytes_sent,"
+                  " online_seconds, node_rows_full FROM day WHERE date BETWEEN ?1 AND ?2"
+                  " ORDER BY date");
+  bool row = false, stepped = BindRange(query, figures.range);
+  while (stepped && (stepped = query.Step(&row)) && row) {
+    reading.days.push_back({query.Bytes(0), {}});
+    AddTotals(figures.statistics.totals,
+              {query.Integer(2), query.Integer(3), query.Integer(4), query.Integer(5)});
+    figures.statistics.nodeRowsFull |= query.Integer(6) != 0;
+    LocalDate date{};
+    const bool complete = query.Integer(1) != 0;
+    if (!complete && std::sscanf(reading.days.back().date.c_str(), "%d-%d-%d", &date.year,
+                                 &date.month, &date.day) == 3) {
+      figures.partial.push_back(date);
+    }
+  }
+  if (!stepped) return false;
+  std::size_t held = 0;
+  for (LocalDate day = figures.range.first; day <= figures.range.last; day = AddDays(day, 1)) {
+    if (held < reading.days.size() && reading.days[held].date == DateText(day)) {
+      ++held;
+    } else {
+      figures.missing.push_back(day);
+    }
+  }
+  return true;
+}
+
+// The period row named `name` of the table, made when there is none. Node
+// rows are limited as a day's are: beyond kNodeRowLimit names, the further
+// nodes share the row of the other nodes.
+std::size_t PeriodRowOf(Statistics& statistics, StatTable& table, std::string name, bool node) {
+  std::size_t found = table.index.Find(name, table.rows);
+  if (found == NameIndex::npos && node && table.rows.size() >= kNodeRowLimit) {
+    statistics.nodeRowsFull = true;
+    name = NodeName(kOtherNodesName);
+    found = table.index.Find(name, table.rows);
+  }
+  if (found == NameIndex::npos) {
+    table.rows.push_back(EmptyRow(name));
+    found = table.rows.size() - 1;
+    table.index.Add(name, found);
+  }
+  return found;
+}
+
+// The day's places of the query's date, found from the one before on.
+DayPlaces* PlacesOf(PeriodReading& reading, std::size_t& at, const std::string& date) {
+  while (at < reading.days.size() && reading.days[at].date < date) ++at;
+  return at < reading.days.size() && reading.days[at].date == date ? &reading.days[at] : nullptr;
+}
+
+bool ReadRows(sqlite3* db, PeriodReading& reading) {
+  Statistics& statistics = reading.figures.statistics;
+  Statement query(db,
+                  "SELECT date, kind, ord, name, sessions, received, sent FROM row"
+                  " WHERE date BETWEEN ?1 AND ?2 ORDER BY date, kind, ord");
+  std::size_t at = 0;
+  bool row = false, stepped = BindRange(query, reading.figures.range);
+  while (stepped && (stepped = query.Step(&row)) && row) {
+    DayPlaces* places = PlacesOf(reading, at, query.Bytes(0));
+    if (places == nullptr) continue;  // rows of a day that is not recorded
+    const bool node = query.Integer(1) == kNodeRow;
+    StatTable& table = node ? statistics.nodeTable : statistics.lineTable;
+    const std::size_t index = PeriodRowOf(statistics, table, query.Bytes(3), node);
+    StatRow& into = table.rows[index];
+    into.sessions = SaturatingAdd(into.sessions, query.Integer(4));
+    into.received = SaturatingAdd(into.received, query.Integer(5));
+    into.sent = SaturatingAdd(into.sent, query.Integer(6));
+    auto& byOrd = places->rows[node ? 0 : 1];
+    const auto ord = static_cast<std::size_t>(std::max<std::int64_t>(query.Integer(2), 0));
+    if (byOrd.size() <= ord) byOrd.resize(ord + 1, NameIndex::npos);
+    byOrd[ord] = index;
+    if (!node) ++reading.figures.lineDays;
+  }
+  return stepped;
+}
+
+// Adds a cell's counts to the row's cells, kept in cell order.
+void AddCell(StatRow& row, const CellCount& cell) {
+  auto at = std::lower_bound(row.cells.begin(), row.cells.end(), cell.cell,
+                             [](const CellCount& c, std::uint8_t n) { return c.cell < n; });
+  if (at == row.cells.end() || at->cell != cell.cell) at = row.cells.insert(at, {cell.cell, 0, 0});
+  at->in = SaturatingAdd(at->in, cell.in);
+  at->out = SaturatingAdd(at->out, cell.out);
+}
+
+bool ReadCells(sqlite3* db, PeriodReading& reading) {
+  Statistics& statistics = reading.figures.statistics;
+  Statement query(db,
+                  "SELECT date, kind, ord, cell, sessions_in, sessions_out FROM cell"
+                  " WHERE date BETWEEN ?1 AND ?2 ORDER BY date, kind, ord, cell");
+  bool row = false, stepped = BindRange(query, reading.figures.range);
+  while (stepped && (stepped = query.Step(&row)) && row) {
+    const DayPlaces* places = PlacesOf(reading, reading.cellDay, query.Bytes(0));
+    const std::int64_t cell = query.Integer(3);
+    if (places == nullptr || cell < 0 || cell >= 48) continue;
+    const bool node = query.Integer(1) == kNodeRow;
+    const auto& byOrd = places->rows[node ? 0 : 1];
+    const auto ord = static_cast<std::size_t>(query.Integer(2));
+    if (ord >= byOrd.size() || byOrd[ord] == NameIndex::npos) continue;
+    StatTable& table = node ? statistics.nodeTable : statistics.lineTable;
+    AddCell(table.rows[byOrd[ord]],
+            {static_cast<std::uint8_t>(cell), query.Integer(4), query.Integer(5)});
+  }
+  return stepped;
+}
+
+void AddBinkdCounts(BinkdNodeCounts& into, const BinkdNodeCounts& c) {
+  into.inOk = SaturatingAdd(into.inOk, c.inOk);
+  into.inFailed = SaturatingAdd(into.inFailed, c.inFailed);
+  into.outOk = SaturatingAdd(into.outOk, c.outOk);
+  into.outFailed = SaturatingAdd(into.outFailed, c.outFailed);
+  into.unreached = SaturatingAdd(into.unreached, c.unreached);
+  into.filesReceived = SaturatingAdd(into.filesReceived, c.filesReceived);
+  into.filesSent = SaturatingAdd(into.filesSent, c.filesSent);
+  into.bytesReceived = SaturatingAdd(into.bytesReceived, c.bytesReceived);
+  into.bytesSent = SaturatingAdd(into.bytesSent, c.bytesSent);
+  into.transferSeconds += c.transferSeconds;
+}
+
+// binkd's counts per address, summed; beyond kNodeRowLimit addresses the
+// further ones go with the other nodes, as on a day.
+bool ReadBinkd(sqlite3* db, PeriodReading& reading) {
+  Statistics& statistics = reading.figures.statistics;
+  Statement query(db,
+                  "SELECT other, zone, net, node, point, in_ok, in_failed, out_ok, out_failed,"
+                  " unreached, files_received, files_sent, bytes_received, bytes_sent,"
+                  " transfer_seconds FROM binkd WHERE date BETWEEN ?1 AND ?2");
+  bool row = false, stepped = BindRange(query, reading.figures.range);
+  while (stepped && (stepped = query.Step(&row)) && row) {
+    const NodeAddress address{
+        static_cast<int>(query.Integer(1)), static_cast<int>(query.Integer(2)),
+        static_cast<int>(query.Integer(3)), static_cast<int>(query.Integer(4))};
+    const BinkdNodeCounts counts{query.Integer(5),  query.Integer(6),  query.Integer(7),
+                                 query.Integer(8),  query.Integer(9),  query.Integer(10),
+                                 query.Integer(11), query.Integer(12), query.Integer(13),
+                                 query.Real(14)};
+    const bool other = query.Integer(0) != 0 || (statistics.binkdNodes.size() >= kNodeRowLimit &&
+                                                 !statistics.binkdNodes.contains(address));
+    AddBinkdCounts(other ? statistics.binkdOtherNodes : statistics.binkdNodes[address], counts);
+  }
+  return stepped;
+}
+
+// The grid marks of a summed row, as a day's would show them: a half block
+// for one session in the half hour, a full block for more.
+void MarkGrid(StatRow& row) {
+  for (const CellCount& cell : row.cells) {
+    const std::int64_t sessions = SaturatingAdd(cell.in, cell.out);
+    if (sessions > 0) GridCell(row, 16 + cell.cell) = sessions == 1 ? kHalfBlock : kFullBlock;
+  }
+}
+
+// Node rows in unsigned byte order of their names, as a day's report sorts
+// them (std::string compares its bytes as unsigned char).
+void SortPeriodNodeRows(StatTable& table) {
+  std::sort(table.rows.begin(), table.rows.end(),
+            [](const StatRow& a, const StatRow& b) { return a.name < b.name; });
+  table.index.clear();
+  for (std::size_t i = 0; i < table.rows.size(); ++i) table.index.Add(table.rows[i].name, i);
+}
+
+}  // namespace
+
+Status LoadPeriod(HistoryStore& store, DayRange range, PeriodFigures& figures) {
+  figures = PeriodFigures{};
+  figures.range = range;
+  PeriodReading reading{figures, {}};
+  // One read transaction, so that a recording between the queries cannot
+  // mix two versions of a day.
+  if (!Execute(store.db(), "BEGIN")) return ReadFailure(store.db());
+  const bool done = ReadDays(store.db(), reading) && ReadRows(store.db(), reading) &&
+                    ReadCells(store.db(), reading) && ReadBinkd(store.db(), reading);
+  Status status = done ? Status{} : ReadFailure(store.db());
+  Execute(store.db(), "COMMIT");
+  if (!status.ok()) return status;
+  for (StatTable* table : {&figures.statistics.nodeTable, &figures.statistics.lineTable}) {
+    for (StatRow& row : table->rows) MarkGrid(row);
+  }
+  SortPeriodNodeRows(figures.statistics.nodeTable);
+  return {};
+}
+
+}  // namespace zelto
