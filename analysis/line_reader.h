@@ -177,8 +177,9 @@ inline LineEnd FindLineEnd(const char* p, std::size_t span) {
   return {nullptr, nul};
 }
 
-// Bytes behind the end of the read buffer that FindLineEnd may look at.
-constexpr std::size_t kTailRoom = 64;
+// Bytes behind the end of the read buffer that FindLineEnd and the masks of
+// the lines (NewlineMasks, LineMasks) may look at.
+constexpr std::size_t kTailRoom = 128;
 
 // The newlines of a stretch of the read buffer, found 64 bytes at a time
 // from an address aligned to 64 bytes, each byte looked at once however the
@@ -449,43 +450,6 @@ void ReadPieces(std::FILE* file, std::string_view dayFilter, Handle&& handle, st
   }
 }
 
-// Reads the log block by block and hands on the first piece of every line:
-// handle(line, matchable, offset), where `line` is what the dialect readers
-// get (as ReadPieces hands it) and `matchable` the piece cut at its first NUL
-// byte and trimmed, in which a day's text counts. Every block's bytes go to
-// `observe` before the first piece in it.
-template <typename Handle>
-void ReadEveryLine(std::FILE* file, const Handle& handle, const BytesObserver& observe) {
-  BlockBuffer buffer;
-  if (!buffer.Make(kBlockSize)) return;
-  if (fileno(file) >= 0) std::setvbuf(file, nullptr, _IONBF, 0);
-  std::uint64_t cursor = 0;  // where the next line begins, or the rest of a long line
-  bool rest = false;         // cursor lies behind the first piece of a longer line
-  for (;;) {
-    buffer.Read(file, std::max(buffer.base, std::min(cursor, buffer.End())));
-    if (buffer.got > 0) observe(std::string_view(buffer.block, buffer.got), true);
-    const std::uint64_t end = buffer.End();
-    while (cursor < end) {
-      const auto span = static_cast<std::size_t>(std::min(kPiece, end - cursor));
-      const char* const piece = buffer.At(cursor);
-      if (rest) {
-        const void* newline = std::memchr(piece, '\n', static_cast<std::size_t>(end - cursor));
-        cursor = newline ? buffer.OffsetOf(newline) + 1 : end;
-        rest = newline == nullptr;
-        continue;
-      }
-      const auto [newline, cut] = FindLineEnd(piece, span);
-      if (newline == nullptr && span < kPieceBytes && !buffer.AtEnd()) break;  // more to read
-      const std::string_view matchable = TrimEnd(piece, cut);
-      const bool lineCut = newline == nullptr && cut == piece + kPieceBytes;
-      handle(lineCut ? std::string_view(piece, kPieceBytes) : matchable, matchable, cursor);
-      cursor = newline ? buffer.OffsetOf(newline) + 1 : cursor + span;
-      rest = newline == nullptr && span == kPieceBytes;
-    }
-    if (buffer.AtEnd()) return;
-  }
-}
-
 }  // namespace line_reader
 
 // The month 1-12 whose English abbreviation (as the "C" locale writes it)
@@ -549,32 +513,204 @@ struct DaysOfLine {
   bool Holds(int ordinal) const {
     return std::find(ordinals, ordinals + count, ordinal) != ordinals + count;
   }
+  void Add(int ordinal) {
+    if (!Holds(ordinal) && count < kMost) ordinals[count++] = ordinal;
+  }
 };
 
-inline DaysOfLine FindDaysOfLine(std::string_view line) {
-  DaysOfLine days;
-  if (line.size() < 8) return days;
-  // A copy with room behind it, so that the masks may look 64 bytes at a
-  // time; what lies behind the line (zeros, or earlier lines) is masked off.
-  alignas(64) static thread_local char padded[line_reader::kPieceBytes + 128] = {};
-  std::memcpy(padded, line.data(), line.size());
-  const std::size_t last = line.size() - 8;  // the last place a day text may begin
-  for (std::size_t i = 0; i <= last; i += 64) {
-    std::uint64_t blanks = scan::BothEqual64(padded + i, ' ', padded + i + 3, ' ') &
-                           scan::Equal64(padded + i + 7, ' ');
-    if (last - i < 63) blanks &= (std::uint64_t{2} << (last - i)) - 1;
-    for (; blanks != 0; blanks &= blanks - 1) {
-      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(blanks));
-      const int ordinal = DayTextAt(padded + at);
-      if (ordinal < 0) continue;
-      if (at == 1) days.stamped = ordinal;
-      if (!days.Holds(ordinal) && days.count < DaysOfLine::kMost) {
-        days.ordinals[days.count++] = ordinal;
-      }
+// The day text of a time stamp (its 8 bytes as one word, 0 for none) and
+// its DayOrdinal.
+struct StampDay {
+  std::uint64_t text = 0;
+  int ordinal = -1;
+};
+
+// Adds the day of the line's time stamp behind its mark, or of a day text
+// in its place, to the days of a line of `size` bytes (at least 8) from p.
+// `stamp` holds the last time stamp's day text, which the lines behind it
+// nearly all repeat.
+inline void AddStampDay(DaysOfLine& days, const char* p, std::size_t size, StampDay& stamp) {
+  std::uint64_t text;
+  std::memcpy(&text, p + 1, sizeof text);
+  const bool room = size > 8;  // for a day text behind the mark
+  if (room && text == stamp.text && stamp.text != 0) {
+    days.stamped = days.ordinals[days.count++] = stamp.ordinal;
+  } else if (const int first = DayTextAt(p); first >= 0) {
+    days.ordinals[days.count++] = first;
+  } else if (const int stamped = room ? DayTextAt(p + 1) : -1; stamped >= 0) {
+    stamp = {text, stamped};
+    days.stamped = days.ordinals[days.count++] = stamped;
+  }
+}
+
+// Adds the days whose text stands in the message of the line, from its third
+// byte on: at the places with a blank 3 and 7 bytes behind a blank, found
+// from the blanks of 64 bytes (and of the 64 behind them, where a day text
+// may reach into those). The 63 bytes behind the line must be readable.
+inline void AddMessageDays(DaysOfLine& days, const char* p, std::size_t size) {
+  const std::size_t last = size - 8;  // the last place a day text may begin
+  for (std::size_t i = 2; i <= last; i += 64) {
+    const std::uint64_t blanks = scan::Equal64(p + i, ' ');
+    const std::uint64_t behind = last - i > 56 ? scan::Equal64(p + i + 64, ' ') : 0;
+    std::uint64_t shapes = blanks & (blanks >> 3 | behind << 61) & (blanks >> 7 | behind << 57);
+    if (last - i < 63) shapes &= (std::uint64_t{2} << (last - i)) - 1;
+    for (; shapes != 0; shapes &= shapes - 1) {
+      const int ordinal = DayTextAt(p + i + static_cast<std::size_t>(std::countr_zero(shapes)));
+      if (ordinal >= 0) days.Add(ordinal);
     }
   }
+}
+
+// The days whose text stands in the `size` bytes from p (a line as the day
+// analysis matches it), in the order of their first place; the 63 bytes
+// behind them must be readable, what lies there is masked off.
+inline DaysOfLine DaysOfLineAt(const char* p, std::size_t size, StampDay& stamp) {
+  DaysOfLine days;
+  if (size < 8) return days;
+  AddStampDay(days, p, size, stamp);
+  AddMessageDays(days, p, size);
   return days;
 }
+
+inline DaysOfLine FindDaysOfLine(std::string_view line) {
+  // A copy with room behind it, for a line that does not lie in a read buffer.
+  alignas(64) static thread_local char padded[line_reader::kPieceBytes + 128] = {};
+  std::memcpy(padded, line.data(), line.size());
+  StampDay stamp;
+  return DaysOfLineAt(padded, line.size(), stamp);
+}
+
+namespace line_reader {
+
+// The newlines of a run of lines as NewlineMasks finds them, and the places
+// where a day text may begin: a blank with blanks 3 and 7 bytes behind it.
+// Nearly every line has no such place behind its time stamp, which these
+// masks, made once for each 64 bytes, tell without a look at the line.
+class LineMasks {
+ public:
+  explicit LineMasks(const char* p) { Load(Chunk(p)); }
+
+  // As NewlineMasks::Find; `dayTexts` tells whether a day text may begin in
+  // the line from p behind its first two bytes (the mark and the blank of
+  // its time stamp): false only when none can.
+  const char* Find(const char* p, const char* stop, bool& zero, bool& dayTexts) {
+    if (p >= chunk_ + 64) Load(Chunk(p));
+    const std::uint64_t from = ~std::uint64_t{0} << (p - chunk_);
+    std::uint64_t newlines = newlines_ & from;
+    std::uint64_t earlier = 0;  // of the chunks of the line before the current one
+    std::uint64_t shapes = shapes_ & from & ~(std::uint64_t{3} << (p - chunk_));
+    zero = zero_;
+    while (newlines == 0) {
+      if (chunk_ + 64 >= stop) return nullptr;
+      Load(chunk_ + 64);
+      earlier |= shapes;
+      shapes = shapes_;
+      newlines = newlines_;
+      zero = zero || zero_;
+    }
+    const int at = std::countr_zero(newlines);
+    dayTexts = (earlier | (shapes & ((std::uint64_t{1} << at) - 1))) != 0;
+    const char* newline = chunk_ + at;
+    return newline < stop ? newline : nullptr;
+  }
+
+ private:
+  static const char* Chunk(const char* p) {
+    return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{63});
+  }
+
+  // Loads the masks of the chunk at `chunk`: the blanks of the chunk behind
+  // it are needed too, and kept for the next load.
+  void Load(const char* chunk) {
+    const bool next = chunk_ != nullptr && chunk == chunk_ + 64;
+    const std::uint64_t blanks = next ? nextBlanks_ : scan::Equal64(chunk, ' ');
+    nextBlanks_ = scan::Equal64(chunk + 64, ' ');
+    shapes_ = blanks & (blanks >> 3 | nextBlanks_ << 61) & (blanks >> 7 | nextBlanks_ << 57);
+    chunk_ = chunk;
+    newlines_ = scan::Equal64(chunk, '\n');
+    zero_ = scan::HasNul64(chunk);
+  }
+
+  const char* chunk_ = nullptr;
+  std::uint64_t newlines_ = 0;
+  std::uint64_t shapes_ = 0;
+  std::uint64_t nextBlanks_ = 0;  // the blanks of the chunk behind
+  bool zero_ = false;
+};
+
+// Walks the lines from file offset `cursor` that end in the buffer within
+// their first piece, and hands each on with the days whose text it holds;
+// gives the offset of the first line that it left (a longer line, or one that
+// goes on in the next block). The read buffer has room behind its end for
+// the masks and for the day texts looked for near it.
+template <typename Handle>
+std::uint64_t WalkLines(const BlockBuffer& buffer, std::uint64_t cursor, const Handle& handle,
+                        StampDay& stamp) {
+  const char* p = buffer.At(cursor);
+  const char* const bufferEnd = buffer.At(buffer.End());
+  LineMasks masks(p);
+  while (p < bufferEnd) {
+    bool zero = false, dayTexts = false;
+    const char* const newline = masks.Find(
+        p, p + std::min(kPieceBytes, static_cast<std::size_t>(bufferEnd - p)), zero, dayTexts);
+    if (newline == nullptr) break;
+    const void* nul = zero ? std::memchr(p, '\0', static_cast<std::size_t>(newline - p)) : nullptr;
+    const std::string_view line = TrimEnd(p, nul ? static_cast<const char*>(nul) : newline);
+    DaysOfLine days;
+    if (line.size() >= 8) {
+      AddStampDay(days, p, line.size(), stamp);
+      if (dayTexts) AddMessageDays(days, p, line.size());
+    }
+    handle(line, buffer.OffsetOf(p), days);
+    p = newline + 1;
+  }
+  return buffer.OffsetOf(p);
+}
+
+// Reads the log block by block and hands on the first piece of every line:
+// handle(line, offset, days), where `line` is what the dialect readers get
+// (as ReadPieces hands it) and `days` the days whose text stands in the piece
+// cut at its first NUL byte and trimmed. Every block's bytes go to `observe`
+// before the first piece in it.
+template <typename Handle>
+void ReadEveryLine(std::FILE* file, const Handle& handle, const BytesObserver& observe) {
+  BlockBuffer buffer;
+  if (!buffer.Make(kBlockSize)) return;
+  if (fileno(file) >= 0) std::setvbuf(file, nullptr, _IONBF, 0);
+  std::uint64_t cursor = 0;  // where the next line begins, or the rest of a long line
+  bool rest = false;         // cursor lies behind the first piece of a longer line
+  StampDay stamp;
+  for (;;) {
+    buffer.Read(file, std::max(buffer.base, std::min(cursor, buffer.End())));
+    if (buffer.got > 0) observe(std::string_view(buffer.block, buffer.got), true);
+    const std::uint64_t end = buffer.End();
+    while (cursor < end) {
+      if (!rest) {
+        cursor = WalkLines(buffer, cursor, handle, stamp);
+        if (cursor >= end) break;
+      }
+      const auto span = static_cast<std::size_t>(std::min(kPiece, end - cursor));
+      const char* const piece = buffer.At(cursor);
+      if (rest) {
+        const void* newline = std::memchr(piece, '\n', static_cast<std::size_t>(end - cursor));
+        cursor = newline ? buffer.OffsetOf(newline) + 1 : end;
+        rest = newline == nullptr;
+        continue;
+      }
+      const auto [newline, cut] = FindLineEnd(piece, span);
+      if (newline == nullptr && span < kPieceBytes && !buffer.AtEnd()) break;  // more to read
+      const std::string_view matchable = TrimEnd(piece, cut);
+      const bool lineCut = newline == nullptr && cut == piece + kPieceBytes;
+      handle(lineCut ? std::string_view(piece, kPieceBytes) : matchable, cursor,
+             FindDaysOfLine(matchable));
+      cursor = newline ? buffer.OffsetOf(newline) + 1 : cursor + span;
+      rest = newline == nullptr && span == kPieceBytes;
+    }
+    if (buffer.AtEnd()) return;
+  }
+}
+
+}  // namespace line_reader
 
 // The reading of one day in one file of a log, for the analysis of every
 // day: its state, its year stretch in the file and its following day.
@@ -598,6 +734,92 @@ struct FileDays {
   std::vector<FileDay<State>*> open;
 };
 
+// The reading of the lines of one log file for every day in it (ReadLogDays).
+template <typename State, typename DayOf, typename Read, typename SessionsOpen,
+          typename EndOpenSessions>
+struct DayLines {
+  // No day is read alone: no line's stamped day (DaysOfLine::stamped) is.
+  static constexpr int kNone = -2;
+
+  FileDays<State>& days;
+  const YearStretches& years;
+  const DayOf& dayOf;
+  const Read& read;
+  const SessionsOpen& sessionsOpen;
+  const EndOpenSessions& endOpenSessions;
+  std::size_t stretch = 0;
+  FileDay<State>* recent = nullptr;
+  // The day whose lines are read alone (the recent one, while no other day
+  // has a session open), and its ordinal and stretch.
+  FileDay<State>* alone = nullptr;
+  int aloneOrdinal = kNone;
+  std::size_t aloneStretch = 0;
+  std::vector<FileDay<State>*> touched;
+
+  // Nearly every line is stamped with the day of the line before and names
+  // no other: it goes to that day alone.
+  void Hand(std::string_view line, std::uint64_t offset, const DaysOfLine& lineDays) {
+    while (stretch < years.starts.size() && years.starts[stretch] <= offset) ++stretch;
+    if (lineDays.count == 1 && lineDays.stamped == aloneOrdinal && stretch == aloneStretch)
+        [[likely]] {
+      alone->stamped = true;
+      read(line, alone->state, false);
+      const bool open = sessionsOpen(alone->state);
+      if (open == days.open.empty()) {
+        if (open) {
+          days.open.push_back(alone);
+        } else {
+          days.open.clear();
+        }
+      }
+      return;
+    }
+    Share(line, lineDays);
+  }
+
+  // A line of several days, of another day than the recent one, or behind a
+  // day with a session open: each day looks at it.
+  [[gnu::noinline]] void Share(std::string_view line, const DaysOfLine& lineDays) {
+    touched.clear();
+    FollowOpenDays(line, lineDays);
+    for (std::size_t k = 0; k < lineDays.count; ++k) {
+      const int ordinal = lineDays.ordinals[k];
+      if (recent == nullptr || recent->ordinal != ordinal || recent->stretch != stretch) {
+        recent = &dayOf(stretch, ordinal);
+      }
+      recent->stamped = recent->stamped || lineDays.stamped == ordinal;
+      read(line, recent->state, false);
+      touched.push_back(recent);
+    }
+    for (FileDay<State>* day : touched) {
+      const bool open = sessionsOpen(day->state);
+      const auto at = std::find(days.open.begin(), days.open.end(), day);
+      if (open && at == days.open.end()) days.open.push_back(day);
+      if (!open && at != days.open.end()) days.open.erase(at);
+    }
+    const bool readAlone = recent != nullptr &&
+                           (days.open.empty() || (days.open.size() == 1 && days.open[0] == recent));
+    alone = readAlone ? recent : nullptr;
+    aloneOrdinal = readAlone ? recent->ordinal : kNone;
+    aloneStretch = readAlone ? recent->stretch : 0;
+  }
+
+  // The line as one following each day with a session open whose text it
+  // does not hold: read when it is stamped with the following day, the end
+  // of those sessions when it lies past that day.
+  void FollowOpenDays(std::string_view line, const DaysOfLine& lineDays) {
+    for (FileDay<State>* day : days.open) {
+      if (lineDays.Holds(day->ordinal)) continue;
+      if (line.size() > day->next.size() && line.substr(1, day->next.size()) == day->next) {
+        read(line, day->state, true);
+      } else if (PastFollowingDay(line, DayTexts{{}, day->next, day->nextOrdinal})) {
+        endOpenSessions(day->state);
+      }
+      touched.push_back(day);
+    }
+  }
+};
+
 // Reads one log file for every day in it, each line as the reading of one
 // day alone (ReadLogOfYear) would read it for each day: as a line of each
 // day whose text it holds, as a line following a day whose sessions are open
@@ -611,41 +833,15 @@ template <typename State, typename DayOf, typename Read, typename SessionsOpen,
 void ReadLogDays(std::FILE* file, FileDays<State>& days, YearStretches& years, const DayOf& dayOf,
                  const Read& read, const SessionsOpen& sessionsOpen,
                  const EndOpenSessions& endOpenSessions) {
-  std::size_t stretch = 0;
-  FileDay<State>* recent = nullptr;
-  std::vector<FileDay<State>*> touched;
-  const auto hand = [&](std::string_view line, std::string_view matchable, std::uint64_t offset) {
-    while (stretch < years.starts.size() && years.starts[stretch] <= offset) ++stretch;
-    const DaysOfLine lineDays = FindDaysOfLine(matchable);
-    touched.clear();
-    for (FileDay<State>* day : days.open) {
-      if (lineDays.Holds(day->ordinal)) continue;
-      if (line.size() > day->next.size() && line.substr(1, day->next.size()) == day->next) {
-        read(line, day->state, true);
-      } else if (PastFollowingDay(line, DayTexts{{}, day->next, day->nextOrdinal})) {
-        endOpenSessions(day->state);
-      }
-      touched.push_back(day);
-    }
-    for (std::size_t k = 0; k < lineDays.count; ++k) {
-      const int ordinal = lineDays.ordinals[k];
-      const bool stamp = lineDays.stamped == ordinal;
-      if (recent == nullptr || recent->ordinal != ordinal || recent->stretch != stretch) {
-        recent = &dayOf(stretch, ordinal);
-      }
-      recent->stamped = recent->stamped || stamp;
-      read(line, recent->state, false);
-      touched.push_back(recent);
-    }
-    for (FileDay<State>* day : touched) {
-      const bool open = sessionsOpen(day->state);
-      const auto at = std::find(days.open.begin(), days.open.end(), day);
-      if (open && at == days.open.end()) days.open.push_back(day);
-      if (!open && at != days.open.end()) days.open.erase(at);
-    }
-  };
+  using Lines = DayLines<State, DayOf, Read, SessionsOpen, EndOpenSessions>;
+  Lines lines{days,    years,        dayOf, read, sessionsOpen, endOpenSessions, 0, nullptr,
+              nullptr, Lines::kNone, 0,     {}};
   line_reader::ReadEveryLine(
-      file, hand, [&](std::string_view bytes, bool) { ScanYearStretches(years, bytes); });
+      file,
+      [&](std::string_view line, std::uint64_t offset, const DaysOfLine& lineDays) {
+        lines.Hand(line, offset, lineDays);
+      },
+      [&](std::string_view bytes, bool) { ScanYearStretches(years, bytes); });
 }
 
 // The state of the log analysis through the year stretches of one log: the
