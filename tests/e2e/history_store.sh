@@ -2,11 +2,13 @@
 # The history end to end: a -Y run records the day it reports, read back with
 # the sqlite3 tool as exact figures; a later run whose logs cover less of the
 # day leaves the stored day and says so; a file at the HISTORY path that is
-# no history is refused and kept, the report still written; HISTORY NONE
-# keeps none; --check shows the store.
+# no history is refused and kept, the report still written, as is a store of
+# a newer schema, which --import refuses with exit 1; a run killed at any
+# statement of its recording leaves the old day or the new one, never a mix;
+# HISTORY NONE keeps none; --check shows the store.
 # Usage: history_store.sh <path-to-zelto> <fixtures-dir>
 . "$(dirname "$0")/lib.sh"
-needs faketime sqlite3
+needs faketime sqlite3 cc
 make_work zelto-history
 report=$fixtures/report
 
@@ -85,6 +87,87 @@ same_report "$node/zelto.out" "$report/expected/bink-yesterday.txt"
 cmp -s "$node/zelto.db" "$work/notes" || bad "the file was changed"
 grep -q "^zelto: cannot open history '.*zelto.db': not a history store" "$node/stderr.txt" ||
   bad "no line on standard error: $(cat "$node/stderr.txt")"
+
+# A store of a newer schema (a later zelto's): refused and never changed; the
+# day run still reports, --import fails.
+name=newer
+setup
+run_at '2026-12-15 14:07:33' -Y
+sqlite3 "$node/zelto.db" "PRAGMA user_version = 99"
+cp "$node/zelto.db" "$work/newer.db"
+run_at '2026-12-15 14:07:33' -Y
+expect "exit code" "$rc" 0
+same_report "$node/zelto.out" "$report/expected/bink-yesterday.txt"
+grep -q "^zelto: cannot open history '.*zelto.db': history store of a newer schema" \
+  "$node/stderr.txt" || bad "no line on standard error: $(cat "$node/stderr.txt")"
+run_at '2026-12-16 09:00:00' --import
+expect "--import exit code" "$rc" 1
+grep -q "^zelto: cannot open history '.*zelto.db': history store of a newer schema" \
+  "$node/stderr.txt" || bad "--import: no line on standard error: $(cat "$node/stderr.txt")"
+cmp -s "$node/zelto.db" "$work/newer.db" || bad "the store was changed"
+
+# A run killed at each statement that it sends to the store, in turn: a
+# preloaded shim ends the process (no rollback, as a kill would) at call
+# number KILL_AT of sqlite3_step and sqlite3_exec. The store then holds the
+# day as it was before the run or as the whole run records it.
+cat >"$work/kill.c" <<'C'
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+static long calls;
+
+static void Count(void) {
+  const char* at = getenv("KILL_AT");
+  if (at && calls++ == atol(at)) _exit(9);
+}
+
+int sqlite3_step(void* statement) {
+  Count();
+  int (*real)(void*) = (int (*)(void*))dlsym(RTLD_NEXT, "sqlite3_step");
+  return real(statement);
+}
+
+int sqlite3_exec(void* db, const char* sql, void* callback, void* argument, char** error) {
+  Count();
+  int (*real)(void*, const char*, void*, void*, char**) =
+      (int (*)(void*, const char*, void*, void*, char**))dlsym(RTLD_NEXT, "sqlite3_exec");
+  return real(db, sql, callback, argument, error);
+}
+C
+if cc -shared -fPIC -o "$work/kill.so" "$work/kill.c" -ldl; then
+  name=killed
+  setup
+  run_at '2026-12-15 14:07:33' -Y
+  # The stored day made to differ from what the run records, at the same
+  # coverage, so that the run replaces it.
+  sqlite3 "$node/zelto.db" "UPDATE day SET sessions = 9, bytes_sent = 1;
+    UPDATE row SET received = 1 WHERE kind = 1; DELETE FROM cell WHERE cell = 44"
+  cp "$node/zelto.db" "$work/old.db"
+  old=$(sqlite3 "$node/zelto.db" .dump)
+  run_at '2026-12-16 09:00:00' --date 2026-12-14
+  new=$(sqlite3 "$node/zelto.db" .dump)
+  [ "$old" != "$new" ] || bad "the run did not change the day"
+  kills=0
+  for k in $(seq 0 200); do
+    cp "$work/old.db" "$node/zelto.db"
+    (cd "$node" && KILL_AT=$k LD_PRELOAD="$work/kill.so" faketime -f '2026-12-16 09:00:00' \
+      "$zelto" -OUT --date 2026-12-14 >console.txt 2>stderr.txt)
+    rc=$?
+    # sqlite3 rolls back what a killed run left in the journal.
+    got=$(sqlite3 "$node/zelto.db" .dump)
+    if [ "$rc" != 9 ]; then
+      expect "exit code of the whole run" "$rc" 0
+      [ "$got" = "$new" ] || bad "the whole run left another day"
+      break
+    fi
+    kills=$((kills + 1))
+    [ "$got" = "$old" ] || [ "$got" = "$new" ] || bad "killed at statement $k: a mixed day"
+  done
+  [ "$kills" -gt 10 ] || bad "only $kills statements before the run ended"
+else
+  echo "the kill shim does not build: its case is left out"
+fi
 
 # HISTORY NONE: no store.
 name=none
