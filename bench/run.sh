@@ -22,7 +22,10 @@
 #      pattern, against the same lines in one file: the cost of a log grows
 #      with its lines, not with files times lines;
 #  10. the 1 GiB log of 1. with the history (the day recorded in zelto.db)
-#      against HISTORY NONE.
+#      against HISTORY NONE;
+#  11. --import of the 1 GiB log of 1. (all of its 30 days recorded, into a
+#      fresh store each run) against the run of 2. (one day, every line
+#      read).
 # Prints the figures as ratios of wall-clock and of CPU time; the targets are
 # judged on CPU time (user + system), which other load on the machine moves
 # less, and the exit code is 1 when one is missed.
@@ -37,9 +40,9 @@ work=${ZELTO_BENCH_DIR:-/var/tmp/zelto-bench}
 runs=${ZELTO_BENCH_RUNS:-5}
 build=$top/build-bench
 
-for tool in cmake hyperfine /usr/bin/time awk; do
+for tool in cmake hyperfine /usr/bin/time awk sqlite3; do
   if ! command -v "$tool" >/dev/null; then
-    echo "bench: $tool is missing (Debian: apt-get install cmake g++ hyperfine time)" >&2
+    echo "bench: $tool is missing (Debian: apt-get install cmake g++ hyperfine time sqlite3)" >&2
     exit 2
   fi
 done
@@ -142,6 +145,12 @@ printf 'MAILER BINK\nMAILERLOG %s\n' "$logs/many/part.*" >"$logs/many/zelto.cfg"
 # The 1 GiB log without the history that big/zelto.cfg keeps beside its report.
 mkdir -p "$logs/nohistory"
 printf 'MAILER BINK\nMAILERLOG %s\nHISTORY NONE\n' "$logs/big.log" >"$logs/nohistory/zelto.cfg"
+# The 1 GiB log imported into a store of its own, which keeps its days
+# however long ago the bench's fixed day lies.
+mkdir -p "$logs/import"
+printf 'MAILER BINK\nMAILERLOG %s\nHISTORY %s\nHISTORYDAYS 36600\n' "$logs/big.log" \
+  "$logs/import/zelto.db" >"$logs/import/zelto.cfg"
+import_command=$(printf '%q --import --config %q' "$zelto" "$logs/import/zelto.cfg")
 
 echo "== checking the reports"
 check big 3000 500
@@ -152,6 +161,17 @@ check nodes10 1000000 10
 check nodes100k 1000000 100000
 check binkd 3000 500
 check many 1000000 100000
+# The import records every day of the log, each with the day's sessions (the
+# first and the last day too: the log begins and ends with whole days).
+rm -f "$logs/import/zelto.db"
+bash -c "$import_command" >/dev/null
+recorded=$(sqlite3 -readonly "$logs/import/zelto.db" \
+  "SELECT count(*), min(sessions), max(sessions) FROM day" 2>/dev/null || true)
+if [ "$recorded" != "30|3000|3000" ]; then
+  echo "bench: --import recorded days|fewest|most sessions '${recorded:-nothing}'," \
+    "expected 30|3000|3000" >&2
+  exit 1
+fi
 
 # measure NAME COMMAND...: one hyperfine run over the commands; the medians
 # and the mean CPU times land in $work/NAME.csv.
@@ -182,6 +202,9 @@ measure files -n "zelto 1 file" "$(zelto_command nodes100k)" \
   -n "zelto 1,000 files" "$(zelto_command many)"
 measure history -n "zelto HISTORY NONE" "$(zelto_command nohistory)" \
   -n "zelto with history" "$(zelto_command big)"
+# A fresh store before each run of either command, so that the two take turns.
+measure import --prepare "rm -f $(printf %q "$logs/import/zelto.db")" \
+  -n "zelto one day" "$(zelto_command oneday)" -n "zelto --import" "$import_command"
 
 # binkdlogstat reads the whole log and counts all of its 30 days; zelto reads
 # the whole log too and counts the analysed day.
@@ -247,4 +270,5 @@ fi
 row "8. 1 GiB gzip: zelto / zcat" gzip 0 1 1.2
 row "9. one day in 1,000 files / in 1 file" files 1 0 1.5
 row "10. with history / HISTORY NONE" history 1 0 1.1
+row "11. --import 30 days / one day" import 1 0 1.3
 exit $status
