@@ -19,7 +19,7 @@ bool FilterReportLine(BodyFilter& filter, std::string_view line, std::string_vie
   // A section ends with its closing line, dropped or not; the line after it
   // is copied again. Inside the in/out section that is the legend's end, not
   // the table's own foot.
-  if (filter.section != ReportSection::kNone && line == LinesOf(filter.section).closing) {
+  if (filter.section != ReportSection::kNone && LinesOf(filter.section).Closes(line)) {
     filter.copying = true;
   }
   return copy;

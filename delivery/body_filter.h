@@ -17,9 +17,10 @@ struct BodyFilter {
 };
 
 // Feeds one report line (trailing white space already removed) through the
-// filter; true when the line goes into the message. The digits 1-5 anywhere in
-// sectionOptions drop the node, line, in/out, summary and binkd sections,
-// each from its heading line up to and including its closing line.
+// filter; true when the line goes into the message. The digits 1-6 anywhere in
+// sectionOptions drop the node, line, in/out, summary and binkd sections and
+// a period report's comparison, each from its heading line up to and
+// including its closing line.
 bool FilterReportLine(BodyFilter& filter, std::string_view line, std::string_view sectionOptions);
 
 // The report text as message body: read in pieces of at most 1023 bytes up to

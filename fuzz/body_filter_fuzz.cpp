@@ -20,12 +20,12 @@
 
 namespace {
 
-// The fixed lines that bound the sections of a report: the five headings and
-// their closing lines (the foot of a table, of the summary box and of the
-// binkd box, and the legend's end).
+// The fixed lines that bound the sections of a report: the headings and
+// their closing lines (the foot of a table, of the summary, binkd and
+// comparison boxes, and the end of a day's or a period's legend).
 bool IsFixedLine(std::string_view line) {
   for (const zelto::SectionLines& section : zelto::kSectionLines) {
-    if (line == section.heading || line == section.closing) return true;
+    if (line == section.heading || section.Closes(line)) return true;
   }
   return false;
 }

@@ -8,13 +8,13 @@ namespace zelto {
 
 namespace {
 
-// The grid mark of a half hour at index cell (0-47) of a row.
-char GridMark(const HalfHour& h, std::size_t cell) {
+// The grid mark of a half hour of a row; 0 when no session began in it.
+char GridMark(const HalfHour& h) {
   if (h.incoming > 0 && h.outgoing > 0) return h.incoming + h.outgoing >= 3 ? 'X' : 'x';
   if (h.incoming > 0) return h.incoming >= 2 ? 'I' : 'i';
   if (h.outgoing > 0) return h.outgoing >= 2 ? 'O' : 'o';
   if (h.sessions > 0) return h.sessions >= 2 ? kFullBlock : kHalfBlock;
-  return cell % 4 == 0 ? kBar : ' ';
+  return 0;
 }
 
 }  // namespace
@@ -30,8 +30,17 @@ std::string VolumeText(std::int64_t n, int width) {
 }
 
 std::string GridRowText(const GridRow& row) {
+  std::array<char, kHalfHours> marks{};
+  for (std::size_t cell = 0; cell < kHalfHours; ++cell) marks[cell] = GridMark(row.cells[cell]);
+  return GridRowText(row, marks);
+}
+
+std::string GridRowText(const GridRow& row, const std::array<char, kHalfHours>& marks) {
   std::string text = row.name;
-  for (std::size_t cell = 0; cell < kHalfHours; ++cell) text += GridMark(row.cells[cell], cell);
+  // An empty cell shows the hour scale's bar under an even hour.
+  for (std::size_t cell = 0; cell < kHalfHours; ++cell) {
+    text += marks[cell] != 0 ? marks[cell] : cell % 4 == 0 ? kBar : ' ';
+  }
   text += kBar;
   return text + Format("%3" PRId64, row.sessions) + VolumeText(row.received, 5) +
          VolumeText(row.sent, 5);

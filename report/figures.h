@@ -3,6 +3,7 @@
 // utilisation of the lines. Units are decimal (1k = 1,000, 1M = 1,000,000).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,10 @@ std::string VolumeText(std::int64_t n, int width);
 // blank; a node or line cell shows one or two-or-more sessions as a half or
 // full block; an in/out cell shows i, I, o, O, x or X.
 std::string GridRowText(const GridRow& row);
+
+// GridRowText with the given marks in the cells (a period report's density
+// symbols or call marks); a cell marked 0 is empty, as above.
+std::string GridRowText(const GridRow& row, const std::array<char, kHalfHours>& marks);
 
 // GridRowText of a statistics table's row.
 std::string ShortenRowVolumes(const StatRow& row);

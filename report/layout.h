@@ -103,6 +103,21 @@ inline constexpr std::string_view kLegend[] = {
     "               X = (i/o) Mehr als drei ein- und ausgehende Rufe",
 };
 
+// The in/out legend of a period report: its grid shows whether a half hour
+// had calls each way over the period, in capitals when they were at least
+// one a day on average. Its last line closes the section.
+inline constexpr std::string_view kPeriodLegend[] = {
+    "               i = (in ) Eingehende Rufe",
+    "               o = (out) Ausgehende Rufe",
+    "               x = (i/o) Ein- und ausgehende Rufe",
+    "               Grossbuchstaben: mindestens ein Ruf je Tag im Mittel",
+};
+
+// The density symbols of a period report's grids, from few sessions in a
+// half hour over the period to many: light, medium and dark shade, full
+// block.
+inline constexpr char kDensityMarks[4] = {'\xB0', '\xB1', '\xB2', '\xDB'};
+
 // The binkd box: seven columns (node, incoming, outgoing, unreached, files,
 // bytes, CPS) between bars, two head lines, and the rules above, between and
 // below. An address wider than the node column widens its row.
@@ -137,17 +152,43 @@ inline constexpr FixedLine kSummaryFootLine =
 inline constexpr std::string_view kSummaryTop = kSummaryTopLine.View();
 inline constexpr std::string_view kSummaryFoot = kSummaryFootLine.View();
 
-// The statistics sections of the report.
-enum class ReportSection { kNone, kNode, kLine, kInOut, kSummary, kBinkd };
+// The comparison box of a period report: the node column as in the binkd
+// box, then sessions, bytes received and bytes sent, each now, in the
+// period before and the change.
+inline constexpr std::array<std::size_t, 4> kComparisonWidths = {17, 19, 19, 19};
+inline constexpr FixedLine kComparisonTopLine =
+    BoxRule(kComparisonWidths, box::kTopLeft, box::kTeeDown, box::kTopRight);
+inline constexpr FixedLine kComparisonSeparatorLine =
+    BoxRule(kComparisonWidths, box::kTeeRight, box::kCross, box::kTeeLeft);
+inline constexpr FixedLine kComparisonFootLine =
+    BoxRule(kComparisonWidths, box::kBottomLeft, box::kTeeUp, box::kBottomRight);
+inline constexpr std::string_view kComparisonTop = kComparisonTopLine.View();
+inline constexpr std::string_view kComparisonSeparator = kComparisonSeparatorLine.View();
+inline constexpr std::string_view kComparisonFoot = kComparisonFootLine.View();
+inline constexpr std::string_view kComparisonHead[] = {
+    "\xB3 Node            \xB3     Sessions      \xB3     Erhalten      \xB3     Gesendet      "
+    "\xB3",
+    "\xB3                 \xB3 jetzt vorher Aend.\xB3 jetzt vorher Aend.\xB3 jetzt vorher "
+    "Aend.\xB3",
+};
+
+// The statistics sections of the report; kComparison is a period report's.
+enum class ReportSection { kNone, kNode, kLine, kInOut, kSummary, kBinkd, kComparison };
 
 // A section's bounds: the option digit that leaves it out of a posted message
 // (an ECHOAREA or ANNAME entry's options), its heading line and its closing
-// line, each as written (no trailing blanks).
+// line, each as written (no trailing blanks). A section whose period report
+// form ends with another line names that one too.
 struct SectionLines {
   ReportSection section = ReportSection::kNone;
   char option = 0;
   std::string_view heading;
   std::string_view closing;
+  std::string_view periodClosing = {};
+  // Whether the line closes the section, in a day's or a period's report.
+  constexpr bool Closes(std::string_view line) const {
+    return line == closing || (!periodClosing.empty() && line == periodClosing);
+  }
 };
 
 // In the order of their option digits. The in/out heading really is spelled
@@ -156,10 +197,12 @@ inline constexpr SectionLines kSectionLines[] = {
     {ReportSection::kNode, '1', "                                Node-Statistik", kTableFoot},
     {ReportSection::kLine, '2', "                                 Line-Statistik", kTableFoot},
     {ReportSection::kInOut, '3', "                    Line-Statisktik ein- und ausgehende Rufe",
-     kLegend[5]},
+     kLegend[5], kPeriodLegend[3]},
     {ReportSection::kSummary, '4', "                                 Zusammenfassung",
      kSummaryFoot},
     {ReportSection::kBinkd, '5', "                                Binkd-Statistik", kBinkdFoot},
+    {ReportSection::kComparison, '6', "                          Vergleich mit dem Vorzeitraum",
+     kComparisonFoot},
 };
 
 // The bounds of a section other than kNone.

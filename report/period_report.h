@@ -5,6 +5,7 @@
 // same length before it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,16 @@ std::vector<std::string> PeriodReportLines(const Settings& settings, const Perio
                                            const PeriodFigures& current,
                                            const PeriodFigures& previous,
                                            const std::string& closingLine);
+
+// The fewest sessions in a half hour over a period of `days` days that show
+// as each density symbol (report/layout.h kDensityMarks): 1, then a quarter
+// of the days (at least 2), half of them, and all of them (one a day), each
+// above the one before.
+std::array<std::int64_t, 4> DensityThresholds(int days);
+
+// The legend line of the density symbols: "Sessions je Halbstunde: ..." with
+// each symbol's range of sessions.
+std::string DensityLegend(int days);
 
 // "2026-W13", "2026-03", "2026-03-01_2026-03-15": the period's key (its
 // file name, and what a posting of it is remembered by).

@@ -18,13 +18,7 @@ using Lines = std::vector<std::string>;
 void Add(Lines& lines, std::string_view line) { lines.emplace_back(line); }
 
 void AddTitle(Lines& lines, const ReportModel& model) {
-  const std::string shades(12, box::kShade);
-  Add(lines, kTitleTop);
-  lines.push_back(Blanks(6) + box::kVertical + " " + shades + Blanks(9) +
-                  Format("MailerSessions %2" PRId64 " Lines", model.lineCount) + Blanks(8) +
-                  shades + " " + box::kVertical);
-  Add(lines, kTitleBottom);
-  Add(lines, "");
+  AddTitleBox(lines, model.lineCount);
   Add(lines, model.periodLine);
   Add(lines, "");
 }
@@ -57,6 +51,46 @@ std::string BinkdRowText(const BinkdRow& row) {
          Format("%7" PRId64, row.averageCps) + bar;
 }
 
+// A section: its heading, an empty line, its body, two empty lines.
+void AddSection(Lines& lines, const ReportModel& model, ReportSection section) {
+  Add(lines, LinesOf(section).heading);
+  Add(lines, "");
+  switch (section) {
+    case ReportSection::kNode:
+      AddGridTable(lines, model.nodes);
+      break;
+    case ReportSection::kLine:
+      AddGridTable(lines, model.lines);
+      break;
+    case ReportSection::kInOut:
+      AddInOutTable(lines, model.directions);
+      break;
+    case ReportSection::kBinkd:
+      AddBinkdBox(lines, model);
+      break;
+    case ReportSection::kSummary:
+      AddSummaryBox(lines, model.summary);
+      break;
+    case ReportSection::kComparison:  // a period report's alone
+    case ReportSection::kNone:
+      break;
+  }
+  Add(lines, "");
+  Add(lines, "");
+}
+
+}  // namespace
+
+void AddTitleBox(Lines& lines, std::int64_t lineCount) {
+  const std::string shades(12, box::kShade);
+  Add(lines, kTitleTop);
+  lines.push_back(Blanks(6) + box::kVertical + " " + shades + Blanks(9) +
+                  Format("MailerSessions %2" PRId64 " Lines", lineCount) + Blanks(8) + shades +
+                  " " + box::kVertical);
+  Add(lines, kTitleBottom);
+  Add(lines, "");
+}
+
 void AddBinkdBox(Lines& lines, const ReportModel& model) {
   Add(lines, kBinkdTop);
   for (const std::string_view head : kBinkdHead) Add(lines, head);
@@ -80,35 +114,6 @@ void AddSummaryBox(Lines& lines, const SummaryFigures& s) {
                   Format(" Auslastung :%9s ", PercentText(s.utilisationPercent).c_str()) + bar);
   Add(lines, kSummaryFoot);
 }
-
-// A section: its heading, an empty line, its body, two empty lines.
-void AddSection(Lines& lines, const ReportModel& model, ReportSection section) {
-  Add(lines, LinesOf(section).heading);
-  Add(lines, "");
-  switch (section) {
-    case ReportSection::kNode:
-      AddGridTable(lines, model.nodes);
-      break;
-    case ReportSection::kLine:
-      AddGridTable(lines, model.lines);
-      break;
-    case ReportSection::kInOut:
-      AddInOutTable(lines, model.directions);
-      break;
-    case ReportSection::kBinkd:
-      AddBinkdBox(lines, model);
-      break;
-    case ReportSection::kSummary:
-      AddSummaryBox(lines, model.summary);
-      break;
-    case ReportSection::kNone:
-      break;
-  }
-  Add(lines, "");
-  Add(lines, "");
-}
-
-}  // namespace
 
 std::vector<std::string> GermanReportLines(const ReportModel& model) {
   Lines lines;
