@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,16 +31,41 @@ Status CreatePendingMailFile(const DirectoryWriter& writer, const std::string& d
 Status PublishMailFile(const DirectoryWriter& writer, PendingFile& pending,
                        const std::string& name);
 
+// Which report a message carries. An ECHOAREA or ANNAME entry takes the kinds
+// named by the letters behind its "!-" section digits: D the day report, W the
+// week's, M the month's (e.g. "!-23DM"); an entry without letters takes the day
+// report only. A report of days chosen with --from/--to goes where week or
+// month reports go.
+enum class ReportKind { kDay, kWeek, kMonth, kRange };
+
+// What the history knows of earlier postings of this report: per target (its
+// key, e.g. "echo SYSOP.STAT@2:240/2188" / "netmail Sysop@2:240/2188"), posted
+// already? and where a new posting is recorded (with its MSGID, right after
+// the message file is in place). Empty functions: no history, post to all.
+// periodKey names the report's day or period in the line that tells of a
+// target passed over ("2026-03-25", "2026-W13", "2026-03",
+// "2026-03-01..2026-03-07").
+struct PostingLedger {
+  std::function<bool(const std::string& target)> postedBefore;
+  std::function<void(const std::string& target, std::uint32_t serial)> recordPosted;
+  std::string periodKey;
+};
+
 // What posting the report uses of the run: the settings and clock, the
 // console for its messages, the report text this run wrote (posted as it is
 // held here, never read again from the disk, where another user could have
-// changed it meanwhile) and the source of MSGID serials.
+// changed it meanwhile), the source of MSGID serials, which report it is and
+// under which subject ("": the day report's, naming the moment of posting),
+// and the record of earlier postings.
 struct PostingContext {
   const Settings& settings;
   const Clock& clock;
   Console& console;
   const std::string& report;
   SerialSource& serials;
+  ReportKind kind = ReportKind::kDay;
+  std::string subject{};
+  PostingLedger ledger{};
 };
 
 // Who writes mail files into directory; when nobody may (run as root, a way

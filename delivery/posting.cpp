@@ -1,6 +1,7 @@
 #include "delivery/posting.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "delivery/netmail.h"
 #include "delivery/packet.h"
@@ -15,8 +16,12 @@ namespace zelto {
 
 namespace {
 
-// The subject names the moment of posting, read anew for every message.
-std::string Subject(const Clock& clock) { return DateLineToday(clock, DateLineKind::Subject); }
+// The day report's subject names the moment of posting, read anew for every
+// message; a period report brings its own.
+std::string Subject(const PostingContext& posting) {
+  if (!posting.subject.empty()) return posting.subject;
+  return DateLineToday(posting.clock, DateLineKind::Subject);
+}
 
 std::string Trimmed(std::string text) {
   Trim(text);
@@ -40,20 +45,68 @@ std::string AddressProblem(const std::string& address) {
   return "'" + address + "' " + kAddressForm;
 }
 
-bool PostEchomail(const PostingContext& posting, const std::string& entry) {
+enum class TargetResult { kPosted, kFailed, kSkipped };
+
+struct KindWords {
+  const char* english;
+  const char* german;
+};
+
+KindWords WordsOf(ReportKind kind) {
+  switch (kind) {
+    case ReportKind::kWeek:
+      return {"week", "Woche"};
+    case ReportKind::kMonth:
+      return {"month", "Monat"};
+    case ReportKind::kRange:
+      return {"range", "Zeitraum"};
+    case ReportKind::kDay:
+      break;
+  }
+  return {"day", "Tag"};
+}
+
+// A target that had this report already: passed over, said so once on the
+// console and once on standard error. label names the entry as configured
+// ("ECHOAREA SYSOP.STAT @ 2:240/2188").
+bool PostedBefore(const PostingContext& posting, const std::string& target,
+                  const std::string& label) {
+  if (!posting.ledger.postedBefore || !posting.ledger.postedBefore(target)) return false;
+  const KindWords words = WordsOf(posting.kind);
+  const std::string& period = posting.ledger.periodKey;
+  Print(posting.console, "Schon gepostet: " + std::string(words.german) + " " + period + " an " +
+                             label + " (--repost postet erneut)\n");
+  Diagnose(posting.console, label,
+           std::string(words.english) + " " + period + " already posted; --repost posts it again");
+  return true;
+}
+
+// Counts the message to target, and records it once it is in place: the
+// serial it carries is the last one drawn.
+TargetResult Written(const PostingContext& posting, const std::string& target, bool written) {
+  if (!written) return TargetResult::kFailed;
+  if (posting.ledger.recordPosted) posting.ledger.recordPosted(target, posting.serials.last);
+  return TargetResult::kPosted;
+}
+
+TargetResult PostEchomail(const PostingContext& posting, const std::string& entry) {
   if (!EchoAreaProblem(entry).empty())
-    return false;  // warned about after reading the configuration
+    return TargetResult::kFailed;  // warned about after reading the configuration
   const EntryParts parts = SplitSectionOptions(entry);
   const int at = PosOf(parts.rest, "@");
   const std::string nodeAddress = Trimmed(Mid(parts.rest, at + 1, 0));
   const std::string areaTag = Trimmed(Left(parts.rest, at - 1));
-  const std::string subject = Subject(posting.clock);
+  const std::string target = "echo " + areaTag + "@" + nodeAddress;
+  if (PostedBefore(posting, target, "ECHOAREA " + parts.rest)) return TargetResult::kSkipped;
+  const std::string subject = Subject(posting);
   AppendRunLog(posting.settings, posting.clock, areaTag, RunLogKind::StatsPosted);
-  return WriteEchomailPacket(posting, nodeAddress, subject, areaTag, parts.sectionOptions);
+  return Written(posting, target,
+                 WriteEchomailPacket(posting, nodeAddress, subject, areaTag, parts.sectionOptions));
 }
 
-bool PostNetmail(const PostingContext& posting, const std::string& entry) {
-  if (!NetmailProblem(entry).empty()) return false;  // warned about after reading the configuration
+TargetResult PostNetmail(const PostingContext& posting, const std::string& entry) {
+  if (!NetmailProblem(entry).empty())
+    return TargetResult::kFailed;  // warned about after reading the configuration
   const EntryParts parts = SplitSectionOptions(entry);
   const int hash = PosOf(parts.rest, "#");
   const std::string ownAddress = Trimmed(Left(parts.rest, hash - 1));
@@ -61,10 +114,13 @@ bool PostNetmail(const PostingContext& posting, const std::string& entry) {
   const int at = PosOf(recipient, "@");
   const std::string recipientAddress = Trimmed(Mid(recipient, at + 1, 0));
   const std::string recipientName = Trimmed(Left(recipient, at - 1));
-  const std::string subject = Subject(posting.clock);
+  const std::string target = "netmail " + recipientName + "@" + recipientAddress;
+  if (PostedBefore(posting, target, "ANNAME " + parts.rest)) return TargetResult::kSkipped;
+  const std::string subject = Subject(posting);
   AppendRunLog(posting.settings, posting.clock, recipientName, RunLogKind::StatsPosted);
-  return WriteNetmailMessage(posting, ownAddress, recipientName, subject, recipientAddress,
-                             parts.sectionOptions);
+  return Written(posting, target,
+                 WriteNetmailMessage(posting, ownAddress, recipientName, subject, recipientAddress,
+                                     parts.sectionOptions));
 }
 
 }  // namespace
@@ -78,6 +134,30 @@ EntryParts SplitSectionOptions(const std::string& entry) {
     TrimRight(parts.rest);
   }
   return parts;
+}
+
+const char* ReportName(ReportKind kind) { return WordsOf(kind).english; }
+
+bool EntryTakes(const std::string& entry, ReportKind kind) {
+  bool day = false, week = false, month = false;
+  for (const char c : SplitSectionOptions(entry).sectionOptions) {
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    day = day || letter == 'D';
+    week = week || letter == 'W';
+    month = month || letter == 'M';
+  }
+  if (!day && !week && !month) day = true;  // no letters: the day report only
+  switch (kind) {
+    case ReportKind::kDay:
+      return day;
+    case ReportKind::kWeek:
+      return week;
+    case ReportKind::kMonth:
+      return month;
+    case ReportKind::kRange:
+      return week || month;
+  }
+  return false;
 }
 
 std::string EchoAreaProblem(const std::string& entry) {
@@ -120,11 +200,19 @@ PostingOutcome PostToEveryTarget(const PostingContext& posting) {
   if (!posting.settings.ECHOAREA.empty()) RemoveStaleMailFiles(posting.settings.INBOUNDDIR);
   if (!posting.settings.ANNAME.empty()) RemoveStaleMailFiles(posting.settings.NETMAILDIR);
   PostingOutcome outcome;
-  const auto count = [&outcome](bool posted) { ++(posted ? outcome.posted : outcome.failed); };
+  const auto count = [&outcome](TargetResult result) {
+    if (result == TargetResult::kPosted) ++outcome.posted;
+    if (result == TargetResult::kFailed) ++outcome.failed;
+    if (result == TargetResult::kSkipped) ++outcome.skipped;
+  };
   // Echomail first: that fixes the order of the MSGID serials.
-  for (const std::string& entry : posting.settings.ECHOAREA) count(PostEchomail(posting, entry));
+  for (const std::string& entry : posting.settings.ECHOAREA) {
+    if (EntryTakes(entry, posting.kind)) count(PostEchomail(posting, entry));
+  }
   Print(posting.console, "\n");
-  for (const std::string& entry : posting.settings.ANNAME) count(PostNetmail(posting, entry));
+  for (const std::string& entry : posting.settings.ANNAME) {
+    if (EntryTakes(entry, posting.kind)) count(PostNetmail(posting, entry));
+  }
   return outcome;
 }
 

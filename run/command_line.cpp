@@ -119,6 +119,10 @@ CommandLineResult ReadCommandLine(Run& run, const std::vector<std::string>& argu
       run.importOnly = true;
       continue;
     }
+    if (argument == "--repost") {
+      run.repost = true;
+      continue;
+    }
     bool known = false;
     for (std::string_view name : {"--config", "--date"}) {
       if (!IsOption(argument, name)) continue;

@@ -16,7 +16,8 @@ struct CommandLineResult {
 };
 
 // Derives the three file names from the program path (or from --config FILE)
-// and reads the switches -OUT and -Y (any letter case), --date and --check;
+// and reads the switches -OUT and -Y (any letter case), --date, --check,
+// --import and --repost;
 // -h, --help and --version end the reading where they stand. Any other argument
 // beginning with "--" is an error; other arguments are ignored.
 CommandLineResult ReadCommandLine(Run& run, const std::vector<std::string>& arguments);

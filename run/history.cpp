@@ -37,19 +37,27 @@ void SayKeptStored(Run& run, const std::string& path, LocalDate day) {
            "day " + date + " kept: the stored figures cover more of it than the logs now do");
 }
 
-void RecordInStore(Run& run, const std::string& path, LocalDate day) {
+// Opens the store read-write and holds it in the run record for the rest of
+// the run; a store that cannot be opened is a warning and leaves it empty.
+bool HoldStore(Run& run, const std::string& path) {
   OpenedStore opened = OpenHistory(path, StoreMode::kReadWrite);
   if (!opened.store) {
     HistoryWarning(run, path, "\nIch kann die Historie '" + path + "' nicht oeffnen !?!\n",
                    "cannot open history", opened.status);
-    return;
+    return false;
   }
+  run.history = std::move(opened.store);
+  return true;
+}
+
+void RecordInStore(Run& run, const std::string& path, LocalDate day) {
+  HistoryStore& store = *run.history;
   // A run for today sees the day before its end: its figures are partial
   // whatever the logs cover.
   const bool today = run.analysedDay == 0 && !run.yesterday;
   const DayCoverage coverage = run.statistics.coverage;
   if (today) run.statistics.coverage.toEnd = false;
-  const Recorded recorded = RecordDay(*opened.store, day, run.statistics);
+  const Recorded recorded = RecordDay(store, day, run.statistics);
   run.statistics.coverage = coverage;
   if (recorded.outcome == RecordOutcome::kFailed) {
     HistoryWarning(run, path,
@@ -59,7 +67,7 @@ void RecordInStore(Run& run, const std::string& path, LocalDate day) {
   }
   if (recorded.outcome == RecordOutcome::kKeptStored) SayKeptStored(run, path, day);
   const LocalDate oldestKept = AddDays(DateOf(run.clock.now()), -run.settings.HISTORYDAYS);
-  const Status dropped = DropDaysBefore(*opened.store, oldestKept);
+  const Status dropped = DropDaysBefore(store, oldestKept);
   if (!dropped.ok()) {
     HistoryWarning(run, path,
                    "\nIch kann alte Tage nicht aus der Historie '" + path + "' entfernen !?!\n",
@@ -157,8 +165,10 @@ Outcome RecordHistory(Run& run) {
     return Outcome::kDone;
   }
   // Run as root, the store and its journal are written as the one who may
-  // change the way to them, and belong to the directory's owner.
+  // change the way to them, and belong to the directory's owner. The store
+  // stays open for the rest of the run: the postings go into it.
   const WriteAs as(writer);
+  if (!run.history && !HoldStore(run, path)) return Outcome::kDone;
   RecordInStore(run, path, DateOf(AnalysedDayInstant(run)));
   return Outcome::kDone;
 }

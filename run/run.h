@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "frame/clock.h"
 #include "frame/configuration.h"
 #include "frame/console.h"
+#include "history/store.h"
 #include "run/outcome.h"
 
 namespace zelto {
@@ -27,14 +29,20 @@ struct Run {
   bool checkOnly = false;       // --check: read and tell, write and post nothing
   bool importOnly = false;      // --import: every day of the logs into the history, nothing else
   bool reportWritten = false;   // this run wrote the report file: only it is posted
+  bool repost = false;          // --repost: post a day or period again where it went before
   int lockWaitSeconds = 60;     // how long a run waits for another to finish
 
   Settings settings;
   Console console;
   Clock clock;
   Statistics statistics;
-  std::string reportText;         // the report this run wrote: what posting sends
-  SerialSource serials;           // the MSGID serials of the messages this run posts
+  std::string reportText;  // the report this run wrote: what posting sends
+  SerialSource serials;    // the MSGID serials of the messages this run posts
+  // The history store, held open read-write from the stage that records the
+  // day to the end of the run (postings and serials go into it); empty with
+  // HISTORY NONE or when it could not be opened.
+  std::optional<HistoryStore> history;
+  bool historyWarned = false;     // a store that failed the postings was named once
   std::vector<Outcome> outcomes;  // what each stage that ran found: the exit code
 };
 

@@ -14,6 +14,7 @@
 #include "frame/text.h"
 #include "frame/write_as.h"
 #include "report/report.h"
+#include "run/posted_once.h"
 #include "run/serials.h"
 
 namespace zelto {
@@ -189,7 +190,9 @@ PostingContext PostingOf(Run& run) {
 Outcome PostReport(Run& run) {
   if (run.reportOnly || !run.reportWritten) return Outcome::kDone;
   run.serials = NodeSerials(run);
-  const PostingOutcome outcome = PostToEveryTarget(PostingOf(run));
+  PostingContext posting = PostingOf(run);
+  posting.ledger = DayLedger(run);
+  const PostingOutcome outcome = PostToEveryTarget(posting);
   // A message asked for and lost is a failed run, however many others went out.
   if (outcome.failed > 0) return Outcome::kPostingFailed;
   return outcome.posted > 0 ? Outcome::kPosted : Outcome::kDone;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "delivery/body_filter.h"
 #include "frame/runlog.h"
 #include "run/stages.h"
 #include "test_support.h"
@@ -279,6 +280,102 @@ TEST(Posting, TheReportPostedIsTheTextThisRunWrote) {
   EXPECT_FALSE(Contains(message, "secret"));
   EXPECT_TRUE(Contains(message, test::MailReportAsBody()));
   EXPECT_EQ(outcome, Outcome::kPosted);
+}
+
+// The letters behind "!-" choose the reports an entry receives; the digits
+// beside them choose sections and nothing else.
+TEST(Posting, EntryLettersChooseTheReportsItReceives) {
+  struct Case {
+    const char* entry;
+    bool day, week, month, range;
+  };
+  const Case cases[] = {
+      {"STATISTIK @ 2:2448/9999 !-23DM", true, false, true, true},
+      {"STATISTIK @ 2:2448/9999 !-D", true, false, false, false},
+      {"STATISTIK @ 2:2448/9999 !-5", true, false, false, false},
+      {"STATISTIK @ 2:2448/9999", true, false, false, false},
+      {"STATISTIK @ 2:2448/9999 !-dm", true, false, true, true},  // either letter case
+      {"STATISTIK @ 2:2448/9999 !-W", false, true, false, true},
+      {"STATISTIK@2:2448/9999!-1M", false, false, true, true},
+      {"2:2448/9999 # Sysop @ 2:2448/1 !-W4", false, true, false, true},
+      {"DIGITS3 @ 2:2448/9999", true, false, false, false},  // no "!-": no letters either
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EntryTakes(c.entry, ReportKind::kDay), c.day) << c.entry;
+    EXPECT_EQ(EntryTakes(c.entry, ReportKind::kWeek), c.week) << c.entry;
+    EXPECT_EQ(EntryTakes(c.entry, ReportKind::kMonth), c.month) << c.entry;
+    EXPECT_EQ(EntryTakes(c.entry, ReportKind::kRange), c.range) << c.entry;
+  }
+  const std::string report = test::ReadFile(kReportFixture);
+  EXPECT_EQ(ReportBody(report, "-23DMW"), ReportBody(report, "-23"));
+}
+
+struct Recorded {
+  std::string target;
+  std::uint32_t serial;
+  bool operator==(const Recorded&) const = default;
+};
+
+// A target that had the report is passed over with one line on the console
+// and one on standard error; the others are posted and recorded with the
+// serial their message carries.
+TEST(Posting, ATargetThatHadTheReportIsPassedOverAndTheOthersRecorded) {
+  PostingRun p;
+  p.run.settings.ECHOAREA = {"STATISTIK @ 2:2448/9999.1", "NODESTAT@2:2448/9999 !-34"};
+  p.run.settings.ANNAME = {"2:2448/9999.1 # Point Sysop @ 2:2448/9999 !-1"};
+  std::vector<Recorded> recorded;
+  PostingContext posting = PostingOf(p.run);
+  posting.ledger.periodKey = "2026-12-14";
+  posting.ledger.postedBefore = [](const std::string& target) {
+    return target == "echo NODESTAT@2:2448/9999";
+  };
+  posting.ledger.recordPosted = [&recorded](const std::string& target, std::uint32_t serial) {
+    recorded.push_back({target, serial});
+  };
+  const PostingOutcome outcome = PostToEveryTarget(posting);
+
+  EXPECT_EQ(outcome.posted, 2);
+  EXPECT_EQ(outcome.failed, 0);
+  EXPECT_EQ(outcome.skipped, 1);
+  EXPECT_EQ(recorded, (std::vector<Recorded>{{"echo STATISTIK@2:2448/9999.1", 0x6b20af30},
+                                             {"netmail Point Sysop@2:2448/9999", 0x6b20af31}}));
+  EXPECT_EQ(DirectoryNames(p.inbound), (std::set<std::string>{"6b20af30.pkt"}));
+  EXPECT_EQ(p.test.Stderr(),
+            "zelto: ECHOAREA NODESTAT@2:2448/9999: day 2026-12-14 already posted; --repost "
+            "posts it again\n");
+  EXPECT_EQ(p.test.ConsoleText(),
+            "PktFile  " + p.inbound +
+                "/6b20af30.pkt\n"
+                "Schon gepostet: Tag 2026-12-14 an ECHOAREA NODESTAT@2:2448/9999 (--repost postet "
+                "erneut)\n\nMsgFile  " +
+                p.netmail + "/2.msg\n");
+  EXPECT_FALSE(Contains(test::ReadFile(p.run.settings.ZELTOLOGFILE), "NODESTAT"));
+}
+
+// A week report goes only to the entries that take it, under its own subject;
+// the others are neither posted nor failed.
+TEST(Posting, APeriodReportGoesOnlyToTheEntriesThatTakeIt) {
+  PostingRun p;
+  p.run.settings.ECHOAREA = {"STATISTIK @ 2:2448/9999.1 !-W", "NODESTAT@2:2448/9999 !-34",
+                             "KEINADRESSE"};
+  p.run.settings.ANNAME = {"2:2448/9999.1 # Point Sysop @ 2:2448/9999 !-1DM"};
+  PostingContext posting = PostingOf(p.run);
+  posting.kind = ReportKind::kWeek;
+  posting.subject = "Wochenstatistik 2026-W50";
+  const PostingOutcome outcome = PostToEveryTarget(posting);
+  EXPECT_EQ(outcome.posted, 1);
+  EXPECT_EQ(outcome.failed, 0);
+  EXPECT_EQ(outcome.skipped, 0);
+  EXPECT_EQ(DirectoryNames(p.inbound), (std::set<std::string>{"6b20af30.pkt"}));
+  EXPECT_TRUE(DirectoryNames(p.netmail).empty());
+  const std::string packet = test::ReadFile(p.inbound + "/6b20af30.pkt");
+  EXPECT_TRUE(
+      Contains(packet, std::string("Wochenstatistik 2026-W50") + '\0' + "AREA:STATISTIK\r"));
+
+  posting.kind = ReportKind::kMonth;
+  const PostingOutcome month = PostToEveryTarget(posting);
+  EXPECT_EQ(month.posted, 1);
+  EXPECT_EQ(DirectoryNames(p.netmail), (std::set<std::string>{"2.msg"}));
 }
 
 }  // namespace

@@ -48,28 +48,29 @@ std::time_t LocalInstant(int year, int month, int day, int hour, int minute, int
 
 TestRun::TestRun(std::time_t t) {
   run.clock.now = [t] { return t; };
-  run.console.out = open_memstream(&buffer_, &size_);
-  err_ = open_memstream(&errBuffer_, &errSize_);
-  run.console.err = err_;
+  run.console.out = open_memstream(&streams_->buffer, &streams_->size);
+  streams_->err = open_memstream(&streams_->errBuffer, &streams_->errSize);
+  run.console.err = streams_->err;
   run.console.escapes = false;
   run.console.utf8 = false;
 }
 
 TestRun::~TestRun() {
+  if (!streams_) return;  // moved away
   std::fclose(run.console.out);
-  std::free(buffer_);
-  std::fclose(err_);
-  std::free(errBuffer_);
+  std::free(streams_->buffer);
+  std::fclose(streams_->err);
+  std::free(streams_->errBuffer);
 }
 
 std::string TestRun::Stderr() {
-  std::fflush(err_);
-  return std::string(errBuffer_, errSize_);
+  std::fflush(streams_->err);
+  return std::string(streams_->errBuffer, streams_->errSize);
 }
 
 std::string TestRun::ConsoleText() {
   std::fflush(run.console.out);
-  return std::string(buffer_, size_);
+  return std::string(streams_->buffer, streams_->size);
 }
 
 void WithFileSizeLimit(rlim_t limit, const std::function<void()>& body) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -38,17 +39,23 @@ std::time_t LocalInstant(int year, int month, int day, int hour, int minute, int
 // memory buffer without escape sequences (see ConsoleText).
 struct TestRun {
   explicit TestRun(std::time_t t);
+  // Movable (the run holds its history store, which is not copyable); the
+  // captured streams live apart, so that moving keeps them valid.
+  TestRun(TestRun&&) = default;
   ~TestRun();
   std::string ConsoleText();
   std::string Stderr();  // the diagnostic lines written to standard error
   Run run;
 
  private:
-  char* buffer_ = nullptr;
-  std::size_t size_ = 0;
-  std::FILE* err_ = nullptr;
-  char* errBuffer_ = nullptr;
-  std::size_t errSize_ = 0;
+  struct Streams {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* err = nullptr;
+    char* errBuffer = nullptr;
+    std::size_t errSize = 0;
+  };
+  std::unique_ptr<Streams> streams_ = std::make_unique<Streams>();
 };
 
 // Runs body with every write beyond limit bytes of a file failing, as on a

@@ -1,0 +1,73 @@
+#include "run/posted_once.h"
+
+#include <filesystem>
+
+#include "frame/console.h"
+#include "frame/write_as.h"
+#include "history/postings.h"
+#include "run/history.h"
+#include "run/stages.h"
+
+namespace zelto {
+
+namespace {
+
+// Once per run: the history cannot tell what went out before, so every
+// target is posted.
+void WarnPostingToAll(Run& run, const std::string& reason) {
+  if (run.historyWarned) return;
+  run.historyWarned = true;
+  Print(run.console,
+        "\nDie Historie weiss nicht, was schon gepostet ist: es geht an alle Ziele.\n");
+  Diagnose(run.console, "history '" + HistoryPath(run) + "'", reason);
+}
+
+}  // namespace
+
+PostingLedger LedgerOf(Run& run, ReportKind kind, const std::string& periodKey, bool limited) {
+  PostingLedger ledger;
+  ledger.periodKey = periodKey;
+  if (run.settings.historyOff) return ledger;
+  if (!run.history) {
+    if (limited) WarnPostingToAll(run, "earlier postings unknown; posting to every target");
+    return ledger;
+  }
+  const std::string report = ReportName(kind);
+  // Run as root, the store's journal is written as the one who may change
+  // the way to it (see RecordHistory).
+  const std::string directory = std::filesystem::path(HistoryPath(run)).parent_path().string();
+  const DirectoryWriter writer = WriterOfDirectory(directory);
+  if (limited) {
+    ledger.postedBefore = [&run, report, periodKey](const std::string& target) {
+      bool found = false;
+      const Status read = FindPosting(*run.history, {report, periodKey, target}, found);
+      if (!read.ok())
+        WarnPostingToAll(
+            run, "cannot read earlier postings (" + read.Reason() + "); posting to every target");
+      return found;
+    };
+  }
+  ledger.recordPosted = [&run, report, periodKey, writer](const std::string& target,
+                                                          std::uint32_t serial) {
+    const WriteAs as(writer);
+    const Status recorded = RecordPosting(*run.history, {report, periodKey, target},
+                                          SerialText(serial), run.clock.now());
+    if (!recorded.ok()) {
+      WarnPostingToAll(run, "cannot record the posting to " + target + " (" + recorded.Reason() +
+                                "); a later run posts it again");
+    }
+  };
+  return ledger;
+}
+
+PostingLedger DayLedger(Run& run) {
+  // A run for today sees its day unfinished, and a day the logs do not
+  // cover whole may be posted again once they do.
+  const bool today = run.analysedDay == 0 && !run.yesterday;
+  const bool limited = !today && !run.repost && run.statistics.coverage.complete();
+  const std::tm day = LocalTime(AnalysedDayInstant(run));
+  const LocalDate date{day.tm_year + 1900, day.tm_mon + 1, day.tm_mday};
+  return LedgerOf(run, ReportKind::kDay, DateText(date), limited);
+}
+
+}  // namespace zelto
