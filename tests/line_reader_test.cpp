@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <random>
@@ -301,6 +302,91 @@ TEST(LineReader, BlockReaderFollowsAsLineByLineReading) {
 // spread over a line longer than 1023 bytes or holding the keywords of other
 // messages, it books no session: each log below holds one real session of
 // 1:1/1 and remote text that would book 6:6/6 as well.
+
+// Reading every line for the analysis of every day: each line is handed on
+// with the days whose text stands in it, as a plain search of the line, place
+// by place, finds them, wherever the line falls in the read blocks and in the
+// 64-byte runs that the newlines and blanks are looked for in: time stamps of
+// changing days, day texts in the message (at its end too, or cut off by the
+// trailing blanks or a NUL byte), lines longer than a piece, empty lines.
+TEST(LineReader, EveryLineIsHandedOnWithTheDaysItNames) {
+  std::mt19937 random(20261218);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random()) % n; };
+  const char* days[] = {" 14 Dec ", " 15 Dec ", " 01 Jan ", " 29 Feb "};
+  std::string log;
+  for (int i = 0; i < 20000; ++i) {
+    // The days change every 5,000 lines, and now and then for a line.
+    const std::size_t stamp = (static_cast<std::size_t>(i) / 5000 + (pick(100) == 0 ? 1 : 0)) % 4;
+    std::string line = std::string(1, "+:* "[pick(4)]) + days[stamp] + "10:00:00 BINK" +
+                       std::string(pick(70), 'm');
+    switch (pick(10)) {
+      case 0:
+        line.insert(2 + pick(line.size() - 1), days[pick(4)]);
+        break;
+      case 1:
+        line += std::string(pick(3), ' ') + days[pick(4)] + std::string(pick(3), ' ');
+        break;
+      case 2:
+        line.insert(pick(line.size()), 1, '\0');
+        line.insert(pick(line.size()), days[pick(4)]);
+        break;
+      case 3:
+        line += std::string(950 + pick(150), 'x') + days[pick(4)] + "tail";
+        break;
+      case 4:
+        line =
+            std::string(pick(10), ' ') + (pick(2) ? days[pick(4)] : "") + std::string(pick(3), 'y');
+        break;
+      default:
+        break;
+    }
+    log += line + "\n";
+  }
+  test::TempDir dir;
+  test::WriteFile(dir.File("days.log"), log);
+
+  // The plain search: the first piece of each line, cut at a NUL byte and
+  // trimmed, its day texts looked for at every place.
+  struct Seen {
+    std::uint64_t offset;
+    std::vector<int> ordinals;
+    int stamped;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> expected;
+  for (std::size_t start = 0; start < log.size();) {
+    const std::size_t newline = log.find('\n', start);
+    const std::string_view line = CutPiece(
+        std::string_view(log).substr(start, std::min(newline - start, line_reader::kPieceBytes)));
+    Seen seen{start, {}, -1};
+    for (std::size_t at = 0; at + 8 <= line.size(); ++at) {
+      const int ordinal = DayTextAt(line.data() + at);
+      if (ordinal < 0) continue;
+      if (at == 1) seen.stamped = ordinal;
+      if (std::find(seen.ordinals.begin(), seen.ordinals.end(), ordinal) == seen.ordinals.end()) {
+        seen.ordinals.push_back(ordinal);
+      }
+    }
+    expected.push_back(seen);
+    start = newline + 1;
+  }
+  std::vector<Seen> got;
+  FilePtr file = OpenFile(dir.File("days.log"), "r");
+  line_reader::ReadEveryLine(
+      file.get(),
+      [&](std::string_view, std::uint64_t offset, const DaysOfLine& lineDays) {
+        got.push_back(
+            {offset, {lineDays.ordinals, lineDays.ordinals + lineDays.count}, lineDays.stamped});
+      },
+      [](std::string_view, bool) {});
+  ASSERT_EQ(got.size(), expected.size());
+  std::size_t named = 0;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i], expected[i]) << "line at offset " << expected[i].offset;
+    if (expected[i].ordinals.size() > 1) ++named;
+  }
+  EXPECT_GT(named, 1000u);
+}
 
 }  // namespace
 }  // namespace zelto
