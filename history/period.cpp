@@ -219,15 +219,17 @@ void SortPeriodNodeRows(StatTable& table) {
 
 }  // namespace
 
-Status LoadPeriod(HistoryStore& store, DayRange range, PeriodFigures& figures) {
+Status LoadPeriod(HistoryStore& store, DayRange range, PeriodFigures& figures,
+                  PeriodDetail detail) {
   figures = PeriodFigures{};
   figures.range = range;
   PeriodReading reading{figures, {}};
   // One read transaction, so that a recording between the queries cannot
   // mix two versions of a day.
   if (!Execute(store.db(), "BEGIN")) return ReadFailure(store.db());
+  const bool full = detail == PeriodDetail::kFull;
   const bool done = ReadDays(store.db(), reading) && ReadRows(store.db(), reading) &&
-                    ReadCells(store.db(), reading) && ReadBinkd(store.db(), reading);
+                    (!full || (ReadCells(store.db(), reading) && ReadBinkd(store.db(), reading)));
   Status status = done ? Status{} : ReadFailure(store.db());
   Execute(store.db(), "COMMIT");
   if (!status.ok()) return status;

@@ -112,10 +112,16 @@ struct StoreSummary {
 // Reads the store's schema version and the days it holds.
 Status SummariseHistory(HistoryStore& store, StoreSummary& summary);
 
+// What LoadPeriod reads: everything, or the sums alone (rows without their
+// half-hour cells, totals, no binkd counts), all that the comparison with the
+// period before shows of that one; the cells are most of a month's reading.
+enum class PeriodDetail { kFull, kSums };
+
 // Sums the stored days of the range into `figures`: node and line rows by
 // their booked name (node rows in unsigned byte order), their cells, the
 // totals and the binkd counts; names the days the store does not hold and
 // those only partly covered. Reads the range in one transaction.
-Status LoadPeriod(HistoryStore& store, DayRange range, PeriodFigures& figures);
+Status LoadPeriod(HistoryStore& store, DayRange range, PeriodFigures& figures,
+                  PeriodDetail detail = PeriodDetail::kFull);
 
 }  // namespace zelto

@@ -113,6 +113,19 @@ TEST(HistoryPeriod, SumsTheStoredDaysOfTheRange) {
   EXPECT_EQ(s.binkdNodes.at({2, 2448, 400, 0}),
             (BinkdNodeCounts{1, 1, 1, 0, 2, 4, 1, 1000, 20, 1.75}));
   EXPECT_EQ(s.binkdOtherNodes, (BinkdNodeCounts{0, 1, 0, 0, 0, 0, 0, 0, 0, 0.0}));
+
+  // The sums alone: the same rows and totals, without cells or binkd counts.
+  PeriodFigures sums;
+  ASSERT_TRUE(LoadPeriod(store, week.range, sums, PeriodDetail::kSums).ok());
+  EXPECT_EQ(sums.missing, week.missing);
+  EXPECT_EQ(sums.partial, week.partial);
+  EXPECT_EQ(sums.lineDays, 6);
+  EXPECT_EQ(sums.statistics.totals.bytesSent, s.totals.bytesSent);
+  ASSERT_EQ(sums.statistics.nodeTable.rows.size(), 3u);
+  EXPECT_EQ(sums.statistics.nodeTable.rows[2].name, "2:2448/400     ");
+  EXPECT_EQ(sums.statistics.nodeTable.rows[2].received, 1105);
+  EXPECT_TRUE(sums.statistics.nodeTable.rows[2].cells.empty());
+  EXPECT_TRUE(sums.statistics.binkdNodes.empty());
 }
 
 // A range the store holds nothing of: every day missing, nothing summed.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,30 @@ TEST(PeriodReport, MonthAndRangeHeadingsAndWrappedDayLists) {
       "                    Sessions je Halbstunde: \xB0 1-2  \xB1 3-5  \xB2 6-11  \xDB 12+",
   };
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.begin() + 8), range);
+}
+
+// With binkd's statistics on, its box stands between the in/out section and
+// the summary, from the summed counts; the comparison is always the last.
+TEST(PeriodReport, BinkdSectionFromTheSummedCountsBeforeTheSummary) {
+  WeekFixture f;
+  f.settings.MAILER = kBinkd;
+  f.settings.BINKDSTATISTIK = true;
+  f.settings.LINEAUSWERTUNG = false;
+  f.current.statistics.binkdNodes[{2, 2448, 400, 0}] = {3, 1, 2, 0, 4, 5, 6, 1500, 0, 3.0};
+  const std::vector<std::string> lines =
+      PeriodReportLines(f.settings, f.heading, f.current, f.previous, "");
+  std::vector<std::string> headings;
+  for (const std::string& line : lines) {
+    for (const SectionLines& section : kSectionLines) {
+      if (line == section.heading) headings.push_back(std::string(1, section.option));
+    }
+  }
+  EXPECT_EQ(headings, (std::vector<std::string>{"1", "5", "4", "6"}));
+  // 1,500 bytes over 3 s: 500 per second.
+  const std::string row =
+      "\xB3 2:2448/400      \xB3   3    1\xB3   2    0\xB3       4\xB3   5    6\xB3"
+      "    1k    0b\xB3    500\xB3";
+  EXPECT_NE(std::find(lines.begin(), lines.end(), row), lines.end());
 }
 
 // The posting cuts a period report's sections as a day's: the in/out
