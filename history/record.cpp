@@ -2,8 +2,12 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "history/sqlite.h"
 #include "history/store.h"
@@ -57,33 +61,101 @@ bool InsertDay(Recorder& recorder, const std::string& date, const Statistics& fi
          insert.Bind(9, figures.nodeRowsFull) && recorder.Step(insert);
 }
 
-bool InsertCells(Recorder& recorder, Statement& insert, const std::string& date, std::int64_t kind,
-                 std::int64_t ord, const StatRow& row) {
-  for (const CellCount& cell : row.cells) {
-    if (!(insert.BindText(1, date) && insert.Bind(2, kind) && insert.Bind(3, ord) &&
-          insert.Bind(4, cell.cell) && insert.Bind(5, cell.in) && insert.Bind(6, cell.out) &&
-          recorder.Step(insert))) {
-      return false;
+// Rows of the row and cell tables go in up to kAtOnce with one statement,
+// the date and kind that they share bound once: a day of a busy node
+// inserts thousands of cells, and one statement for many costs little more
+// than one for each.
+constexpr std::size_t kAtOnce = 16;
+
+// The INSERT statements of one table for 1 to kAtOnce rows, each made when
+// first needed: the shared values are ?1 (date) and ?2 (kind), the `each`
+// further values of row i (from 0) follow from ?(3 + each * i) on.
+class Inserts {
+ public:
+  Inserts(sqlite3* db, const char* table, int each) : db_(db), table_(table), each_(each) {}
+
+  Statement& For(std::size_t rows) {
+    std::unique_ptr<Statement>& insert = statements_[rows];
+    if (!insert) {
+      std::string sql = std::string("INSERT INTO ") + table_ + " VALUES ";
+      for (std::size_t i = 0; i < rows; ++i) {
+        sql += i == 0 ? "(?1, ?2" : ", (?1, ?2";
+        for (int k = 0; k < each_; ++k) sql += ", ?" + std::to_string(At(i, k));
+        sql += ")";
+      }
+      insert = std::make_unique<Statement>(db_, sql);
     }
+    return *insert;
   }
-  return true;
+
+  // The parameter of value k of row i.
+  int At(std::size_t i, int k) const { return 3 + each_ * static_cast<int>(i) + k; }
+
+ private:
+  sqlite3* db_;
+  const char* table_;
+  int each_;
+  std::unique_ptr<Statement> statements_[kAtOnce + 1];
+};
+
+// The node or line rows `first` to `first + count` of a table, with their
+// order in the table.
+bool InsertRowValues(Recorder& recorder, Inserts& inserts, const std::string& date,
+                     std::int64_t kind, const StatTable& table, std::size_t first,
+                     std::size_t count) {
+  Statement& insert = inserts.For(count);
+  bool bound = insert.BindText(1, date) && insert.Bind(2, kind);
+  for (std::size_t i = 0; bound && i < count; ++i) {
+    const StatRow& stat = table.rows[first + i];
+    std::int64_t in = 0, out = 0;
+    SessionsEachWay(stat, in, out);
+    bound = insert.Bind(inserts.At(i, 0), static_cast<std::int64_t>(first + i)) &&
+            insert.BindBlob(inserts.At(i, 1), stat.name) &&
+            insert.Bind(inserts.At(i, 2), stat.sessions) && insert.Bind(inserts.At(i, 3), in) &&
+            insert.Bind(inserts.At(i, 4), out) && insert.Bind(inserts.At(i, 5), stat.received) &&
+            insert.Bind(inserts.At(i, 6), stat.sent);
+  }
+  return bound && recorder.Step(insert);
+}
+
+// A cell of a table: the order of its row and its counts.
+struct CellOf {
+  std::int64_t ord;
+  const CellCount* cell;
+};
+
+bool InsertCellValues(Recorder& recorder, Inserts& inserts, const std::string& date,
+                      std::int64_t kind, const CellOf* cells, std::size_t count) {
+  Statement& insert = inserts.For(count);
+  bool bound = insert.BindText(1, date) && insert.Bind(2, kind);
+  for (std::size_t i = 0; bound && i < count; ++i) {
+    bound = insert.Bind(inserts.At(i, 0), cells[i].ord) &&
+            insert.Bind(inserts.At(i, 1), cells[i].cell->cell) &&
+            insert.Bind(inserts.At(i, 2), cells[i].cell->in) &&
+            insert.Bind(inserts.At(i, 3), cells[i].cell->out);
+  }
+  return bound && recorder.Step(insert);
 }
 
 bool InsertRows(Recorder& recorder, const std::string& date, std::int64_t kind,
                 const StatTable& table) {
-  Statement row(recorder.db, "INSERT INTO row VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
-  Statement cell(recorder.db, "INSERT INTO cell VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-  std::int64_t ord = 0;
-  for (const StatRow& stat : table.rows) {
-    std::int64_t in = 0, out = 0;
-    SessionsEachWay(stat, in, out);
-    if (!(row.BindText(1, date) && row.Bind(2, kind) && row.Bind(3, ord) &&
-          row.BindBlob(4, stat.name) && row.Bind(5, stat.sessions) && row.Bind(6, in) &&
-          row.Bind(7, out) && row.Bind(8, stat.received) && row.Bind(9, stat.sent) &&
-          recorder.Step(row) && InsertCells(recorder, cell, date, kind, ord, stat))) {
+  Inserts rows(recorder.db, "row", 7);
+  for (std::size_t first = 0; first < table.rows.size(); first += kAtOnce) {
+    const std::size_t count = std::min(kAtOnce, table.rows.size() - first);
+    if (!InsertRowValues(recorder, rows, date, kind, table, first, count)) return false;
+  }
+  Inserts cells(recorder.db, "cell", 4);
+  std::vector<CellOf> pending;
+  for (std::size_t ord = 0; ord < table.rows.size(); ++ord) {
+    for (const CellCount& cell : table.rows[ord].cells) {
+      pending.push_back({static_cast<std::int64_t>(ord), &cell});
+    }
+  }
+  for (std::size_t first = 0; first < pending.size(); first += kAtOnce) {
+    const std::size_t count = std::min(kAtOnce, pending.size() - first);
+    if (!InsertCellValues(recorder, cells, date, kind, pending.data() + first, count)) {
       return false;
     }
-    ++ord;
   }
   return true;
 }
