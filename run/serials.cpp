@@ -9,14 +9,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "frame/console.h"
 #include "frame/files.h"
 #include "frame/text.h"
 #include "frame/write_as.h"
+#include "history/postings.h"
+#include "run/history.h"
 
 namespace zelto {
 
@@ -76,6 +81,52 @@ bool WriteSerialState(const std::string& name, std::uint32_t serial) {
   return synced;
 }
 
+// With a usable history the node's last serial lives in the store: the
+// higher of the store's and the state file's (the file alone served before
+// the store, and serves again whenever the store is refused), each new one
+// committed to the store before a message carries it. The state file is kept
+// up as well, as far as it can be, so that a later run without the store
+// never draws a serial the store gave out. A store that fails hands the
+// serials back to the state file for the rest of the run.
+void KeepSerialsInStore(Run& run, SerialSource& serials,
+                        const std::function<bool(std::uint32_t)>& keepInFile) {
+  std::uint32_t stored = 0;
+  bool found = false;
+  const Status loaded = LoadSerial(*run.history, stored, found);
+  const std::string path = HistoryPath(run);
+  if (!loaded.ok()) {
+    Diagnose(run.console, "cannot read the last MSGID serial from history '" + path + "'",
+             loaded.Reason() + "; the serial is kept beside the report");
+    return;
+  }
+  serials.last = std::max(serials.last, stored);
+  const DirectoryWriter writer =
+      WriterOfDirectory(std::filesystem::path(path).parent_path().string());
+  // Where the run's serials go: the store while it takes them, the state
+  // file beside it while it can be written (its first failure is named).
+  struct Keeping {
+    bool store = true, file = true;
+  };
+  auto keeping = std::make_shared<Keeping>();
+  serials.keep = [&run, path, writer, keepInFile, keeping](std::uint32_t serial) {
+    if (keeping->store) {
+      Status kept;
+      {
+        const WriteAs as(writer);
+        kept = KeepSerial(*run.history, serial);
+      }
+      if (kept.ok()) {
+        if (keeping->file) keeping->file = keepInFile(serial);
+        return true;
+      }
+      keeping->store = false;
+      Diagnose(run.console, "cannot keep the MSGID serial in history '" + path + "'",
+               kept.Reason() + "; the serial is kept beside the report");
+    }
+    return keepInFile(serial);
+  };
+}
+
 }  // namespace
 
 std::string ReportDirectory(const Run& run) {
@@ -97,19 +148,20 @@ SerialSource NodeSerials(Run& run) {
     Diagnose(run.console, "cannot read the last MSGID serial from '" + name + "'",
              problem + "; serials follow the clock");
   }
-  Console& console = run.console;
   // Run as root, written as the report directory's writer (see WriteReport).
   const DirectoryWriter writer = WriterOfDirectory(ReportDirectory(run));
-  serials.keep = [name, writer, &console](std::uint32_t serial) {
+  const std::function<bool(std::uint32_t)> keepInFile = [name, writer, &run](std::uint32_t serial) {
     bool written = false;
     {
       const WriteAs as(writer);
       written = WriteSerialState(name, serial);
     }
     if (written) return true;
-    Diagnose(console, "cannot keep the MSGID serial in '" + name + "'", std::strerror(errno));
+    Diagnose(run.console, "cannot keep the MSGID serial in '" + name + "'", std::strerror(errno));
     return false;
   };
+  serials.keep = keepInFile;
+  if (run.history) KeepSerialsInStore(run, serials, keepInFile);
   return serials;
 }
 
