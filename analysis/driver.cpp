@@ -560,6 +560,9 @@ void ReadDaysOfFile(const LogPass& pass, LogFile& file, EveryDay& every, LogStar
                          : newest - static_cast<int>(stretches - 1 - day.stretch);
     EveryDay::Day& into = every.DayOf(year, day.ordinal);
     MergeLogState(into.state, std::move(day.state), i);
+    // Its tables are the day's in `every` now: their memory goes to the
+    // next day merged, so that a log of many days is held once, not twice.
+    day.state = LogState{};
     into.stamped = into.stamped || day.stamped;
   }
   NoteLogStart(start, years, newest);
