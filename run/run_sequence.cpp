@@ -51,7 +51,7 @@ constexpr const char* kUsage =
     "                     Lauf taete; nichts schreiben, nichts verschicken\n"
     "  --import           jeden Tag der Logs in die Historie eintragen;\n"
     "                     kein Report, nichts verschicken\n"
-    "  --repost           auch an Ziele verschicken, die den Tag schon haben\n"
+    "  --repost           auch an Ziele verschicken, die den Bericht schon haben\n"
     "  -h, --help         diese Hilfe zeigen\n"
     "  --version          die Version zeigen\n"
     "\n"

@@ -58,6 +58,27 @@ TEST(CommandLine, SwitchesAreWholeWordsInAnyCase) {
   }
 }
 
+// --repost is a switch of its own: it takes no value, and a run without it
+// is limited.
+TEST(CommandLine, RepostIsASwitchWithoutValue) {
+  struct Case {
+    Arguments arguments;
+    CommandLineResult::Action action;
+    bool repost;
+  };
+  const Case cases[] = {
+      {{"zelto", "-Y", "--repost"}, CommandLineResult::kRun, true},
+      {{"zelto", "-Y"}, CommandLineResult::kRun, false},
+      {{"zelto", "--repost=yes"}, CommandLineResult::kError, false},
+      {{"zelto", "--reposts"}, CommandLineResult::kError, false},
+  };
+  for (const Case& c : cases) {
+    test::TestRun t(0);
+    EXPECT_EQ(ReadCommandLine(t.run, c.arguments).action, c.action) << c.arguments.back();
+    EXPECT_EQ(t.run.repost, c.repost) << c.arguments.back();
+  }
+}
+
 TEST(CommandLine, ConfigFileNamesTheReportAfterItsStem) {
   struct Case {
     Arguments arguments;
