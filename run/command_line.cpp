@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "frame/calendar.h"
 #include "frame/text.h"
 
 namespace zelto {
@@ -69,6 +70,19 @@ std::string AnalysedDayFromDate(Run& run, const std::string& text) {
   return {};
 }
 
+// The names come from the program path's stem up to its first "." when the
+// path names a ".EXE" (in any case); the path keeps its own case.
+void NamesFromProgramPath(Run& run, const std::string& path) {
+  std::string upper = path;
+  UpperCase(upper);
+  if (PosOf(upper, ".EXE") > 0) {
+    const std::string stem = Left(path, PosOf(path, "."));
+    run.reportFileName = stem + "out";
+    run.previousReportFileName = stem + "old";
+    run.configFileName = stem + "cfg";
+  }
+}
+
 // The value of a long option: behind its "=", or the next argument.
 bool OptionValue(const std::vector<std::string>& arguments, std::size_t& i, std::string_view name,
                  std::string& value) {
@@ -87,6 +101,131 @@ bool IsOption(const std::string& argument, std::string_view name) {
          (argument.size() == name.size() || argument[name.size()] == '=');
 }
 
+// The period options: each reads a day "JJJJ-MM-TT" or a month "JJJJ-MM".
+// --week's and --month's value may be left out (the last complete week or
+// month): the next argument is taken as the value when it begins with a digit,
+// as no switch or option does, so that a mistyped date is refused rather than
+// passed over as an ignored argument.
+struct PeriodOptionForm {
+  std::string_view name;
+  PeriodKind kind;
+  bool withDay;   // a day, else a month
+  bool optional;  // the value may be left out
+};
+constexpr PeriodOptionForm kPeriodOptions[] = {
+    {"--week", PeriodKind::kWeek, true, true},
+    {"--month", PeriodKind::kMonth, false, true},
+    {"--from", PeriodKind::kRange, true, false},
+    {"--to", PeriodKind::kRange, true, false},
+};
+
+constexpr const char* kPeriodForms =
+    "zelto --week [JJJJ-MM-TT] | --month [JJJJ-MM] | --from JJJJ-MM-TT --to JJJJ-MM-TT"
+    ", with -OUT and --config DATEI";
+
+std::string AcceptedForm(const PeriodOptionForm& form) {
+  if (form.kind == PeriodKind::kRange) return "--from JJJJ-MM-TT --to JJJJ-MM-TT";
+  return std::string(form.name) + (form.withDay ? " [JJJJ-MM-TT]" : " [JJJJ-MM]");
+}
+
+bool StartsWithDigit(std::string_view text) {
+  return !text.empty() && text[0] >= '0' && text[0] <= '9';
+}
+
+bool HasDateForm(std::string_view text, bool withDay) {
+  const std::string_view form = withDay ? "0000-00-00" : "0000-00";
+  if (text.size() != form.size()) return false;
+  for (std::size_t i = 0; i < form.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (form[i] == '0' ? !digit : text[i] != '-') return false;
+  }
+  return true;
+}
+
+// The calendar day of a text of the day's or month's form (a month gives its
+// first day); false when it is none, or older than mailer logs can be.
+bool ReadDate(std::string_view text, bool withDay, LocalDate& date) {
+  if (!HasDateForm(text, withDay)) return false;
+  date = {0, 0, 1};
+  std::from_chars(text.data(), text.data() + 4, date.year);
+  std::from_chars(text.data() + 5, text.data() + 7, date.month);
+  if (withDay) std::from_chars(text.data() + 8, text.data() + 10, date.day);
+  return date.year >= 1980 && date.month >= 1 && date.month <= 12 && date.day >= 1 &&
+         date.day <= DaysInMonth(date.year, date.month);
+}
+
+// What the command line gave of the period options.
+struct PeriodOptions {
+  std::vector<std::string_view> named;  // in their order
+  PeriodRequest request;
+};
+
+// Reads the period option at arguments[i] (its value behind "=" or in the
+// next argument) into options; the error when its value is missing or none.
+std::string ReadPeriodOption(const PeriodOptionForm& form,
+                             const std::vector<std::string>& arguments, std::size_t& i,
+                             PeriodOptions& options) {
+  const std::string& argument = arguments[i];
+  const std::string kind = form.withDay ? "day" : "month";
+  std::string value;
+  bool given = argument.size() > form.name.size();
+  if (given) {
+    value = argument.substr(form.name.size() + 1);
+  } else if (i + 1 < arguments.size() && (!form.optional || StartsWithDigit(arguments[i + 1]))) {
+    value = arguments[++i];
+    given = true;
+  }
+  LocalDate date{0, 0, 0};
+  if (!given && !form.optional) {
+    return Format("%s: a %s is needed (accepted: %s)", argument.c_str(), kind.c_str(),
+                  AcceptedForm(form).c_str());
+  }
+  if (given && !ReadDate(value, form.withDay, date)) {
+    return Format("%s: '%s' is no %s (accepted: %s)", std::string(form.name).c_str(), value.c_str(),
+                  kind.c_str(), AcceptedForm(form).c_str());
+  }
+  options.named.push_back(form.name);
+  if (form.name == "--to") {
+    options.request.last = date;
+  } else {
+    options.request.kind = form.kind;
+    options.request.day = date;
+  }
+  return {};
+}
+
+// The period the options ask for, in run.period; the error when they do not
+// name one period, or come with an option of a day's run.
+std::string TakePeriod(Run& run, const PeriodOptions& options) {
+  if (options.named.empty()) return {};
+  const auto count = [&options](std::string_view name) {
+    return std::count(options.named.begin(), options.named.end(), name);
+  };
+  const std::string first(options.named.front());
+  if (count("--week") + count("--month") + count("--from") != 1 || count("--to") > 1) {
+    return first + ": one period at a time (accepted: " + kPeriodForms + ")";
+  }
+  if (count("--from") != count("--to")) {
+    return first + ": --from and --to go together (accepted: --from JJJJ-MM-TT --to JJJJ-MM-TT)";
+  }
+  const PeriodRequest& request = options.request;
+  if (request.kind == PeriodKind::kRange && request.last < request.day) {
+    return Format(
+        "--from %s: after --to %s (accepted: --from JJJJ-MM-TT --to JJJJ-MM-TT, the "
+        "first day not after the last)",
+        DateText(request.day).c_str(), DateText(request.last).c_str());
+  }
+  const std::pair<bool, const char*> dayRuns[] = {{run.yesterday, "-Y"},
+                                                  {run.analysedDay != 0, "--date"},
+                                                  {run.importOnly, "--import"},
+                                                  {run.checkOnly, "--check"}};
+  for (const auto& [given, name] : dayRuns) {
+    if (given) return first + ": not with " + name + " (accepted: " + kPeriodForms + ")";
+  }
+  run.period = request;
+  return {};
+}
+
 }  // namespace
 
 // The arguments are walked by hand rather than with getopt_long: the DOS-style
@@ -94,19 +233,8 @@ bool IsOption(const std::string& argument, std::string_view name) {
 // argument (such as "/Y" or "-YES") must pass unnoticed, which getopt would
 // split into letters or report as an error.
 CommandLineResult ReadCommandLine(Run& run, const std::vector<std::string>& arguments) {
-  if (!arguments.empty()) {
-    // The names come from the program path's stem up to its first "." when
-    // the path names a ".EXE" (in any case); the path keeps its own case.
-    const std::string& path = arguments[0];
-    std::string upper = path;
-    UpperCase(upper);
-    if (PosOf(upper, ".EXE") > 0) {
-      const std::string stem = Left(path, PosOf(path, "."));
-      run.reportFileName = stem + "out";
-      run.previousReportFileName = stem + "old";
-      run.configFileName = stem + "cfg";
-    }
-  }
+  if (!arguments.empty()) NamesFromProgramPath(run, arguments[0]);
+  PeriodOptions periodOptions;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (argument == "--help" || argument == "-h") return {CommandLineResult::kHelp, ""};
@@ -136,6 +264,12 @@ CommandLineResult ReadCommandLine(Run& run, const std::vector<std::string>& argu
       }
       if (!error.empty()) return {CommandLineResult::kError, error};
     }
+    for (const PeriodOptionForm& form : kPeriodOptions) {
+      if (!IsOption(argument, form.name)) continue;
+      known = true;
+      const std::string error = ReadPeriodOption(form, arguments, i, periodOptions);
+      if (!error.empty()) return {CommandLineResult::kError, error};
+    }
     // A misspelt long option would otherwise pass unnoticed, and the run do
     // something else than asked (analyse today instead of the given day).
     if (!known && argument.compare(0, 2, "--") == 0) {
@@ -147,6 +281,8 @@ CommandLineResult ReadCommandLine(Run& run, const std::vector<std::string>& argu
     if (upper == "-OUT") run.reportOnly = true;
     if (upper == "-Y") run.yesterday = true;
   }
+  const std::string periodError = TakePeriod(run, periodOptions);
+  if (!periodError.empty()) return {CommandLineResult::kError, periodError};
   return {};
 }
 

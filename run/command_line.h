@@ -17,9 +17,10 @@ struct CommandLineResult {
 
 // Derives the three file names from the program path (or from --config FILE)
 // and reads the switches -OUT and -Y (any letter case), --date, --check,
-// --import and --repost;
-// -h, --help and --version end the reading where they stand. Any other argument
-// beginning with "--" is an error; other arguments are ignored.
+// --import and --repost, and the period of a report from the history (--week,
+// --month, --from with --to: one of them, not with -Y, --date, --import or
+// --check); -h, --help and --version end the reading where they stand. Any
+// other argument beginning with "--" is an error; other arguments are ignored.
 CommandLineResult ReadCommandLine(Run& run, const std::vector<std::string>& arguments);
 
 }  // namespace zelto

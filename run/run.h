@@ -14,9 +14,20 @@
 #include "frame/configuration.h"
 #include "frame/console.h"
 #include "history/store.h"
+#include "report/period_report.h"
 #include "run/outcome.h"
 
 namespace zelto {
+
+// A report of several days from the history (--week, --month, --from/--to),
+// as the command line names it: the day whose ISO week is meant, the first
+// day of the month, or the first and last day of the range. An unset day
+// (year 0) asks for the default: the last complete week or month.
+struct PeriodRequest {
+  PeriodKind kind = PeriodKind::kWeek;
+  LocalDate day{0, 0, 0};
+  LocalDate last{0, 0, 0};
+};
 
 struct Run {
   // Run parameters, set once at start-up.
@@ -31,6 +42,9 @@ struct Run {
   bool reportWritten = false;   // this run wrote the report file: only it is posted
   bool repost = false;          // --repost: post a day or period again where it went before
   int lockWaitSeconds = 60;     // how long a run waits for another to finish
+  // The period of --week, --month or --from/--to, reported from the history
+  // in place of a day; none on a day run.
+  std::optional<PeriodRequest> period;
 
   Settings settings;
   Console console;

@@ -25,6 +25,7 @@
 #include "run/check.h"
 #include "run/command_line.h"
 #include "run/history.h"
+#include "run/period.h"
 #include "run/serials.h"
 #include "run/stages.h"
 
@@ -36,6 +37,9 @@ constexpr const char* kUsage =
     "Aufruf: zelto [-OUT] [-Y] [--config DATEI] [--date JJJJ-MM-TT]\n"
     "        zelto --check [--config DATEI] [-Y] [--date JJJJ-MM-TT]\n"
     "        zelto --import [--config DATEI]\n"
+    "        zelto --week [JJJJ-MM-TT] | --month [JJJJ-MM]\n"
+    "              | --from JJJJ-MM-TT --to JJJJ-MM-TT\n"
+    "              [-OUT] [--config DATEI] [--repost]\n"
     "        zelto -h | --help | --version\n"
     "\n"
     "Wertet die Logdateien des Mailers aus, schreibt die Statistik der\n"
@@ -52,6 +56,13 @@ constexpr const char* kUsage =
     "  --import           jeden Tag der Logs in die Historie eintragen;\n"
     "                     kein Report, nichts verschicken\n"
     "  --repost           auch an Ziele verschicken, die den Bericht schon haben\n"
+    "  --week [JJJJ-MM-TT]\n"
+    "                     die Woche des Tages aus der Historie berichten und\n"
+    "                     verschicken (sonst die letzte ganze Woche)\n"
+    "  --month [JJJJ-MM]  den Monat aus der Historie berichten und\n"
+    "                     verschicken (sonst den letzten ganzen Monat)\n"
+    "  --from JJJJ-MM-TT --to JJJJ-MM-TT\n"
+    "                     diese Tage aus der Historie berichten und verschicken\n"
     "  -h, --help         diese Hilfe zeigen\n"
     "  --version          die Version zeigen\n"
     "\n"
@@ -175,6 +186,11 @@ void OutOfMemory(Run& run) {
   run.outcomes.push_back(Outcome::kFatal);
 }
 
+Outcome WarnAboutTargets(Run& run) {
+  WarnAboutPostingTargets(run.settings, run.console);
+  return Outcome::kDone;
+}
+
 // --import: the configuration, the run's lock (the store is written), and
 // every day of the logs into the history; no report, nothing posted.
 int ImportRun(Run& run) {
@@ -183,6 +199,26 @@ int ImportRun(Run& run) {
     ReportLock lock;
     Step(run, [&lock](Run& r) { return LockReport(r, lock); });
     Step(run, ImportHistory);
+  } catch (const std::bad_alloc&) {
+    OutOfMemory(run);
+  }
+  return FinishRun(run);
+}
+
+// --week, --month, --from/--to: the configuration, the period's report
+// built from the history (read-only, without the lock), then, under the
+// run's lock when it is posted, its file written and its posting.
+int PeriodRun(Run& run) {
+  try {
+    Step(run, ReadConfiguration);
+    Step(run, WarnAboutTargets);
+    PeriodReport report;
+    Step(run, [&report](Run& r) { return ResolveRequestedPeriod(r, report); });
+    Step(run, [&report](Run& r) { return BuildPeriodReport(r, report); });
+    ReportLock lock;
+    if (!run.reportOnly) Step(run, [&lock](Run& r) { return LockReport(r, lock); });
+    Step(run, [&report](Run& r) { return WritePeriodReport(r, report); });
+    Step(run, [&report](Run& r) { return PostPeriodReport(r, report); });
   } catch (const std::bad_alloc&) {
     OutOfMemory(run);
   }
@@ -219,12 +255,10 @@ int RunProgram(Run& run, const std::vector<std::string>& arguments) {
   SetColor(run.console, 7, 0);
   ShowTitle(run);
   if (run.importOnly) return ImportRun(run);
+  if (run.period) return PeriodRun(run);
   try {
     Step(run, ReadConfiguration);
-    Step(run, [](Run& r) {
-      WarnAboutPostingTargets(r.settings, r.console);
-      return Outcome::kDone;
-    });
+    Step(run, WarnAboutTargets);
     Step(run, AnalyseMailerLogs);
     // Held from the report's writing to the end of its posting.
     ReportLock lock;
@@ -232,6 +266,7 @@ int RunProgram(Run& run, const std::vector<std::string>& arguments) {
     Step(run, WriteReport);
     Step(run, RecordHistory);
     Step(run, PostReport);
+    Step(run, ReportCompletedPeriods);
   } catch (const std::bad_alloc&) {
     OutOfMemory(run);
   }
