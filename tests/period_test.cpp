@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "frame/calendar.h"
+#include "history/store.h"
 #include "run/command_line.h"
 #include "test_support.h"
 
@@ -236,6 +238,51 @@ TEST(Period, OnePeriodAtATimeAndNoDayRun) {
     EXPECT_EQ(result.action, CommandLineResult::kError) << c.arguments[1];
     EXPECT_EQ(result.error, c.error + forms);
     EXPECT_FALSE(t.run.period.has_value()) << c.arguments[1];
+  }
+}
+
+// The -Y run that ends a week or a month writes that period's report (here
+// report-only, so nothing is posted); other days write none.
+TEST(Period, TheYesterdayRunReportsTheWeekOrMonthItsDayEnds) {
+  const test::BerlinTime zone;
+  struct Case {
+    const char* what;
+    LocalDate today;
+    bool store, historyOff;
+    std::set<std::string> files;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"Sunday, 31 May",
+       {2026, 6, 1},
+       true,
+       false,
+       {"zelto-2026-05.out", "zelto-2026-W22.out"},
+       Outcome::kDone},
+      {"Sunday, 7 June", {2026, 6, 8}, true, false, {"zelto-2026-W23.out"}, Outcome::kDone},
+      {"Tuesday, 30 June", {2026, 7, 1}, true, false, {"zelto-2026-06.out"}, Outcome::kDone},
+      {"Thursday, 4 June", {2026, 6, 5}, true, false, {}, Outcome::kDone},
+      {"HISTORY NONE", {2026, 6, 8}, false, true, {}, Outcome::kDone},
+      // The week cannot be reported without its history: the run fails.
+      {"no store", {2026, 6, 8}, false, false, {}, Outcome::kFatal},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    if (c.store) {
+      OpenedStore opened = OpenHistory(dir.File("zelto.db"), StoreMode::kReadWrite);
+      ASSERT_TRUE(opened.store.has_value()) << opened.status.Reason();
+      ASSERT_EQ(RecordDay(*opened.store, AddDays(c.today, -1), Statistics{}).outcome,
+                RecordOutcome::kRecorded);
+    }
+    test::TestRun t(test::LocalInstant(c.today.year, c.today.month, c.today.day, 4, 0, 0));
+    t.run.yesterday = true;
+    t.run.reportOnly = true;
+    t.run.reportFileName = dir.File("zelto.out");
+    t.run.settings.historyOff = c.historyOff;
+    EXPECT_EQ(ReportCompletedPeriods(t.run), c.outcome) << c.what;
+    std::set<std::string> names = test::DirectoryNames(dir.path());
+    names.erase("zelto.db");
+    EXPECT_EQ(names, c.files) << c.what;
   }
 }
 

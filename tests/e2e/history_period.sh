@@ -5,7 +5,8 @@
 # and of the stored bytes, the days it lacks named; the week of the spring
 # clock change has 167 hours; the -Y run on a Monday posts the week that
 # Sunday ended to the entry that takes weeks, the day to the one that takes
-# days; without a store a week report fails and writes nothing.
+# days, and the week, asked for again, goes nowhere twice; without a store a
+# week report fails and writes nothing.
 # Usage: history_period.sh <path-to-zelto> <fixtures-dir>
 . "$(dirname "$0")/lib.sh"
 needs faketime sqlite3 iconv "$mailcheck"
@@ -133,6 +134,15 @@ daily=$(grep -la 'AREA:DAY.STAT' "${packets[@]}")
 [ -n "$weekly" ] && { grep -qa 'MailerSession-Statistik Woche 50/2026' "$weekly" ||
   bad "the week packet carries no week report"; }
 [ -n "$daily" ] && { ! grep -qa 'Woche' "$daily" || bad "the day packet carries a week report"; }
+
+# The week is over: asked for again, it goes to no target a second time.
+name=again
+(cd "$node" && faketime -f '2026-12-14 05:00:00' "$zelto" --week >/dev/null 2>stderr.txt)
+rc=$?
+[ "$rc" = 0 ] || bad "exit code $rc: $(cat "$node/stderr.txt")"
+grep -q 'WEEK.STAT.*week 2026-W50 already posted' "$node/stderr.txt" ||
+  bad "stderr: $(cat "$node/stderr.txt")"
+[ "$(ls "$node/in" | wc -l)" = 2 ] || bad "packets: $(ls "$node/in")"
 
 # Without a store there is no week to report: an error, and nothing written.
 name=nostore
