@@ -44,7 +44,7 @@ enum class ReportKind { kDay, kWeek, kMonth, kRange };
 // the message file is in place). Empty functions: no history, post to all.
 // periodKey names the report's day or period in the line that tells of a
 // target passed over ("2026-03-25", "2026-W13", "2026-03",
-// "2026-03-01..2026-03-07").
+// "2026-03-01_2026-03-07").
 struct PostingLedger {
   std::function<bool(const std::string& target)> postedBefore;
   std::function<void(const std::string& target, std::uint32_t serial)> recordPosted;

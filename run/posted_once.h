@@ -12,7 +12,7 @@ namespace zelto {
 
 // The record of earlier postings of the report of kind for periodKey (a day
 // "2026-03-25", a week "2026-W13", a month "2026-03", chosen days
-// "2026-03-01..2026-03-07"), in the store the run holds open. limited: a
+// "2026-03-01_2026-03-07"), in the store the run holds open. limited: a
 // target that had the report is passed over; false for a run for today, an
 // incomplete period posted on demand, or --repost, whose postings are
 // recorded all the same. A store that fails (or none, unless HISTORY NONE
