@@ -188,7 +188,8 @@ Dialect LayoutOf(std::string_view line);
 
 // Counts a line of the analysed day in the log's summary: in dayLines, and
 // by its layout until one in the configured dialect's layout has been seen.
-inline void CountDayLine(std::string_view line, LogSummary& log, Dialect configured) {
+[[gnu::always_inline]] inline void CountDayLine(std::string_view line, LogSummary& log,
+                                                Dialect configured) {
   ++log.dayLines;
   if (log.layoutLines[static_cast<std::size_t>(configured)] > 0) return;
   ++log.layoutLines[static_cast<std::size_t>(LayoutOf(line))];

@@ -788,7 +788,7 @@ struct DayLines {
         recent = &dayOf(stretch, ordinal);
       }
       recent->stamped = recent->stamped || lineDays.stamped == ordinal;
-      read(line, recent->state, false);
+      ReadShared(line, recent->state, false);
       touched.push_back(recent);
     }
     for (FileDay<State>* day : touched) {
@@ -804,6 +804,12 @@ struct DayLines {
     aloneStretch = readAlone ? recent->stretch : 0;
   }
 
+  // The reading of a line by the dialect's reader outside the fast path,
+  // kept out of line so that the reader's code is inlined once, there.
+  [[gnu::noinline]] void ReadShared(std::string_view line, State& state, bool following) {
+    read(line, state, following);
+  }
+
   // The line as one following each day with a session open whose text it
   // does not hold: read when it is stamped with the following day, the end
   // of those sessions when it lies past that day.
@@ -811,7 +817,7 @@ struct DayLines {
     for (FileDay<State>* day : days.open) {
       if (lineDays.Holds(day->ordinal)) continue;
       if (line.size() > day->next.size() && line.substr(1, day->next.size()) == day->next) {
-        read(line, day->state, true);
+        ReadShared(line, day->state, true);
       } else if (PastFollowingDay(line, DayTexts{{}, day->next, day->nextOrdinal})) {
         endOpenSessions(day->state);
       }
