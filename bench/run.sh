@@ -25,7 +25,9 @@
 #      against HISTORY NONE;
 #  11. --import of the 1 GiB log of 1. (all of its 30 days recorded, into a
 #      fresh store each run) against the run of 2. (one day, every line
-#      read).
+#      read);
+#  12. the month report of a history of 31 days with 1,000 nodes (a month of
+#      generated logs imported) against the run of 1.
 # Prints the figures as ratios of wall-clock and of CPU time; the targets are
 # judged on CPU time (user + system), which other load on the machine moves
 # less, and the exit code is 1 when one is missed.
@@ -151,6 +153,20 @@ mkdir -p "$logs/import"
 printf 'MAILER BINK\nMAILERLOG %s\nHISTORY %s\nHISTORYDAYS 36600\n' "$logs/big.log" \
   "$logs/import/zelto.db" >"$logs/import/zelto.cfg"
 import_command=$(printf '%q --import --config %q' "$zelto" "$logs/import/zelto.cfg")
+# A month of a hub of 1,000 nodes, 3,000 sessions a day, imported once into
+# a history of its 31 days; the month report is built from that alone.
+month=2025-10
+if [ ! -s "$logs/month.log" ]; then
+  echo "== generating month.log"
+  "$loggen" --dialect bink --first "$month-01" --last "$month-31" --seed 1 --sessions 3000 \
+    --nodes 1000 -o "$logs/month.log.part"
+  mv "$logs/month.log.part" "$logs/month.log"
+fi
+touch -d "$month-31 23:59:59" "$logs/month.log"
+mkdir -p "$logs/month"
+printf 'MAILER BINK\nMAILERLOG %s\nHISTORY %s\nHISTORYDAYS 36600\n' "$logs/month.log" \
+  "$logs/month/zelto.db" >"$logs/month/zelto.cfg"
+month_command=$(printf '%q --month %q -OUT --config %q' "$zelto" "$month" "$logs/month/zelto.cfg")
 
 echo "== checking the reports"
 check big 3000 500
@@ -172,6 +188,18 @@ if [ "$recorded" != "30|3000|3000" ]; then
     "expected 30|3000|3000" >&2
   exit 1
 fi
+rm -f "$logs/month/zelto.db"
+"$zelto" --import --config "$logs/month/zelto.cfg" >/dev/null
+recorded=$(sqlite3 -readonly "$logs/month/zelto.db" "SELECT count(*), sum(sessions) FROM day;
+  SELECT count(DISTINCT name) FROM row WHERE kind = 0" 2>/dev/null | paste -sd'|' || true)
+if [ "$recorded" != "31|93000|1000" ]; then
+  echo "bench: the month's history holds days|sessions|nodes '${recorded:-nothing}'," \
+    "expected 31|93000|1000" >&2
+  exit 1
+fi
+bash -c "$month_command" >/dev/null
+grep -a -q 'Gesamt Sessions: *93000' "$logs/month/"*"$month"* ||
+  { echo "bench: the month report does not book 93000 sessions" >&2; exit 1; }
 
 # measure NAME COMMAND...: one hyperfine run over the commands; the medians
 # and the mean CPU times land in $work/NAME.csv.
@@ -205,6 +233,7 @@ measure history -n "zelto HISTORY NONE" "$(zelto_command nohistory)" \
 # A fresh store before each run of either command, so that the two take turns.
 measure import --prepare "rm -f $(printf %q "$logs/import/zelto.db")" \
   -n "zelto one day" "$(zelto_command oneday)" -n "zelto --import" "$import_command"
+measure month -n "zelto 30 days" "$(zelto_command big)" -n "zelto --month" "$month_command"
 
 # binkdlogstat reads the whole log and counts all of its 30 days; zelto reads
 # the whole log too and counts the analysed day.
@@ -271,4 +300,5 @@ row "8. 1 GiB gzip: zelto / zcat" gzip 0 1 1.2
 row "9. one day in 1,000 files / in 1 file" files 1 0 1.5
 row "10. with history / HISTORY NONE" history 1 0 1.1
 row "11. --import 30 days / one day" import 1 0 1.3
+row "12. month report / 1 GiB of 30 days" month 1 0 0.1
 exit $status
