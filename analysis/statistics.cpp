@@ -148,13 +148,9 @@ void NameIndex::clear() {
   size_ = 0;
 }
 
-// The row of the node named `name` (a padded node name), made when there is
-// none; once the table holds kNodeRowLimit rows, a further node shares the
-// row of the other nodes.
-static std::size_t NodeRowOf(Statistics& statistics, std::string name) {
-  StatTable& table = statistics.nodeTable;
+std::size_t RowOf(Statistics& statistics, StatTable& table, std::string name, bool limited) {
   std::size_t found = table.index.Find(name, table.rows);
-  if (found == NameIndex::npos && table.rows.size() >= kNodeRowLimit) {
+  if (found == NameIndex::npos && limited && table.rows.size() >= kNodeRowLimit) {
     statistics.nodeRowsFull = true;
     name = NodeName(kOtherNodesName);
     found = table.index.Find(name, table.rows);
@@ -165,6 +161,24 @@ static std::size_t NodeRowOf(Statistics& statistics, std::string name) {
     table.index.Add(name, found);
   }
   return found;
+}
+
+// The row of the node named `name` (a padded node name).
+static std::size_t NodeRowOf(Statistics& statistics, std::string name) {
+  return RowOf(statistics, statistics.nodeTable, std::move(name), true);
+}
+
+void AddBinkdCounts(BinkdNodeCounts& into, const BinkdNodeCounts& c) {
+  into.inOk = SaturatingAdd(into.inOk, c.inOk);
+  into.inFailed = SaturatingAdd(into.inFailed, c.inFailed);
+  into.outOk = SaturatingAdd(into.outOk, c.outOk);
+  into.outFailed = SaturatingAdd(into.outFailed, c.outFailed);
+  into.unreached = SaturatingAdd(into.unreached, c.unreached);
+  into.filesReceived = SaturatingAdd(into.filesReceived, c.filesReceived);
+  into.filesSent = SaturatingAdd(into.filesSent, c.filesSent);
+  into.bytesReceived = SaturatingAdd(into.bytesReceived, c.bytesReceived);
+  into.bytesSent = SaturatingAdd(into.bytesSent, c.bytesSent);
+  into.transferSeconds += c.transferSeconds;
 }
 
 void BookNodeSession(Statistics& statistics, const std::string& nodeName, std::int64_t received,
@@ -236,16 +250,6 @@ char DirectionCell(DirectionCount n, char empty) {
   if (n.in > 0) return n.in == 1 ? 'i' : 'I';
   if (n.out > 0) return n.out == 1 ? 'o' : 'O';
   return empty;
-}
-
-void AddBinkdCounts(BinkdNodeCounts& sum, const BinkdNodeCounts& counts) {
-  for (auto field : {&BinkdNodeCounts::inOk, &BinkdNodeCounts::inFailed, &BinkdNodeCounts::outOk,
-                     &BinkdNodeCounts::outFailed, &BinkdNodeCounts::unreached,
-                     &BinkdNodeCounts::filesReceived, &BinkdNodeCounts::filesSent,
-                     &BinkdNodeCounts::bytesReceived, &BinkdNodeCounts::bytesSent}) {
-    sum.*field = SaturatingAdd(sum.*field, counts.*field);
-  }
-  sum.transferSeconds += counts.transferSeconds;
 }
 
 void AddRowNumbers(StatRow& into, const StatRow& from) {

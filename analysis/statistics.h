@@ -206,6 +206,14 @@ std::string NodeName(std::string_view name);
 // An unmarked row: the name, bars at 16, 20, ..., 60 and 64, zero numbers.
 StatRow EmptyRow(std::string_view name15);
 
+// The row named `name` (padded) of the table, made when there is none. With
+// `limited` (the node table), once the table holds kNodeRowLimit rows a
+// further name shares the row of the other nodes, and nodeRowsFull is set.
+std::size_t RowOf(Statistics& statistics, StatTable& table, std::string name, bool limited);
+
+// Adds binkd's counts c to into, sums held at the largest 64-bit value.
+void AddBinkdCounts(BinkdNodeCounts& into, const BinkdNodeCounts& c);
+
 // Appends the row pair of MAILERLOG entry entryIndex (from 0): named by its
 // lineName, or "Line-Nr %4i" (entryIndex + 1) when the entry names no line.
 void NewLineRows(Statistics& statistics, int entryIndex,

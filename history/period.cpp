@@ -82,24 +82,6 @@ bool ReadDays(sqlite3* db, PeriodReading& reading) {
   return true;
 }
 
-// The period row named `name` of the table, made when there is none. Node
-// rows are limited as a day's are: beyond kNodeRowLimit names, the further
-// nodes share the row of the other nodes.
-std::size_t PeriodRowOf(Statistics& statistics, StatTable& table, std::string name, bool node) {
-  std::size_t found = table.index.Find(name, table.rows);
-  if (found == NameIndex::npos && node && table.rows.size() >= kNodeRowLimit) {
-    statistics.nodeRowsFull = true;
-    name = NodeName(kOtherNodesName);
-    found = table.index.Find(name, table.rows);
-  }
-  if (found == NameIndex::npos) {
-    table.rows.push_back(EmptyRow(name));
-    found = table.rows.size() - 1;
-    table.index.Add(name, found);
-  }
-  return found;
-}
-
 // The day's places of the query's date, found from the one before on.
 DayPlaces* PlacesOf(PeriodReading& reading, std::size_t& at, const std::string& date) {
   while (at < reading.days.size() && reading.days[at].date < date) ++at;
@@ -118,7 +100,7 @@ bool ReadRows(sqlite3* db, PeriodReading& reading) {
     if (places == nullptr) continue;  // rows of a day that is not recorded
     const bool node = query.Integer(1) == kNodeRow;
     StatTable& table = node ? statistics.nodeTable : statistics.lineTable;
-    const std::size_t index = PeriodRowOf(statistics, table, query.Bytes(3), node);
+    const std::size_t index = RowOf(statistics, table, query.Bytes(3), node);
     StatRow& into = table.rows[index];
     into.sessions = SaturatingAdd(into.sessions, query.Integer(4));
     into.received = SaturatingAdd(into.received, query.Integer(5));
@@ -160,19 +142,6 @@ bool ReadCells(sqlite3* db, PeriodReading& reading) {
             {static_cast<std::uint8_t>(cell), query.Integer(4), query.Integer(5)});
   }
   return stepped;
-}
-
-void AddBinkdCounts(BinkdNodeCounts& into, const BinkdNodeCounts& c) {
-  into.inOk = SaturatingAdd(into.inOk, c.inOk);
-  into.inFailed = SaturatingAdd(into.inFailed, c.inFailed);
-  into.outOk = SaturatingAdd(into.outOk, c.outOk);
-  into.outFailed = SaturatingAdd(into.outFailed, c.outFailed);
-  into.unreached = SaturatingAdd(into.unreached, c.unreached);
-  into.filesReceived = SaturatingAdd(into.filesReceived, c.filesReceived);
-  into.filesSent = SaturatingAdd(into.filesSent, c.filesSent);
-  into.bytesReceived = SaturatingAdd(into.bytesReceived, c.bytesReceived);
-  into.bytesSent = SaturatingAdd(into.bytesSent, c.bytesSent);
-  into.transferSeconds += c.transferSeconds;
 }
 
 // binkd's counts per address, summed; beyond kNodeRowLimit addresses the

@@ -42,31 +42,18 @@ BinkdRow BinkdRowOf(std::string name, const BinkdNodeCounts& counts) {
   return {std::move(name), counts, AverageCps(counts)};
 }
 
-void AddCounts(BinkdNodeCounts& total, const BinkdNodeCounts& c) {
-  total.inOk = SaturatingAdd(total.inOk, c.inOk);
-  total.inFailed = SaturatingAdd(total.inFailed, c.inFailed);
-  total.outOk = SaturatingAdd(total.outOk, c.outOk);
-  total.outFailed = SaturatingAdd(total.outFailed, c.outFailed);
-  total.unreached = SaturatingAdd(total.unreached, c.unreached);
-  total.filesReceived = SaturatingAdd(total.filesReceived, c.filesReceived);
-  total.filesSent = SaturatingAdd(total.filesSent, c.filesSent);
-  total.bytesReceived = SaturatingAdd(total.bytesReceived, c.bytesReceived);
-  total.bytesSent = SaturatingAdd(total.bytesSent, c.bytesSent);
-  total.transferSeconds += c.transferSeconds;
-}
-
 // Per node in address order, as a binkd sysop reads it from binkdlogstat,
 // the nodes beyond the row limit together after them, then the totals.
 void AddBinkdSection(ReportModel& model, const Statistics& statistics) {
   BinkdNodeCounts total;
   for (const auto& [address, counts] : statistics.binkdNodes) {
     model.binkdNodes.push_back(BinkdRowOf(NodeAddressText(address), counts));
-    AddCounts(total, counts);
+    AddBinkdCounts(total, counts);
   }
   if (statistics.binkdOtherNodes != BinkdNodeCounts()) {
     model.binkdNodes.push_back(
         BinkdRowOf(std::string(kOtherNodesName), statistics.binkdOtherNodes));
-    AddCounts(total, statistics.binkdOtherNodes);
+    AddBinkdCounts(total, statistics.binkdOtherNodes);
   }
   model.binkdTotal = BinkdRowOf(std::string(kBinkdTotalName), total);
   model.sections.push_back(ReportSection::kBinkd);
