@@ -249,8 +249,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Empty(dir + "/in");
   Empty(dir + "/net");
-  for (const char* name :
-       {"/a.log", "/b.log", "/zelto.out", "/zelto.old", "/zelto.log", "/zelto.cfg"}) {
+  // The history goes too: a day it holds as posted would not be posted
+  // again, and every input is a run of its own.
+  for (const char* name : {"/a.log", "/b.log", "/zelto.out", "/zelto.old", "/zelto.log",
+                           "/zelto.cfg", "/zelto.db", "/zelto.db-journal"}) {
     unlink((dir + name).c_str());
   }
   return 0;
