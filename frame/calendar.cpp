@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "frame/clock.h"
+
 namespace zelto {
 
 namespace {
@@ -88,6 +90,11 @@ std::int64_t LocalHours(DayRange range) {
   const std::time_t from = LocalMidnight(range.first);
   const std::time_t to = LocalMidnight(AddDays(range.last, 1));
   return static_cast<std::int64_t>(std::difftime(to, from)) / 3600;
+}
+
+LocalDate LocalDateOf(std::time_t instant) {
+  const std::tm day = LocalTime(instant);
+  return {day.tm_year + 1900, day.tm_mon + 1, day.tm_mday};
 }
 
 }  // namespace zelto

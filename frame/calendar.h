@@ -6,6 +6,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace zelto {
@@ -28,6 +29,9 @@ std::string DateText(LocalDate date);
 // Days since 1970-01-01 (negative before), and the date of such a number.
 std::int64_t DayNumber(LocalDate date);
 LocalDate DateOfNumber(std::int64_t number);
+
+// The local calendar date of an instant.
+LocalDate LocalDateOf(std::time_t instant);
 
 // The date `days` days later (earlier when negative).
 LocalDate AddDays(LocalDate date, int days);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "analysis/driver.h"
+#include "frame/calendar.h"
 #include "frame/failure.h"
 #include "frame/text.h"
 #include "frame/write_as.h"
@@ -16,11 +17,6 @@
 namespace zelto {
 
 namespace {
-
-LocalDate DateOf(std::time_t instant) {
-  const std::tm day = LocalTime(instant);
-  return {day.tm_year + 1900, day.tm_mon + 1, day.tm_mday};
-}
 
 // A history that cannot be used is a warning: the report and its posting
 // matter more than the record of the day.
@@ -66,7 +62,7 @@ void RecordInStore(Run& run, const std::string& path, LocalDate day) {
     return;
   }
   if (recorded.outcome == RecordOutcome::kKeptStored) SayKeptStored(run, path, day);
-  const LocalDate oldestKept = AddDays(DateOf(run.clock.now()), -run.settings.HISTORYDAYS);
+  const LocalDate oldestKept = AddDays(LocalDateOf(run.clock.now()), -run.settings.HISTORYDAYS);
   const Status dropped = DropDaysBefore(store, oldestKept);
   if (!dropped.ok()) {
     HistoryWarning(run, path,
@@ -120,7 +116,7 @@ Outcome ImportInto(Run& run, const std::string& path) {
     return ImportFailure(run, "\nNichts eingetragen: die Logs sind nicht lesbar.\n", "--import",
                          "the mailer logs could not be read; nothing recorded");
   }
-  const LocalDate oldestKept = AddDays(DateOf(run.clock.now()), -run.settings.HISTORYDAYS);
+  const LocalDate oldestKept = AddDays(LocalDateOf(run.clock.now()), -run.settings.HISTORYDAYS);
   ImportCount count;
   RecordLoggedDays(run, *opened.store, path, days, oldestKept, count);
   const Status dropped = DropDaysBefore(*opened.store, oldestKept);
@@ -169,7 +165,7 @@ Outcome RecordHistory(Run& run) {
   // stays open for the rest of the run: the postings go into it.
   const WriteAs as(writer);
   if (!run.history && !HoldStore(run, path)) return Outcome::kDone;
-  RecordInStore(run, path, DateOf(AnalysedDayInstant(run)));
+  RecordInStore(run, path, LocalDateOf(AnalysedDayInstant(run)));
   return Outcome::kDone;
 }
 

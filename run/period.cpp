@@ -70,12 +70,7 @@ std::string PeriodFileName(const Run& run, const PeriodHeading& heading) {
 
 namespace {
 
-LocalDate DateOf(std::time_t instant) {
-  const std::tm day = LocalTime(instant);
-  return {day.tm_year + 1900, day.tm_mon + 1, day.tm_mday};
-}
-
-LocalDate Today(const Run& run) { return DateOf(run.clock.now()); }
+LocalDate Today(const Run& run) { return LocalDateOf(run.clock.now()); }
 
 // A period report that cannot be built: the run cannot do its job.
 Outcome PeriodFailure(Run& run, const std::string& console, const std::string& what,
@@ -221,7 +216,7 @@ Outcome ReportCompletedPeriods(Run& run) {
       std::any_of(run.outcomes.begin(), run.outcomes.end(), unrecorded)) {
     return Outcome::kDone;
   }
-  const LocalDate day = DateOf(AnalysedDayInstant(run));
+  const LocalDate day = LocalDateOf(AnalysedDayInstant(run));
   std::vector<PeriodRequest> ended;
   if (IsoWeekday(day) == 7) ended.push_back({PeriodKind::kWeek, day, {0, 0, 0}});
   if (day.day == DaysInMonth(day.year, day.month)) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "frame/calendar.h"
 #include "frame/console.h"
 #include "frame/write_as.h"
 #include "history/postings.h"
@@ -65,9 +66,7 @@ PostingLedger DayLedger(Run& run) {
   // cover whole may be posted again once they do.
   const bool today = run.analysedDay == 0 && !run.yesterday;
   const bool limited = !today && !run.repost && run.statistics.coverage.complete();
-  const std::tm day = LocalTime(AnalysedDayInstant(run));
-  const LocalDate date{day.tm_year + 1900, day.tm_mon + 1, day.tm_mday};
-  return LedgerOf(run, ReportKind::kDay, DateText(date), limited);
+  return LedgerOf(run, ReportKind::kDay, DateText(LocalDateOf(AnalysedDayInstant(run))), limited);
 }
 
 }  // namespace zelto
