@@ -11,12 +11,23 @@
 
 namespace zelto {
 
+// One recorded day of a period: its sessions and volumes, as its report
+// showed them.
+struct PeriodDay {
+  LocalDate date{};
+  std::int64_t sessions = 0;
+  std::int64_t bytesReceived = 0;
+  std::int64_t bytesSent = 0;
+  bool operator==(const PeriodDay&) const = default;
+};
+
 // The figures of a stretch of calendar days, summed from the history.
 struct PeriodFigures {
   DayRange range;
   std::vector<LocalDate> missing;  // days of the range the history does not hold
   std::vector<LocalDate> partial;  // held, but not completely covered by the logs
   std::int64_t lineDays = 0;       // each recorded day's number of lines, summed
+  std::vector<PeriodDay> days;     // the recorded days in date order (missing ones absent)
   Statistics statistics;           // nodeTable, lineTable: rows summed by name, with
                                    // exact cells (CellCount in/out summed per cell);
                                    // totals; binkdNodes/binkdOtherNodes; nodeRowsFull

@@ -82,6 +82,27 @@ bool ReadDays(sqlite3* db, PeriodReading& reading) {
   return true;
 }
 
+// Each recorded day's own totals, in date order, for the period's per-day
+// figures; kept apart from ReadDays, which sums them.
+bool ReadDayFigures(sqlite3* db, PeriodFigures& figures) {
+  Statement query(db,
+                  "SELECT date, sessions, bytes_received, bytes_sent FROM day"
+                  " WHERE date BETWEEN ?1 AND ?2 ORDER BY date");
+  bool row = false, stepped = BindRange(query, figures.range);
+  while (stepped && (stepped = query.Step(&row)) && row) {
+    PeriodDay day;
+    if (std::sscanf(query.Bytes(0).c_str(), "%d-%d-%d", &day.date.year, &day.date.month,
+                    &day.date.day) != 3) {
+      continue;
+    }
+    day.sessions = query.Integer(1);
+    day.bytesReceived = query.Integer(2);
+    day.bytesSent = query.Integer(3);
+    figures.days.push_back(day);
+  }
+  return stepped;
+}
+
 // The day's places of the query's date, found from the one before on.
 DayPlaces* PlacesOf(PeriodReading& reading, std::size_t& at, const std::string& date) {
   while (at < reading.days.size() && reading.days[at].date < date) ++at;
@@ -198,6 +219,7 @@ Status LoadPeriod(HistoryStore& store, DayRange range, PeriodFigures& figures,
   if (!Execute(store.db(), "BEGIN")) return ReadFailure(store.db());
   const bool full = detail == PeriodDetail::kFull;
   const bool done = ReadDays(store.db(), reading) && ReadRows(store.db(), reading) &&
+                    (!full || ReadDayFigures(store.db(), figures)) &&
                     (!full || (ReadCells(store.db(), reading) && ReadBinkd(store.db(), reading)));
   Status status = done ? Status{} : ReadFailure(store.db());
   Execute(store.db(), "COMMIT");

@@ -114,6 +114,12 @@ TEST(HistoryPeriod, SumsTheStoredDaysOfTheRange) {
             (BinkdNodeCounts{1, 1, 1, 0, 2, 4, 1, 1000, 20, 1.75}));
   EXPECT_EQ(s.binkdOtherNodes, (BinkdNodeCounts{0, 1, 0, 0, 0, 0, 0, 0, 0, 0.0}));
 
+  // Each recorded day's own totals, for the period's bars per day; the
+  // missing days have none, the 30th lies beyond the range.
+  EXPECT_EQ(week.days, (std::vector<PeriodDay>{{{2026, 3, 23}, 2, 1007, 3'000'000'000'020},
+                                               {{2026, 3, 25}, 2, 5, 46},
+                                               {{2026, 3, 28}, 1, 100, 200}}));
+
   // The sums alone: the same rows and totals, without cells or binkd counts.
   PeriodFigures sums;
   ASSERT_TRUE(LoadPeriod(store, week.range, sums, PeriodDetail::kSums).ok());
