@@ -7,10 +7,6 @@
 
 namespace zelto {
 
-namespace {
-
-// Local midnight at the start of the date, as mktime finds it (the clock
-// change decides whether that day is summer time).
 std::time_t LocalMidnight(LocalDate date) {
   std::tm tm{};
   tm.tm_year = date.year - 1900;
@@ -19,8 +15,6 @@ std::time_t LocalMidnight(LocalDate date) {
   tm.tm_isdst = -1;
   return std::mktime(&tm);
 }
-
-}  // namespace
 
 std::string DateText(LocalDate date) {
   char text[32];
@@ -90,6 +84,17 @@ std::int64_t LocalHours(DayRange range) {
   const std::time_t from = LocalMidnight(range.first);
   const std::time_t to = LocalMidnight(AddDays(range.last, 1));
   return static_cast<std::int64_t>(std::difftime(to, from)) / 3600;
+}
+
+std::string IsoInstant(std::time_t instant) {
+  const std::tm local = LocalTime(instant);
+  const long offset = local.tm_gmtoff;
+  const long minutes = (offset < 0 ? -offset : offset) / 60;
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld",
+                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                local.tm_sec, offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+  return text;
 }
 
 LocalDate LocalDateOf(std::time_t instant) {

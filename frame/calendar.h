@@ -30,6 +30,14 @@ std::string DateText(LocalDate date);
 std::int64_t DayNumber(LocalDate date);
 LocalDate DateOfNumber(std::int64_t number);
 
+// Local midnight at the start of the date, as mktime finds it (the clock
+// change decides whether that day is summer time).
+std::time_t LocalMidnight(LocalDate date);
+
+// The instant in local time as ISO 8601 with its offset from UTC,
+// "2026-03-29T00:00:00+01:00" (seconds of an odd offset are left out).
+std::string IsoInstant(std::time_t instant);
+
 // The local calendar date of an instant.
 LocalDate LocalDateOf(std::time_t instant);
 

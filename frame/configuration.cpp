@@ -76,6 +76,12 @@ std::string SetDirectory(Settings& settings, std::string value) {
   return {};
 }
 
+template <std::string Settings::*kField>
+std::string SetPath(Settings& settings, std::string value) {
+  settings.*kField = std::move(value);
+  return {};
+}
+
 template <std::string Settings::*kField, std::size_t kCapacity>
 std::string SetName(Settings& settings, std::string value) {
   settings.*kField = Capped(std::move(value), kCapacity);
@@ -145,6 +151,8 @@ constexpr Keyword kKeywords[] = {
     {"ANNAME", Value::kRequired, true, Utf8Text::kWholeLine, AddEntry<&Settings::ANNAME>},
     {"HISTORY", Value::kRequired, true, Utf8Text::kNone, SetHistory},
     {"HISTORYDAYS", Value::kRequired, false, Utf8Text::kNone, SetHistoryDays},
+    {"JSONFILE", Value::kRequired, true, Utf8Text::kNone, SetPath<&Settings::JSONFILE>},
+    {"HTMLFILE", Value::kRequired, true, Utf8Text::kNone, SetPath<&Settings::HTMLFILE>},
 };
 
 // The keyword that the (upper-case) line begins with, with the blank behind

@@ -56,6 +56,10 @@ struct Settings {
   std::string HISTORY;
   bool historyOff = false;
   int HISTORYDAYS = 1100;  // days the history keeps, three years
+  // The analysed day's or period's figures as JSON, and as an HTML page,
+  // written on every run beside the report (paths as written); empty: none.
+  std::string JSONFILE;
+  std::string HTMLFILE;
 };
 
 // Applies one configuration line (as read, line end included or not). In a

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -197,15 +198,31 @@ Status PublishPendingFile(PendingFile& pending, const std::string& finalName, Pu
   return status;
 }
 
-Status WriteWholeFile(const std::string& path, std::string_view bytes) {
+namespace {
+
+Status WriteWholeFileAs(const std::string& path, std::string_view bytes,
+                        std::optional<unsigned> mode) {
   const std::string::size_type slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   RemoveStaleTemporaries(directory);  // left behind by runs that were killed
   PendingFile pending;
   Status status = CreatePendingFileIn(directory, pending);
+  if (status.ok() && mode && fchmod(fileno(pending.file.get()), *mode) != 0) {
+    status = FailedWithErrno();
+  }
   if (status.ok()) status = WritePendingFile(pending, bytes);
   if (status.ok()) status = PublishPendingFile(pending, path, PublishMode::kReplace);
   return status;
+}
+
+}  // namespace
+
+Status WriteWholeFile(const std::string& path, std::string_view bytes) {
+  return WriteWholeFileAs(path, bytes, std::nullopt);
+}
+
+Status WriteWholeFile(const std::string& path, std::string_view bytes, unsigned mode) {
+  return WriteWholeFileAs(path, bytes, mode);
 }
 
 namespace {

@@ -100,6 +100,10 @@ inline bool NameTaken(const Status& status) { return status.error == EEXIST; }
 // and path is as it was.
 Status WriteWholeFile(const std::string& path, std::string_view bytes);
 
+// WriteWholeFile, the file getting exactly the permission bits `mode`
+// whatever the process's umask (a page that a web server must read).
+Status WriteWholeFile(const std::string& path, std::string_view bytes, unsigned mode);
+
 // The n-th temporary name of this process in directory (a text ending in
 // "/", or empty): ".zelto-PID-START-n.tmp", hidden, and stamped with the
 // process id and its start time, so that no user file has it and a later run

@@ -226,6 +226,25 @@ std::string TakePeriod(Run& run, const PeriodOptions& options) {
   return {};
 }
 
+// Why --json and --html cannot be used as given, or "": they go with a run
+// that writes a report, and at most one of them to standard output.
+std::string OutputOptionsProblem(const Run& run) {
+  if (run.jsonFile.empty() && run.htmlFile.empty()) return {};
+  const std::string first = run.jsonFile.empty() ? "--html" : "--json";
+  for (const auto& [given, name] :
+       {std::pair{run.checkOnly, "--check"}, std::pair{run.importOnly, "--import"}}) {
+    if (given) {
+      return first + ": not with " + name +
+             " (accepted: --json DATEI and --html DATEI with a day's or a period's run)";
+    }
+  }
+  if (run.jsonFile == "-" && run.htmlFile == "-") {
+    return "--json - and --html -: one of them at a time on standard output (accepted: "
+           "--json - or --html -, the other to a file)";
+  }
+  return {};
+}
+
 }  // namespace
 
 // The arguments are walked by hand rather than with getopt_long: the DOS-style
@@ -252,12 +271,14 @@ CommandLineResult ReadCommandLine(Run& run, const std::vector<std::string>& argu
       continue;
     }
     bool known = false;
-    for (std::string_view name : {"--config", "--date"}) {
+    for (std::string_view name : {"--config", "--date", "--json", "--html"}) {
       if (!IsOption(argument, name)) continue;
       known = true;
       std::string value, error;
       if (!OptionValue(arguments, i, name, value) || value.empty()) {
         error = Format("Die Option %s braucht einen Wert !?!", std::string(name).c_str());
+      } else if (name == "--json" || name == "--html") {
+        (name == "--json" ? run.jsonFile : run.htmlFile) = value;
       } else {
         error =
             name == "--config" ? NamesFromConfigFile(run, value) : AnalysedDayFromDate(run, value);
@@ -283,6 +304,8 @@ CommandLineResult ReadCommandLine(Run& run, const std::vector<std::string>& argu
   }
   const std::string periodError = TakePeriod(run, periodOptions);
   if (!periodError.empty()) return {CommandLineResult::kError, periodError};
+  const std::string outputError = OutputOptionsProblem(run);
+  if (!outputError.empty()) return {CommandLineResult::kError, outputError};
   return {};
 }
 

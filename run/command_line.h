@@ -19,7 +19,9 @@ struct CommandLineResult {
 // and reads the switches -OUT and -Y (any letter case), --date, --check,
 // --import and --repost, and the period of a report from the history (--week,
 // --month, --from with --to: one of them, not with -Y, --date, --import or
-// --check); -h, --help and --version end the reading where they stand. Any
+// --check), and the extra outputs --json FILE and --html FILE ("-" for
+// standard output, one of them at most; not with --check or --import);
+// -h, --help and --version end the reading where they stand. Any
 // other argument beginning with "--" is an error; other arguments are ignored.
 CommandLineResult ReadCommandLine(Run& run, const std::vector<std::string>& arguments);
 

@@ -13,6 +13,7 @@ enum class Outcome {
   kUnknownMailer,     // MAILER names no dialect, so no log can be read: as fatal
   kOtherDialect,      // a log holds the day in another dialect than MAILER names
   kReportNotWritten,  // a day with sessions whose report could not be put in place
+  kOutputNotWritten,  // a JSON or HTML file asked for could not be written
   kPosted,            // packets or netmail messages went out, all that were asked for
   kPostingFailed,     // a message that the configuration asks for is not in place
 };

@@ -163,8 +163,11 @@ Outcome BuildPeriodReport(Run& run, PeriodReport& report) {
                          "cannot read history '" + path + "'", loaded.Reason());
   }
   // The closing line names the moment of the run, as the day report's does.
-  report.text = JoinReportLines(PeriodReportLines(run.settings, report.heading, current, previous,
-                                                  DateLineToday(run.clock, DateLineKind::Closing)));
+  report.closingLine = DateLineToday(run.clock, DateLineKind::Closing);
+  report.text = JoinReportLines(
+      PeriodReportLines(run.settings, report.heading, current, previous, report.closingLine));
+  report.current = std::move(current);
+  report.previous = std::move(previous);
   return Outcome::kDone;
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "analysis/period.h"
 #include "report/period_report.h"
 #include "run/outcome.h"
 #include "run/run.h"
@@ -31,6 +32,11 @@ struct PeriodReport {
   PeriodHeading heading{};
   std::string text;
   bool written = false;
+  // The figures of the period and of the one before, as loaded: the outputs
+  // beside the report (JSON, HTML) are built from them too.
+  PeriodFigures current;
+  PeriodFigures previous;
+  std::string closingLine;
 };
 
 // The period that the command line asks for, on the run's day: kFatal, shown

@@ -3,6 +3,7 @@
 // are in run/stages.h, the sequence of a whole run in run/run_sequence.h.
 #pragma once
 
+#include <cstdio>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -45,6 +46,14 @@ struct Run {
   // The period of --week, --month or --from/--to, reported from the history
   // in place of a day; none on a day run.
   std::optional<PeriodRequest> period;
+  // --json FILE and --html FILE: the figures as JSON and as an HTML page
+  // besides the report, in place of JSONFILE and HTMLFILE; "-" is standard
+  // output. Empty: as the configuration says.
+  std::string jsonFile;
+  std::string htmlFile;
+  // Where "-" writes: standard output, taken from the console, whose text
+  // then goes nowhere, so that the output is all that standard output holds.
+  std::FILE* standardOutput = stdout;
 
   Settings settings;
   Console console;

@@ -25,6 +25,7 @@
 #include "run/check.h"
 #include "run/command_line.h"
 #include "run/history.h"
+#include "run/outputs.h"
 #include "run/period.h"
 #include "run/serials.h"
 #include "run/stages.h"
@@ -56,6 +57,8 @@ constexpr const char* kUsage =
     "  --import           jeden Tag der Logs in die Historie eintragen;\n"
     "                     kein Report, nichts verschicken\n"
     "  --repost           auch an Ziele verschicken, die den Bericht schon haben\n"
+    "  --json DATEI       die Zahlen auch als JSON schreiben (- : Standardausgabe)\n"
+    "  --html DATEI       den Report auch als HTML-Seite schreiben (- : ebenso)\n"
     "  --week [JJJJ-MM-TT]\n"
     "                     die Woche des Tages aus der Historie berichten und\n"
     "                     verschicken (sonst die letzte ganze Woche)\n"
@@ -218,6 +221,7 @@ int PeriodRun(Run& run) {
     ReportLock lock;
     if (!run.reportOnly) Step(run, [&lock](Run& r) { return LockReport(r, lock); });
     Step(run, [&report](Run& r) { return WritePeriodReport(r, report); });
+    Step(run, [&report](Run& r) { return WritePeriodOutputs(r, report); });
     Step(run, [&report](Run& r) { return PostPeriodReport(r, report); });
   } catch (const std::bad_alloc&) {
     OutOfMemory(run);
@@ -244,6 +248,13 @@ int RunProgram(Run& run, const std::vector<std::string>& arguments) {
     case CommandLineResult::kRun:
       break;
   }
+  // With --json - or --html -, that output is all that standard output
+  // holds: the console's text goes nowhere (standard error keeps the
+  // "zelto: WHAT: REASON" lines).
+  if (run.jsonFile == "-" || run.htmlFile == "-") {
+    if (run.console.out != nullptr) run.standardOutput = run.console.out;
+    run.console.out = nullptr;
+  }
   if (run.checkOnly) {
     try {
       return CheckRun(run) ? 0 : 1;
@@ -264,6 +275,7 @@ int RunProgram(Run& run, const std::vector<std::string>& arguments) {
     ReportLock lock;
     Step(run, [&lock](Run& r) { return LockReport(r, lock); });
     Step(run, WriteReport);
+    Step(run, WriteDayOutputs);
     Step(run, RecordHistory);
     Step(run, PostReport);
     Step(run, ReportCompletedPeriods);
