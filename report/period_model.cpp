@@ -79,6 +79,7 @@ PeriodModel BuildPeriodModel(const Settings& settings, const PeriodFigures& curr
   period.days = DayCount(current.range);
   period.missing = current.missing;
   period.partial = current.partial;
+  period.recordedDays = current.days;
   period.densityThresholds = DensityThresholds(period.days);
   period.previousRange = previous.range;
   period.previousMissing = previous.missing;

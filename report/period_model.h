@@ -42,8 +42,9 @@ struct PeriodModel {
   ReportModel model;
   DayRange range{};
   int days = 0;
-  std::vector<LocalDate> missing;  // days the history does not hold
-  std::vector<LocalDate> partial;  // held, but not completely covered by the logs
+  std::vector<LocalDate> missing;       // days the history does not hold
+  std::vector<LocalDate> partial;       // held, but not completely covered by the logs
+  std::vector<PeriodDay> recordedDays;  // each recorded day's figures, in date order
   // The fewest sessions of a half hour that show as each density symbol.
   std::array<std::int64_t, 4> densityThresholds{};
   DayRange previousRange{};

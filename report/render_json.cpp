@@ -159,7 +159,15 @@ Json PeriodJson(const PeriodModel& period) {
     if (OtherNodes(row.name)) json["otherNodes"] = true;
     rows.push_back(std::move(json));
   }
+  Json recorded = Json::array();
+  for (const PeriodDay& day : period.recordedDays) {
+    recorded.push_back({{"date", DateText(day.date)},
+                        {"sessions", day.sessions},
+                        {"bytesReceived", day.bytesReceived},
+                        {"bytesSent", day.bytesSent}});
+  }
   return {{"days", period.days},
+          {"recordedDays", std::move(recorded)},
           {"missingDays", DateList(period.missing)},
           {"partialDays", DateList(period.partial)},
           {"densityThresholds", period.densityThresholds},

@@ -149,6 +149,7 @@ struct TwoWeeks {
     current.missing = {{2026, 3, 24}};
     current.partial = {{2026, 3, 29}};
     current.lineDays = 6;
+    current.days = {{{2026, 3, 23}, 4, 400, 0}, {{2026, 3, 25}, 7, 605, 2006}};
     Statistics& now = current.statistics;
     now.nodeTable.rows = {PeriodRow("1:1/1", 10, 1000, 2000, {{3, 9, 1}}),
                           PeriodRow("1:1/2", 1, 5, 6, {{47, 0, 1}})};
@@ -176,6 +177,7 @@ TEST(PeriodModel, ComparisonDirectionsAndUtilisationOfAWeek) {
   EXPECT_EQ(period.days, 7);
   EXPECT_EQ(period.missing, weeks.current.missing);
   EXPECT_EQ(period.partial, weeks.current.partial);
+  EXPECT_EQ(period.recordedDays, weeks.current.days);
   EXPECT_EQ(period.previousMissing, weeks.previous.missing);
   EXPECT_EQ(period.previousRange, weeks.previous.range);
   EXPECT_EQ(period.densityThresholds, (std::array<std::int64_t, 4>{1, 2, 4, 7}));
@@ -218,6 +220,10 @@ TEST(JsonOutput, PeriodCarriesItsDaysAndTheComparison) {
   EXPECT_EQ(json["span"]["complete"], false);
   // Summed counts per half hour, far beyond the day grid's "two or more".
   EXPECT_EQ(json["nodes"][0]["halfHours"], Json::parse(R"([{"slot":"01:30","in":9,"out":1}])"));
+  EXPECT_EQ(json["period"]["days"], 7);
+  EXPECT_EQ(
+      json["period"]["recordedDays"][1],
+      Json::parse(R"({"date":"2026-03-25","sessions":7,"bytesReceived":605,"bytesSent":2006})"));
   EXPECT_EQ(json["period"]["missingDays"], Json::parse(R"(["2026-03-24"])"));
   EXPECT_EQ(json["period"]["partialDays"], Json::parse(R"(["2026-03-29"])"));
   EXPECT_EQ(json["period"]["previous"],
