@@ -146,6 +146,9 @@ for file in ./usr/bin/zelto ./usr/share/man/man1/zelto.1.gz ./usr/share/doc/zelt
             ./lib/systemd/system/zelto.timer ./var/lib/zelto/ ./var/log/zelto/; do
   grep -qxF "$file" "$work/contents.txt" || { echo "not in the package: $file"; fail=1; }
 done
+# The description of the JSON output (compressed when it is large).
+grep -qxE '\./usr/share/doc/zelto/zelto-json\.md(\.gz)?' "$work/contents.txt" ||
+  { echo "not in the package: ./usr/share/doc/zelto/zelto-json.md"; fail=1; }
 grep -q '^License: Expat' "$work/src/debian/copyright" || { echo "copyright: no Expat licence"; fail=1; }
 
 # --- Install, run and purge in a private mount namespace, never on the

@@ -13,7 +13,7 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.txt" 2>&1 ||
   { cat "$work/install.txt"; echo "cmake --install failed"; exit 1; }
 for file in bin/zelto share/man/man1/zelto.1.gz share/doc/zelto/zelto.cfg.example \
-            share/doc/zelto/LICENSE; do
+            share/doc/zelto/zelto-json.md share/doc/zelto/LICENSE; do
   [ -f "$prefix/$file" ] || { echo "not installed: $file"; fail=1; }
 done
 [ -x "$prefix/bin/zelto" ] || { echo "bin/zelto is not executable"; fail=1; }
