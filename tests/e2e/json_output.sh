@@ -75,6 +75,26 @@ assert row == (str(day["nodes"][0]["sessions"]), volume(54321), volume(12359)), 
 ' report
 [ "$(stat -c %a "$node/day.json")" = 644 ] || bad "mode $(stat -c %a "$node/day.json")"
 
+# --- The week of that day from the history the -Y run recorded: the same
+# exact figures, with the week's days.
+name="week"
+run_at '2026-12-17 09:00:00' -OUT --week 2026-12-16 --json day.json
+[ "$rc" -eq 0 ] || bad "exit code $rc"
+check '
+assert day["span"]["kind"] == "week" and day["span"]["key"] == "2026-W51", day["span"]
+assert day["span"]["start"] == "2026-12-14T00:00:00+01:00", day["span"]
+assert day["span"]["end"] == "2026-12-21T00:00:00+01:00", day["span"]
+assert day["sections"][-1] == "comparison", day["sections"]
+p = day["period"]
+assert p["recordedDays"] == [{"date": "2026-12-16", "sessions": 2, "bytesReceived": 54321,
+    "bytesSent": 12359}], p["recordedDays"]
+assert p["missingDays"] == ["2026-12-14", "2026-12-15", "2026-12-17", "2026-12-18",
+    "2026-12-19", "2026-12-20"], p["missingDays"]
+assert p["comparison"]["total"]["now"] == {"sessions": 2, "bytesReceived": 54321,
+    "bytesSent": 12359}, p["comparison"]
+assert day["summary"]["bytesReceived"] == 54321 and day["summary"]["bytesSent"] == 12359
+'
+
 # --- JSONFILE on a day without sessions: written with zeros, the report
 # rotated aside as on every quiet day.
 name="quiet day"
