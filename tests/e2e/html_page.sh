@@ -6,7 +6,8 @@
 # 0xFF (no-break space). The browser's picture of the page must not be blank,
 # its document must hold the node rows and the totals, show the remote names
 # as text (no script element), and every chart must be well-formed XML. The
-# page needs nothing outside itself: no script, no link, no address.
+# page needs nothing outside itself: no script, no link, no address. The
+# page of those days from the history has a bar and a table row for each.
 # Usage: html_page.sh <path-to-zelto> <fixtures-dir>
 . "$(dirname "$0")/lib.sh"
 plain_build_only
@@ -35,6 +36,13 @@ printf '%s\r\n' \
 rc=$?
 [ $rc -eq 0 ] || bad "zelto --html: exit code $rc"
 [ -s "$work/page.html" ] || { bad "no page written"; finish; }
+
+# The page of the two days from the history, after the logs are imported on
+# the day after: 14 December holds the call at 23:52 and the BBS caller at
+# 22:10, 15 December the nine calls above.
+(cd "$node" && faketime -f '2026-12-16 10:00:00' "$zelto" --import >/dev/null 2>&1 &&
+  faketime -f '2026-12-16 10:00:00' "$zelto" -OUT --from 2026-12-14 --to 2026-12-15 \
+    --html "$work/period.html" >/dev/null 2>&1) || bad "the period page: exit code $?"
 
 # The browser, as root without its sandbox, with a profile of its own and a
 # time limit; a wide window, so that the tables need no sideways scrolling.
@@ -104,6 +112,19 @@ for label, value in (("Sessions", "9"), ("Empfangen", "1.441.000 Bytes"),
 # The remote's "<script>" is text in the browser, never an element.
 check("<script" not in dom.lower(), "the browser made a script element")
 check("&lt;SCRIPT&gt;" in dom, "the name <SCRIPT> is not shown")
+
+# The period page: a bar and a table row per day, its charts XML too.
+period = open(f"{work}/period.html", encoding="utf-8").read()
+for chart in re.findall(r"<svg\b.*?</svg>", period, re.S):
+    try:
+        ET.fromstring(chart)
+    except ET.ParseError as error:
+        failures.append(f"a chart of the period is no XML: {error}")
+for day, sessions, received, sent in (("2026-12-14", 2, "5.000", "250.000"),
+                                      ("2026-12-15", 9, "1.441.000", "27.000")):
+    check(f'<tr><th scope="row">{day}</th><td class="n">{sessions}</td><td class="n">{received}'
+          f'</td><td class="n">{sent}</td></tr>' in period, f"no row of {day} on the period page")
+    check(f"<title>{day} Sessions: {sessions}</title>" in period, f"no bar of {day}")
 
 # The picture: a PNG of many colours, the bars' blue among them.
 data = open(f"{work}/page.png", "rb").read()
