@@ -5,13 +5,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame/text.h"
+#include "history/cells.h"
 #include "history/sqlite.h"
 #include "history/store.h"
 
@@ -21,19 +22,10 @@ namespace {
 
 constexpr std::int64_t kNodeRow = 0;
 
-// Where the rows of the stored days went: the period row of each stored row,
-// by its kind and its place (ord) in the day, for the day being read. The
-// cells of a day follow its rows in the store's order, so only the day at
-// hand needs its places.
-struct DayPlaces {
-  std::string date;
-  std::array<std::vector<std::size_t>, 2> rows;  // by kind (node, line), then ord
-};
-
 struct PeriodReading {
   PeriodFigures& figures;
-  std::vector<DayPlaces> days;  // in date order, as the queries give them
-  std::size_t cellDay = 0;      // the day the cell query is at
+  std::vector<std::string> days;  // the stored days, in date order, as the queries give them
+  std::string damage;             // what is wrong with a stored row that cannot be read
 };
 
 Status ReadFailure(sqlite3* db) { return Failed(EIO, ErrorText(db)); }
@@ -59,21 +51,21 @@ bool ReadDays(sqlite3* db, PeriodReading& reading) {
                   " ORDER BY date");
   bool row = false, stepped = BindRange(query, figures.range);
   while (stepped && (stepped = query.Step(&row)) && row) {
-    reading.days.push_back({query.Bytes(0), {}});
+    reading.days.push_back(query.Bytes(0));
     AddTotals(figures.statistics.totals,
               {query.Integer(2), query.Integer(3), query.Integer(4), query.Integer(5)});
     figures.statistics.nodeRowsFull |= query.Integer(6) != 0;
     LocalDate date{};
     const bool complete = query.Integer(1) != 0;
-    if (!complete && std::sscanf(reading.days.back().date.c_str(), "%d-%d-%d", &date.year,
-                                 &date.month, &date.day) == 3) {
+    if (!complete && std::sscanf(reading.days.back().c_str(), "%d-%d-%d", &date.year, &date.month,
+                                 &date.day) == 3) {
       figures.partial.push_back(date);
     }
   }
   if (!stepped) return false;
   std::size_t held = 0;
   for (LocalDate day = figures.range.first; day <= figures.range.last; day = AddDays(day, 1)) {
-    if (held < reading.days.size() && reading.days[held].date == DateText(day)) {
+    if (held < reading.days.size() && reading.days[held] == DateText(day)) {
       ++held;
     } else {
       figures.missing.push_back(day);
@@ -103,64 +95,53 @@ bool ReadDayFigures(sqlite3* db, PeriodFigures& figures) {
   return stepped;
 }
 
-// The day's places of the query's date, found from the one before on.
-DayPlaces* PlacesOf(PeriodReading& reading, std::size_t& at, const std::string& date) {
-  while (at < reading.days.size() && reading.days[at].date < date) ++at;
-  return at < reading.days.size() && reading.days[at].date == date ? &reading.days[at] : nullptr;
+// Whether the store holds the day of a row's date, looked for from the day
+// before on: the rows of a day that is not recorded are left out.
+bool HeldDay(const PeriodReading& reading, std::size_t& at, std::string_view date) {
+  while (at < reading.days.size() && reading.days[at] < date) ++at;
+  return at < reading.days.size() && reading.days[at] == date;
 }
 
-bool ReadRows(sqlite3* db, PeriodReading& reading) {
-  Statistics& statistics = reading.figures.statistics;
-  Statement query(db,
-                  "SELECT date, kind, ord, name, sessions, received, sent FROM row"
-                  " WHERE date BETWEEN ?1 AND ?2 ORDER BY date, kind, ord");
+// Adds a day's cells (in cell order) to the row's, kept in cell order: one
+// walk along both, a cell the row lacks put in its place.
+void AddCells(StatRow& row, const std::vector<CellCount>& cells) {
   std::size_t at = 0;
-  bool row = false, stepped = BindRange(query, reading.figures.range);
-  while (stepped && (stepped = query.Step(&row)) && row) {
-    DayPlaces* places = PlacesOf(reading, at, query.Bytes(0));
-    if (places == nullptr) continue;  // rows of a day that is not recorded
-    const bool node = query.Integer(1) == kNodeRow;
-    StatTable& table = node ? statistics.nodeTable : statistics.lineTable;
-    const std::size_t index = RowOf(statistics, table, query.Bytes(3), node);
-    StatRow& into = table.rows[index];
-    into.sessions = SaturatingAdd(into.sessions, query.Integer(4));
-    into.received = SaturatingAdd(into.received, query.Integer(5));
-    into.sent = SaturatingAdd(into.sent, query.Integer(6));
-    auto& byOrd = places->rows[node ? 0 : 1];
-    const auto ord = static_cast<std::size_t>(std::max<std::int64_t>(query.Integer(2), 0));
-    if (byOrd.size() <= ord) byOrd.resize(ord + 1, NameIndex::npos);
-    byOrd[ord] = index;
-    if (!node) ++reading.figures.lineDays;
+  for (const CellCount& cell : cells) {
+    while (at < row.cells.size() && row.cells[at].cell < cell.cell) ++at;
+    if (at == row.cells.size() || row.cells[at].cell != cell.cell) {
+      row.cells.insert(row.cells.begin() + static_cast<std::ptrdiff_t>(at), {cell.cell, 0, 0});
+    }
+    row.cells[at].in = SaturatingAdd(row.cells[at].in, cell.in);
+    row.cells[at].out = SaturatingAdd(row.cells[at].out, cell.out);
   }
-  return stepped;
 }
 
-// Adds a cell's counts to the row's cells, kept in cell order.
-void AddCell(StatRow& row, const CellCount& cell) {
-  auto at = std::lower_bound(row.cells.begin(), row.cells.end(), cell.cell,
-                             [](const CellCount& c, std::uint8_t n) { return c.cell < n; });
-  if (at == row.cells.end() || at->cell != cell.cell) at = row.cells.insert(at, {cell.cell, 0, 0});
-  at->in = SaturatingAdd(at->in, cell.in);
-  at->out = SaturatingAdd(at->out, cell.out);
-}
-
-bool ReadCells(sqlite3* db, PeriodReading& reading) {
+// The node and line rows, summed by their booked name; with `cells`, their
+// half-hour cells too.
+bool ReadRows(HistoryStore& store, PeriodReading& reading, bool cells) {
   Statistics& statistics = reading.figures.statistics;
-  Statement query(db,
-                  "SELECT date, kind, ord, cell, sessions_in, sessions_out FROM cell"
-                  " WHERE date BETWEEN ?1 AND ?2 ORDER BY date, kind, ord, cell");
+  Statement query(store.db(),
+                  std::string("SELECT date, kind, name, sessions, received, sent, ") +
+                      (cells ? CellsColumn(store.schema()) : "NULL") +
+                      " FROM row WHERE date BETWEEN ?1 AND ?2 ORDER BY date, kind, ord");
+  std::size_t at = 0;
+  std::vector<CellCount> dayCells;
   bool row = false, stepped = BindRange(query, reading.figures.range);
   while (stepped && (stepped = query.Step(&row)) && row) {
-    const DayPlaces* places = PlacesOf(reading, reading.cellDay, query.Bytes(0));
-    const std::int64_t cell = query.Integer(3);
-    if (places == nullptr || cell < 0 || cell >= 48) continue;
+    if (!HeldDay(reading, at, query.View(0))) continue;
     const bool node = query.Integer(1) == kNodeRow;
-    const auto& byOrd = places->rows[node ? 0 : 1];
-    const auto ord = static_cast<std::size_t>(query.Integer(2));
-    if (ord >= byOrd.size() || byOrd[ord] == NameIndex::npos) continue;
     StatTable& table = node ? statistics.nodeTable : statistics.lineTable;
-    AddCell(table.rows[byOrd[ord]],
-            {static_cast<std::uint8_t>(cell), query.Integer(4), query.Integer(5)});
+    StatRow& into = table.rows[RowOf(statistics, table, query.Bytes(2), node)];
+    into.sessions = SaturatingAdd(into.sessions, query.Integer(3));
+    into.received = SaturatingAdd(into.received, query.Integer(4));
+    into.sent = SaturatingAdd(into.sent, query.Integer(5));
+    if (!node) ++reading.figures.lineDays;
+    if (!cells) continue;
+    if (!UnpackCells(query.View(6), dayCells)) {
+      reading.damage = "the cells of a row of " + std::string(query.View(0)) + " are damaged";
+      return false;
+    }
+    AddCells(into, dayCells);
   }
   return stepped;
 }
@@ -213,15 +194,17 @@ Status LoadPeriod(HistoryStore& store, DayRange range, PeriodFigures& figures,
                   PeriodDetail detail) {
   figures = PeriodFigures{};
   figures.range = range;
-  PeriodReading reading{figures, {}};
+  PeriodReading reading{figures, {}, {}};
   // One read transaction, so that a recording between the queries cannot
   // mix two versions of a day.
   if (!Execute(store.db(), "BEGIN")) return ReadFailure(store.db());
   const bool full = detail == PeriodDetail::kFull;
-  const bool done = ReadDays(store.db(), reading) && ReadRows(store.db(), reading) &&
+  const bool done = ReadDays(store.db(), reading) && ReadRows(store, reading, full) &&
                     (!full || ReadDayFigures(store.db(), figures)) &&
-                    (!full || (ReadCells(store.db(), reading) && ReadBinkd(store.db(), reading)));
-  Status status = done ? Status{} : ReadFailure(store.db());
+                    (!full || ReadBinkd(store.db(), reading));
+  Status status = done                     ? Status{}
+                  : reading.damage.empty() ? ReadFailure(store.db())
+                                           : Failed(EIO, reading.damage);
   Execute(store.db(), "COMMIT");
   if (!status.ok()) return status;
   for (StatTable* table : {&figures.statistics.nodeTable, &figures.statistics.lineTable}) {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "history/cells.h"
 #include "history/sqlite.h"
 #include "history/store.h"
 
@@ -30,32 +31,26 @@ bool LoadTotals(sqlite3* db, const std::string& date, StoredDay& stored, bool& f
   return true;
 }
 
-bool LoadRows(sqlite3* db, const std::string& date, StoredDay& stored) {
-  Statement rows(db,
-                 "SELECT kind, name, sessions, sessions_in, sessions_out, received, sent"
-                 " FROM row WHERE date = ?1 ORDER BY kind, ord");
+bool LoadRows(HistoryStore& store, const std::string& date, StoredDay& stored,
+              std::string& damage) {
+  Statement rows(store.db(), std::string("SELECT kind, name, sessions, sessions_in, sessions_out,"
+                                         " received, sent, ") +
+                                 CellsColumn(store.schema()) +
+                                 " FROM row WHERE date = ?1 ORDER BY kind, ord");
   bool row = false, stepped = rows.BindText(1, date);
   while (stepped && (stepped = rows.Step(&row)) && row) {
     auto& table = rows.Integer(0) == 0 ? stored.nodes : stored.lines;
-    table.push_back({rows.Bytes(1),
-                     rows.Integer(2),
-                     rows.Integer(3),
-                     rows.Integer(4),
-                     rows.Integer(5),
-                     rows.Integer(6),
-                     {}});
-  }
-  if (!stepped) return false;
-  Statement cells(db,
-                  "SELECT kind, ord, cell, sessions_in, sessions_out FROM cell WHERE date = ?1"
-                  " ORDER BY kind, ord, cell");
-  stepped = cells.BindText(1, date);
-  while (stepped && (stepped = cells.Step(&row)) && row) {
-    auto& table = cells.Integer(0) == 0 ? stored.nodes : stored.lines;
-    const auto ord = static_cast<std::size_t>(cells.Integer(1));
-    if (ord >= table.size()) return false;
-    table[ord].cells.push_back(
-        {static_cast<std::uint8_t>(cells.Integer(2)), cells.Integer(3), cells.Integer(4)});
+    StoredRow& into = table.emplace_back(StoredRow{rows.Bytes(1),
+                                                   rows.Integer(2),
+                                                   rows.Integer(3),
+                                                   rows.Integer(4),
+                                                   rows.Integer(5),
+                                                   rows.Integer(6),
+                                                   {}});
+    if (!UnpackCells(rows.View(7), into.cells)) {
+      damage = "the cells of a row of " + date + " are damaged";
+      return false;
+    }
   }
   return stepped;
 }
@@ -87,10 +82,11 @@ Status LoadDay(HistoryStore& store, LocalDate day, StoredDay& stored, bool& foun
   // One read transaction, so that a recording between the queries cannot
   // mix two versions of the day.
   if (!Execute(store.db(), "BEGIN")) return ReadFailure(store.db());
+  std::string damage;
   const bool done =
       LoadTotals(store.db(), date, stored, found) &&
-      (!found || (LoadRows(store.db(), date, stored) && LoadBinkd(store.db(), date, stored)));
-  Status status = done ? Status{} : ReadFailure(store.db());
+      (!found || (LoadRows(store, date, stored, damage) && LoadBinkd(store.db(), date, stored)));
+  Status status = done ? Status{} : damage.empty() ? ReadFailure(store.db()) : Failed(EIO, damage);
   Execute(store.db(), "COMMIT");
   return status;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "history/cells.h"
 #include "history/sqlite.h"
 #include "history/store.h"
 
@@ -61,26 +62,29 @@ bool InsertDay(Recorder& recorder, const std::string& date, const Statistics& fi
          insert.Bind(9, figures.nodeRowsFull) && recorder.Step(insert);
 }
 
-// Rows of the row and cell tables go in up to kAtOnce with one statement,
-// the date and kind that they share bound once: a day of a busy node
-// inserts thousands of cells, and one statement for many costs little more
-// than one for each.
+// Rows go in up to kAtOnce with one statement, the date and kind that they
+// share bound once: a day of a busy hub inserts tens of thousands of rows,
+// and one statement for many costs little more than one for each.
 constexpr std::size_t kAtOnce = 16;
 
-// The INSERT statements of one table for 1 to kAtOnce rows, each made when
-// first needed: the shared values are ?1 (date) and ?2 (kind), the `each`
-// further values of row i (from 0) follow from ?(3 + each * i) on.
-class Inserts {
+// The INSERT statements of the row table for 1 to kAtOnce rows, each made
+// when first needed: the shared values are ?1 (date) and ?2 (kind), the
+// kEach further values of row i (from 0) follow from ?(3 + kEach * i) on.
+class RowInserts {
  public:
-  Inserts(sqlite3* db, const char* table, int each) : db_(db), table_(table), each_(each) {}
+  static constexpr int kEach = 8;
+
+  explicit RowInserts(sqlite3* db) : db_(db) {}
 
   Statement& For(std::size_t rows) {
     std::unique_ptr<Statement>& insert = statements_[rows];
     if (!insert) {
-      std::string sql = std::string("INSERT INTO ") + table_ + " VALUES ";
+      std::string sql =
+          "INSERT INTO row (date, kind, ord, name, sessions, sessions_in,"
+          " sessions_out, received, sent, cells) VALUES ";
       for (std::size_t i = 0; i < rows; ++i) {
         sql += i == 0 ? "(?1, ?2" : ", (?1, ?2";
-        for (int k = 0; k < each_; ++k) sql += ", ?" + std::to_string(At(i, k));
+        for (int k = 0; k < kEach; ++k) sql += ", ?" + std::to_string(At(i, k));
         sql += ")";
       }
       insert = std::make_unique<Statement>(db_, sql);
@@ -89,18 +93,16 @@ class Inserts {
   }
 
   // The parameter of value k of row i.
-  int At(std::size_t i, int k) const { return 3 + each_ * static_cast<int>(i) + k; }
+  static int At(std::size_t i, int k) { return 3 + kEach * static_cast<int>(i) + k; }
 
  private:
   sqlite3* db_;
-  const char* table_;
-  int each_;
   std::unique_ptr<Statement> statements_[kAtOnce + 1];
 };
 
 // The node or line rows `first` to `first + count` of a table, with their
-// order in the table.
-bool InsertRowValues(Recorder& recorder, Inserts& inserts, const std::string& date,
+// order in the table and their packed cells.
+bool InsertRowValues(Recorder& recorder, RowInserts& inserts, const std::string& date,
                      std::int64_t kind, const StatTable& table, std::size_t first,
                      std::size_t count) {
   Statement& insert = inserts.For(count);
@@ -109,53 +111,23 @@ bool InsertRowValues(Recorder& recorder, Inserts& inserts, const std::string& da
     const StatRow& stat = table.rows[first + i];
     std::int64_t in = 0, out = 0;
     SessionsEachWay(stat, in, out);
-    bound = insert.Bind(inserts.At(i, 0), static_cast<std::int64_t>(first + i)) &&
-            insert.BindBlob(inserts.At(i, 1), stat.name) &&
-            insert.Bind(inserts.At(i, 2), stat.sessions) && insert.Bind(inserts.At(i, 3), in) &&
-            insert.Bind(inserts.At(i, 4), out) && insert.Bind(inserts.At(i, 5), stat.received) &&
-            insert.Bind(inserts.At(i, 6), stat.sent);
-  }
-  return bound && recorder.Step(insert);
-}
-
-// A cell of a table: the order of its row and its counts.
-struct CellOf {
-  std::int64_t ord;
-  const CellCount* cell;
-};
-
-bool InsertCellValues(Recorder& recorder, Inserts& inserts, const std::string& date,
-                      std::int64_t kind, const CellOf* cells, std::size_t count) {
-  Statement& insert = inserts.For(count);
-  bool bound = insert.BindText(1, date) && insert.Bind(2, kind);
-  for (std::size_t i = 0; bound && i < count; ++i) {
-    bound = insert.Bind(inserts.At(i, 0), cells[i].ord) &&
-            insert.Bind(inserts.At(i, 1), cells[i].cell->cell) &&
-            insert.Bind(inserts.At(i, 2), cells[i].cell->in) &&
-            insert.Bind(inserts.At(i, 3), cells[i].cell->out);
+    bound = insert.Bind(RowInserts::At(i, 0), static_cast<std::int64_t>(first + i)) &&
+            insert.BindBlob(RowInserts::At(i, 1), stat.name) &&
+            insert.Bind(RowInserts::At(i, 2), stat.sessions) &&
+            insert.Bind(RowInserts::At(i, 3), in) && insert.Bind(RowInserts::At(i, 4), out) &&
+            insert.Bind(RowInserts::At(i, 5), stat.received) &&
+            insert.Bind(RowInserts::At(i, 6), stat.sent) &&
+            insert.BindText(RowInserts::At(i, 7), PackCells(stat.cells));
   }
   return bound && recorder.Step(insert);
 }
 
 bool InsertRows(Recorder& recorder, const std::string& date, std::int64_t kind,
                 const StatTable& table) {
-  Inserts rows(recorder.db, "row", 7);
+  RowInserts inserts(recorder.db);
   for (std::size_t first = 0; first < table.rows.size(); first += kAtOnce) {
     const std::size_t count = std::min(kAtOnce, table.rows.size() - first);
-    if (!InsertRowValues(recorder, rows, date, kind, table, first, count)) return false;
-  }
-  Inserts cells(recorder.db, "cell", 4);
-  std::vector<CellOf> pending;
-  for (std::size_t ord = 0; ord < table.rows.size(); ++ord) {
-    for (const CellCount& cell : table.rows[ord].cells) {
-      pending.push_back({static_cast<std::int64_t>(ord), &cell});
-    }
-  }
-  for (std::size_t first = 0; first < pending.size(); first += kAtOnce) {
-    const std::size_t count = std::min(kAtOnce, pending.size() - first);
-    if (!InsertCellValues(recorder, cells, date, kind, pending.data() + first, count)) {
-      return false;
-    }
+    if (!InsertRowValues(recorder, inserts, date, kind, table, first, count)) return false;
   }
   return true;
 }
@@ -197,7 +169,7 @@ bool StoredCoverage(Recorder& recorder, const std::string& date, bool& stored,
 }
 
 bool DeleteDay(Recorder& recorder, const std::string& date) {
-  for (const char* table : {"cell", "row", "binkd", "day"}) {
+  for (const char* table : {"row", "binkd", "day"}) {
     Statement remove(recorder.db, std::string("DELETE FROM ") + table + " WHERE date = ?1");
     if (!remove.BindText(1, date) || !recorder.Step(remove)) return false;
   }
@@ -242,7 +214,7 @@ Status DropDaysBefore(HistoryStore& store, LocalDate oldestKept) {
   Recorder recorder{store.db(), RecordStop{}};
   const std::string date = DateText(oldestKept);
   bool done = recorder.Execute("BEGIN IMMEDIATE");
-  for (const char* table : {"cell", "row", "binkd", "day"}) {
+  for (const char* table : {"row", "binkd", "day"}) {
     Statement remove(store.db(), std::string("DELETE FROM ") + table + " WHERE date < ?1");
     done = done && remove.BindText(1, date) && recorder.Step(remove);
   }

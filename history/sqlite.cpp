@@ -50,11 +50,13 @@ std::int64_t Statement::Integer(int column) const {
 
 double Statement::Real(int column) const { return sqlite3_column_double(statement_, column); }
 
-std::string Statement::Bytes(int column) const {
+std::string Statement::Bytes(int column) const { return std::string(View(column)); }
+
+std::string_view Statement::View(int column) const {
   const void* bytes = sqlite3_column_blob(statement_, column);
   const int size = sqlite3_column_bytes(statement_, column);
   if (bytes == nullptr || size <= 0) return {};
-  return std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
+  return {static_cast<const char*>(bytes), static_cast<std::size_t>(size)};
 }
 
 bool Execute(sqlite3* db, const std::string& sql) {

@@ -34,6 +34,9 @@ class Statement {
   std::int64_t Integer(int column) const;
   double Real(int column) const;
   std::string Bytes(int column) const;
+  // The bytes of a text or blob column without a copy, valid until the next
+  // Step or Reset.
+  std::string_view View(int column) const;
 
  private:
   sqlite3_stmt* statement_ = nullptr;

@@ -7,9 +7,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
+#include <type_traits>
 #include <utility>
 
 #include "frame/files.h"
+#include "history/cells.h"
 #include "history/sqlite.h"
 
 namespace zelto {
@@ -27,7 +30,7 @@ constexpr int kBusyMilliseconds = 30000;
 // The schema, one step per version: step i brings a store of version i to
 // version i + 1. A step is never changed once released; a change of the
 // schema is a new step.
-constexpr const char* kSchemaSteps[] = {
+const std::string kSchemaSteps[] = {
     // 1: the days, their rows (node and line), the exact counts of each
     // half-hour cell with sessions, and binkd's counts per node.
     "CREATE TABLE day ("
@@ -61,8 +64,13 @@ constexpr const char* kSchemaSteps[] = {
     " msgid TEXT NOT NULL, posted INTEGER NOT NULL,"
     " PRIMARY KEY (report, period, target)) WITHOUT ROWID;"
     "CREATE TABLE serial (name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;",
+    // 3: the cells of a row packed into the row itself (history/cells.h),
+    // where a row per cell made a month of a busy hub slow to read back.
+    std::string("ALTER TABLE row ADD COLUMN cells TEXT NOT NULL DEFAULT '[]';"
+                "UPDATE row SET cells = ") +
+        kCellsOfCellTable + ";DROP TABLE cell;",
 };
-static_assert(std::size(kSchemaSteps) == kHistorySchema);
+static_assert(std::extent_v<decltype(kSchemaSteps)> == kHistorySchema);
 
 Status StoreFailure(std::string why) { return Failed(EIO, std::move(why)); }
 
@@ -106,8 +114,8 @@ Status Migrate(sqlite3* db) {
 }
 
 // Whether the open file is a store this program can use, bringing an older
-// one up to date when it may write.
-Status AcceptStore(sqlite3* db, StoreMode mode) {
+// one up to date when it may write; `schema` is the version it then has.
+Status AcceptStore(sqlite3* db, StoreMode mode, int& schema) {
   std::int64_t applicationId = 0, version = 0, objects = 0;
   if (!ReadStamp(db, applicationId, version, objects)) {
     return StoreFailure("not a history store (" + ErrorText(db) + ")");
@@ -120,9 +128,11 @@ Status AcceptStore(sqlite3* db, StoreMode mode) {
     return StoreFailure("history store of a newer schema (" + std::to_string(version) +
                         "; this program knows " + std::to_string(kHistorySchema) + ")");
   }
+  schema = static_cast<int>(version);
   if (mode == StoreMode::kReadOnly) {
     return empty ? StoreFailure("holds no history yet") : Status{};
   }
+  schema = kHistorySchema;
   return version < kHistorySchema || empty ? Migrate(db) : Status{};
 }
 
@@ -134,6 +144,7 @@ HistoryStore& HistoryStore::operator=(HistoryStore&& other) noexcept {
   if (this != &other) {
     sqlite3_close_v2(db_);
     db_ = std::exchange(other.db_, nullptr);
+    schema_ = other.schema_;
   }
   return *this;
 }
@@ -158,8 +169,9 @@ OpenedStore OpenHistory(const std::string& path, StoreMode mode) {
   }
   sqlite3_busy_timeout(db, kBusyMilliseconds);
   sqlite3_extended_result_codes(db, 1);
-  opened.status = AcceptStore(db, mode);
-  if (opened.status.ok()) opened.store = std::move(store);
+  int schema = kHistorySchema;
+  opened.status = AcceptStore(db, mode, schema);
+  if (opened.status.ok()) opened.store = HistoryStore(store.Release(), schema);
   return opened;
 }
 

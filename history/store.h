@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/period.h"
@@ -21,22 +22,30 @@ struct sqlite3;
 namespace zelto {
 
 // The schema version this program writes; a store of a newer one is refused.
-inline constexpr int kHistorySchema = 2;
+inline constexpr int kHistorySchema = 3;
 
 // An open store: owns the SQLite connection, closed when it goes.
 class HistoryStore {
  public:
-  explicit HistoryStore(sqlite3* db) : db_(db) {}
+  explicit HistoryStore(sqlite3* db, int schema = kHistorySchema) : db_(db), schema_(schema) {}
   ~HistoryStore();
-  HistoryStore(HistoryStore&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
+  HistoryStore(HistoryStore&& other) noexcept : db_(other.db_), schema_(other.schema_) {
+    other.db_ = nullptr;
+  }
   HistoryStore& operator=(HistoryStore&& other) noexcept;
   HistoryStore(const HistoryStore&) = delete;
   HistoryStore& operator=(const HistoryStore&) = delete;
 
   sqlite3* db() const { return db_; }
+  // Gives up the connection, which the caller then owns.
+  sqlite3* Release() { return std::exchange(db_, nullptr); }
+  // The schema version of the open store: kHistorySchema, or an older one
+  // that a read-only open found (and reads as it is).
+  int schema() const { return schema_; }
 
  private:
   sqlite3* db_ = nullptr;
+  int schema_ = kHistorySchema;
 };
 
 enum class StoreMode { kReadWrite, kReadOnly };

@@ -42,6 +42,20 @@ std::int64_t RawInteger(const std::string& path, const std::string& sql) {
   return value;
 }
 
+std::string RawText(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* statement = nullptr;
+  std::string value = "(none)";
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return value;
+}
+
 HistoryStore OpenOrFail(const std::string& path, StoreMode mode = StoreMode::kReadWrite) {
   OpenedStore opened = OpenHistory(path, mode);
   EXPECT_TRUE(opened.status.ok()) << opened.status.Reason();
@@ -161,7 +175,7 @@ void ExpectHoldsSample(const std::string& path, std::int64_t extra) {
   ASSERT_FALSE(day.nodes.empty());
   EXPECT_EQ(day.nodes[0].received, 1006 + extra);
   EXPECT_EQ(day.binkdNodes.size(), 2u);
-  EXPECT_EQ(RawInteger(path, "SELECT count(*) FROM cell"), 6);
+  EXPECT_EQ(RawInteger(path, "SELECT count(*) FROM row, json_each(row.cells)"), 6);
   EXPECT_EQ(RawInteger(path, "SELECT count(*) FROM binkd"), 3);
 }
 
@@ -204,7 +218,9 @@ TEST(HistoryStore, FailedStatementRollsTheDayBack) {
   const std::string path = dir.File("zelto.db");
   HistoryStore store = OpenOrFail(path);
   ASSERT_EQ(RecordDay(store, kDay, SampleDay()).outcome, RecordOutcome::kRecorded);
-  for (int statement : {0, 1, 3, 6, 9, 14}) {
+  // BEGIN, the stored coverage, three deletes, the day, the node rows, the
+  // line rows, three binkd rows, COMMIT.
+  for (int statement : {0, 1, 3, 6, 9, 11}) {
     const Recorded r = RecordDayStopping(store, kDay, SampleDay(7), {statement, false});
     EXPECT_EQ(r.outcome, RecordOutcome::kFailed) << statement;
     EXPECT_FALSE(r.status.ok());
@@ -293,6 +309,78 @@ TEST(HistoryStore, OlderSchemaIsMigratedByAWriterOnly) {
   EXPECT_EQ(RawInteger(path, "SELECT count(*) FROM posting"), 0);
   EXPECT_EQ(RawInteger(path, "SELECT count(*) FROM serial"), 0);
   EXPECT_EQ(RawInteger(path, "SELECT sessions FROM day WHERE date = '2026-12-14'"), 9);
+}
+
+// A store of the second schema, which kept a row per cell, made from a day
+// recorded now: a reader that may not change it reads the cells as they are
+// (a cell beyond the grid passed over, as that program's readers did); a
+// writer packs them into their rows and drops the cell table.
+TEST(HistoryStore, CellTableOfSecondSchemaIsReadAndPacked) {
+  TempDir dir;
+  const std::string path = dir.File("zelto.db");
+  StoredDay recorded;
+  bool found = false;
+  {
+    HistoryStore store = OpenOrFail(path);
+    ASSERT_EQ(RecordDay(store, kDay, SampleDay()).outcome, RecordOutcome::kRecorded);
+    ASSERT_TRUE(LoadDay(store, kDay, recorded, found).ok());
+  }
+  RawSql(path,
+         "CREATE TABLE cell (date TEXT NOT NULL, kind INTEGER NOT NULL, ord INTEGER NOT NULL,"
+         " cell INTEGER NOT NULL, sessions_in INTEGER NOT NULL, sessions_out INTEGER NOT NULL,"
+         " PRIMARY KEY (date, kind, ord, cell)) WITHOUT ROWID;"
+         "INSERT INTO cell SELECT date, kind, ord, c.value ->> 0, c.value ->> 1, c.value ->> 2"
+         " FROM row, json_each(row.cells) AS c;"
+         "INSERT INTO cell VALUES ('2026-12-14', 0, 1, 48, 5, 5);"
+         "ALTER TABLE row DROP COLUMN cells; PRAGMA user_version = 2;");
+  ASSERT_EQ(RawInteger(path, "SELECT count(*) FROM cell"), 7);
+  const std::string before = ReadFile(path);
+  {
+    HistoryStore reader = OpenOrFail(path, StoreMode::kReadOnly);
+    EXPECT_EQ(reader.schema(), 2);
+    StoredDay day;
+    ASSERT_TRUE(LoadDay(reader, kDay, day, found).ok());
+    EXPECT_EQ(day.nodes, recorded.nodes);
+    EXPECT_EQ(day.lines, recorded.lines);
+    PeriodFigures period;
+    ASSERT_TRUE(LoadPeriod(reader, {kDay, kDay}, period).ok());
+    ASSERT_EQ(period.statistics.nodeTable.rows.size(), 2u);
+    EXPECT_EQ(period.statistics.nodeTable.rows[1].cells, recorded.nodes[0].cells);
+  }
+  EXPECT_EQ(ReadFile(path), before);
+  {
+    HistoryStore writer = OpenOrFail(path);
+    EXPECT_EQ(writer.schema(), kHistorySchema);
+    StoredDay day;
+    ASSERT_TRUE(LoadDay(writer, kDay, day, found).ok());
+    EXPECT_EQ(day.nodes, recorded.nodes);
+    EXPECT_EQ(day.lines, recorded.lines);
+  }
+  EXPECT_EQ(RawInteger(path, "PRAGMA user_version"), 3);
+  EXPECT_EQ(RawInteger(path, "SELECT count(*) FROM sqlite_master WHERE name = 'cell'"), 0);
+  EXPECT_EQ(RawText(path, "SELECT group_concat(cells, ' ') FROM row"),
+            "[[18,1,1],[19,1,0]] [[47,0,1]] [[18,1,1],[19,1,0]] [[47,0,1]]");
+}
+
+// Cells that cannot be read (a store damaged or edited by hand) are a
+// failure of the reading, never figures made up from part of them.
+TEST(HistoryStore, DamagedCellsAreAReadFailure) {
+  TempDir dir;
+  const std::string path = dir.File("zelto.db");
+  {
+    HistoryStore store = OpenOrFail(path);
+    ASSERT_EQ(RecordDay(store, kDay, SampleDay()).outcome, RecordOutcome::kRecorded);
+  }
+  RawSql(path, "UPDATE row SET cells = '[[18,1,1],[19,1' WHERE kind = 0 AND ord = 0");
+  HistoryStore store = OpenOrFail(path, StoreMode::kReadOnly);
+  StoredDay day;
+  bool found = false;
+  const Status loaded = LoadDay(store, kDay, day, found);
+  EXPECT_FALSE(loaded.ok());
+  EXPECT_NE(loaded.Reason().find("2026-12-14"), std::string::npos) << loaded.Reason();
+  PeriodFigures period;
+  EXPECT_FALSE(LoadPeriod(store, {kDay, kDay}, period).ok());
+  EXPECT_TRUE(LoadPeriod(store, {kDay, kDay}, period, PeriodDetail::kSums).ok());
 }
 
 TEST(HistoryStore, OlderDaysAreDroppedAndGapsShown) {

@@ -50,8 +50,8 @@ figures() {
     FROM day WHERE date = '$2';
     SELECT kind, ord, rtrim(name), sessions, sessions_in, sessions_out, received, sent
     FROM row WHERE date = '$2' ORDER BY kind, ord;
-    SELECT kind, ord, cell, sessions_in, sessions_out FROM cell WHERE date = '$2'
-    ORDER BY kind, ord, cell;"
+    SELECT kind, ord, c.value ->> 0, c.value ->> 1, c.value ->> 2
+    FROM row, json_each(row.cells) AS c WHERE date = '$2' ORDER BY kind, ord, c.value ->> 0;"
 }
 
 name=import

@@ -48,13 +48,19 @@ expect "line rows" "$(query "SELECT ord, rtrim(name), sessions, sessions_in, ses
   "0|LEITUNG 1|1|0|1|5000|250000
 1|Line-Nr    2|1|1|0|0|0
 2|ISDN|0|0|0|0|0"
-expect "cells" "$(query "SELECT kind, ord, cell, sessions_in, sessions_out FROM cell
-  ORDER BY kind, ord, cell")" "0|0|47|0|1
+# Each row's cells with sessions, packed into the row as JSON triples of
+# cell, in and out, read back one cell at a time with json_each.
+expect "cells" "$(query "SELECT kind, ord, c.value ->> 0, c.value ->> 1, c.value ->> 2
+  FROM row, json_each(row.cells) AS c ORDER BY kind, ord, c.value ->> 0")" "0|0|47|0|1
 0|1|44|1|0
 1|0|47|0|1
 1|1|44|1|0"
+expect "packed cells" "$(query "SELECT cells FROM row WHERE kind = 1 ORDER BY ord")" \
+  "[[47,0,1]]
+[[44,1,0]]
+[]"
 expect "mode" "$(stat -c %a "$node/zelto.db")" 640
-expect "schema" "$(query "PRAGMA user_version")" 2
+expect "schema" "$(query "PRAGMA user_version")" 3
 
 # The day as an import of logs that reach back before it would have stored
 # it; a --date run from logs that begin on the day covers less of it, and
@@ -72,7 +78,7 @@ expect "day" "$(query "SELECT sessions, online_seconds FROM day")" "7|395"
 # --check shows the store without changing it.
 name=check
 (cd "$node" && faketime -f '2026-12-16 09:00:00' "$zelto" --check >check.txt 2>&1)
-grep -q "^HISTORY: .*zelto.db, Schema 2, 1 Tage von 2026-12-14, ohne Luecken$" "$node/check.txt" ||
+grep -q "^HISTORY: .*zelto.db, Schema 3, 1 Tage von 2026-12-14, ohne Luecken$" "$node/check.txt" ||
   bad "--check: $(grep HISTORY "$node/check.txt")"
 
 # A file at the path that is no history: a warning, the file unchanged, the
@@ -142,7 +148,7 @@ if cc -shared -fPIC -o "$work/kill.so" "$work/kill.c" -ldl; then
   # The stored day made to differ from what the run records, at the same
   # coverage, so that the run replaces it.
   sqlite3 "$node/zelto.db" "UPDATE day SET sessions = 9, bytes_sent = 1;
-    UPDATE row SET received = 1 WHERE kind = 1; DELETE FROM cell WHERE cell = 44"
+    UPDATE row SET received = 1 WHERE kind = 1; UPDATE row SET cells = '[]' WHERE cells LIKE '[[44,%'"
   cp "$node/zelto.db" "$work/old.db"
   old=$(sqlite3 "$node/zelto.db" .dump)
   run_at '2026-12-16 09:00:00' --date 2026-12-14
