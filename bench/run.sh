@@ -204,8 +204,17 @@ grep -a -q 'Gesamt Sessions: *93000' "$logs/month/"*"$month"* ||
 # measure NAME COMMAND...: one hyperfine run over the commands; the medians
 # and the mean CPU times land in $work/NAME.csv.
 measure() {
-  local name=$1
+  local name=$1 previous= arg
   shift
+  # The readers below split the CSV at every comma: a command name holding
+  # one (hyperfine quotes it) would shift its row's columns.
+  for arg in "$@"; do
+    if [ "$previous" = -n ] && [[ $arg == *,* ]]; then
+      echo "bench: the command name '$arg' holds a comma" >&2
+      exit 2
+    fi
+    previous=$arg
+  done
   echo "== $name"
   hyperfine --style basic --warmup 2 --runs "$runs" --export-csv "$work/$name.csv" "$@"
 }
@@ -227,7 +236,7 @@ measure gzip -n "zelto gzip" "$(zelto_command gzip)" \
 measure nodes -n "zelto 10 nodes" "$(zelto_command nodes10)" \
   -n "zelto 100000 nodes" "$(zelto_command nodes100k)"
 measure files -n "zelto 1 file" "$(zelto_command nodes100k)" \
-  -n "zelto 1,000 files" "$(zelto_command many)"
+  -n "zelto 1000 files" "$(zelto_command many)"
 measure history -n "zelto HISTORY NONE" "$(zelto_command nohistory)" \
   -n "zelto with history" "$(zelto_command big)"
 # A fresh store before each run of either command, so that the two take turns.
