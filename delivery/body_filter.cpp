@@ -11,7 +11,7 @@ namespace zelto {
 
 bool FilterReportLine(BodyFilter& filter, std::string_view line, std::string_view sectionOptions) {
   for (const SectionLines& section : kSectionLines) {
-    if (line != section.heading) continue;
+    if (!section.IsHeading(line)) continue;
     if (sectionOptions.find(section.option) != std::string_view::npos) filter.copying = false;
     filter.section = section.section;
   }

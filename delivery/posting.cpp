@@ -20,7 +20,7 @@ namespace {
 // message; a period report brings its own.
 std::string Subject(const PostingContext& posting) {
   if (!posting.subject.empty()) return posting.subject;
-  return DateLineToday(posting.clock, DateLineKind::Subject);
+  return DateLineToday(posting.clock, DateLineKind::Subject, posting.settings.language);
 }
 
 std::string Trimmed(std::string text) {

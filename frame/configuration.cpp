@@ -128,6 +128,18 @@ std::string SetHistoryDays(Settings& settings, std::string value) {
   return {};
 }
 
+// GERMAN or ENGLISH; any other value keeps the language set so far.
+std::string SetLanguage(Settings& settings, std::string value) {
+  if (value == "GERMAN") {
+    settings.language = Language::kGerman;
+  } else if (value == "ENGLISH") {
+    settings.language = Language::kEnglish;
+  } else {
+    return "unknown REPORTLANGUAGE value '" + value + "' (GERMAN or ENGLISH)";
+  }
+  return {};
+}
+
 // The keywords, in the order in which a line is compared with them. A new
 // keyword is a row here and its field in Settings.
 constexpr Keyword kKeywords[] = {
@@ -153,6 +165,7 @@ constexpr Keyword kKeywords[] = {
     {"HISTORYDAYS", Value::kRequired, false, Utf8Text::kNone, SetHistoryDays},
     {"JSONFILE", Value::kRequired, true, Utf8Text::kNone, SetPath<&Settings::JSONFILE>},
     {"HTMLFILE", Value::kRequired, true, Utf8Text::kNone, SetPath<&Settings::HTMLFILE>},
+    {"REPORTLANGUAGE", Value::kRequired, false, Utf8Text::kNone, SetLanguage},
 };
 
 // The keyword that the (upper-case) line begins with, with the blank behind

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/dialect.h"
+#include "frame/language.h"
 #include "frame/status.h"
 
 namespace zelto {
@@ -60,6 +61,8 @@ struct Settings {
   // written on every run beside the report (paths as written); empty: none.
   std::string JSONFILE;
   std::string HTMLFILE;
+  // REPORTLANGUAGE: the report, the posted mail and the console texts.
+  Language language = Language::kGerman;
 };
 
 // Applies one configuration line (as read, line end included or not). In a

@@ -35,20 +35,50 @@ std::string GermanizeNames(std::string text) {
   return text;
 }
 
-std::string DateLineAt(std::time_t t, DateLineKind kind, bool yesterdayFormats) {
-  static constexpr const char* kToday[] = {
-      " %d %b ", "                    Von 0:00 bis %H:%M, %d %B %Y, %A",
-      "MailerSessions ermittelt am %A, den %d %B %Y, %H:%M:%S von:",
-      "MailerSession-Statistik vom %d.%m.%y Uhr %H:%M:%S"};
-  static constexpr const char* kYesterday[] = {
-      " %d %b ", "                    Von 0:00 bis 24:00, %d %B %Y, %A", "", ""};
-  const char* format = (yesterdayFormats ? kYesterday : kToday)[static_cast<std::size_t>(kind)];
-  const std::string text = FormatTime(format, LocalTime(t));
-  return kind == DateLineKind::DayFilter ? text : GermanizeNames(text);
+std::string_view WeekdayName(int weekday, Language language) {
+  const CalendarName& name = kWeekdayNames[static_cast<std::size_t>(weekday % 7)];
+  return language == Language::kEnglish ? name.english : name.german;
 }
 
-std::string DateLineToday(const Clock& clock, DateLineKind kind) {
-  return DateLineAt(clock.now(), kind, false);
+std::string_view MonthName(int month, Language language) {
+  const CalendarName& name = kMonthNames[static_cast<std::size_t>((month + 11) % 12)];
+  return language == Language::kEnglish ? name.english : name.german;
+}
+
+namespace {
+
+// The formats of each kind, in DateLineKind order: today's and yesterday's
+// (which has no closing line or subject of its own), per language.
+struct DateFormats {
+  const char* today[4];
+  const char* yesterday[4];
+};
+
+constexpr DateFormats kGermanFormats = {
+    {" %d %b ", "                    Von 0:00 bis %H:%M, %d %B %Y, %A",
+     "MailerSessions ermittelt am %A, den %d %B %Y, %H:%M:%S von:",
+     "MailerSession-Statistik vom %d.%m.%y Uhr %H:%M:%S"},
+    {" %d %b ", "                    Von 0:00 bis 24:00, %d %B %Y, %A", "", ""}};
+
+constexpr DateFormats kEnglishFormats = {
+    {" %d %b ", "                    From 0:00 to %H:%M, %d %B %Y, %A",
+     "MailerSessions counted on %A, %d %B %Y, %H:%M:%S by:",
+     "MailerSession statistics of %Y-%m-%d at %H:%M:%S"},
+    {" %d %b ", "                    From 0:00 to 24:00, %d %B %Y, %A", "", ""}};
+
+}  // namespace
+
+std::string DateLineAt(std::time_t t, DateLineKind kind, bool yesterdayFormats, Language language) {
+  const DateFormats& formats = language == Language::kEnglish ? kEnglishFormats : kGermanFormats;
+  const char* format =
+      (yesterdayFormats ? formats.yesterday : formats.today)[static_cast<std::size_t>(kind)];
+  const std::string text = FormatTime(format, LocalTime(t));
+  if (kind == DateLineKind::DayFilter || language == Language::kEnglish) return text;
+  return GermanizeNames(text);
+}
+
+std::string DateLineToday(const Clock& clock, DateLineKind kind, Language language) {
+  return DateLineAt(clock.now(), kind, false, language);
 }
 
 std::time_t YesterdayNoon(std::time_t now) {
@@ -63,8 +93,8 @@ std::time_t YesterdayNoon(std::time_t now) {
   return std::mktime(&day);
 }
 
-std::string DateLineYesterday(const Clock& clock, DateLineKind kind) {
-  return DateLineAt(YesterdayNoon(clock.now()), kind, true);
+std::string DateLineYesterday(const Clock& clock, DateLineKind kind, Language language) {
+  return DateLineAt(YesterdayNoon(clock.now()), kind, true, language);
 }
 
 }  // namespace zelto

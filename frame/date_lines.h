@@ -1,7 +1,7 @@
 // The dated texts of a run: the day filter, the report's period line and
-// closing line, and the subject of posted messages. German weekday and month
-// names, except in the day filter, which must match the English month
-// abbreviation of the mailer logs.
+// closing line, and the subject of posted messages, in the report's language
+// (German unless asked otherwise). The day filter is always English: it must
+// match the month abbreviation of the mailer logs.
 #pragma once
 
 #include <ctime>
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "frame/clock.h"
+#include "frame/language.h"
 
 namespace zelto {
 
@@ -29,6 +30,11 @@ inline constexpr CalendarName kMonthNames[12] = {
     {"July", "Juli"},       {"August", "August"},     {"September", "September"},
     {"October", "Oktober"}, {"November", "November"}, {"December", "Dezember"}};
 
+// The name of a weekday (tm_wday, Sunday 0) and of a month (1 to 12) in a
+// language.
+std::string_view WeekdayName(int weekday, Language language);
+std::string_view MonthName(int month, Language language);
+
 enum class DateLineKind {
   DayFilter,  // " 15 Dec ", as the mailer logs date their lines
   Period,     // the report's period line
@@ -37,7 +43,8 @@ enum class DateLineKind {
 };
 
 // The text of the kind for the present moment.
-std::string DateLineToday(const Clock& clock, DateLineKind kind);
+std::string DateLineToday(const Clock& clock, DateLineKind kind,
+                          Language language = Language::kGerman);
 
 // Local noon of the calendar day before the day of now. Not now - 86,400 s:
 // after the 23-hour day that starts summer time, that instant lies on the day
@@ -46,10 +53,12 @@ std::time_t YesterdayNoon(std::time_t now);
 
 // The text of the kind for yesterday, the calendar day before today (the day
 // filter and the period line; the others give "").
-std::string DateLineYesterday(const Clock& clock, DateLineKind kind);
+std::string DateLineYesterday(const Clock& clock, DateLineKind kind,
+                              Language language = Language::kGerman);
 
 // The text of the kind for instant t, with the today or the yesterday formats.
-std::string DateLineAt(std::time_t t, DateLineKind kind, bool yesterdayFormats);
+std::string DateLineAt(std::time_t t, DateLineKind kind, bool yesterdayFormats,
+                       Language language = Language::kGerman);
 
 // Replaces the first occurrence of every English weekday and month name by
 // the German one, in table order.

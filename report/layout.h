@@ -1,4 +1,4 @@
-// The fixed lines of the report in its German text form: the section
+// The fixed lines of the report in its text form, German and English: the section
 // headings, the rules of the title box, the hour scale, head and foot of the
 // half-hour tables, the legend below the in/out table and the rules of the
 // binkd and summary boxes. The report writer prints them, and the posting
@@ -11,6 +11,8 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+
+#include "frame/language.h"
 
 namespace zelto {
 
@@ -71,16 +73,21 @@ inline constexpr std::string_view kTitleBottom = kTitleBottomLine.View();
 // below the grid. The rows stand between head and foot.
 inline constexpr std::string_view kHourScale =
     "         Uhr   0   2   4   6   8  10  12  14  16  18  20  22  24";
-inline constexpr FixedLine kTableHeadLine = [] {
+inline constexpr std::string_view kEnglishHourScale =
+    "        Hour   0   2   4   6   8  10  12  14  16  18  20  22  24";
+// The head with the labels of the three figures right of the grid.
+constexpr FixedLine TableHeadLine(std::string_view labels) {
   FixedLine line;
   line.Add(' ', 9).Add(box::kRule, 6);
   for (int hour = 0; hour < 24; hour += 2) {
     line.Add(box::kCross).Add(box::kRule).Add(box::kTeeUp).Add(box::kRule);
   }
   line.Add(box::kTeeLeft);
-  for (const char c : std::string_view("Ses  Empf  Send")) line.Add(c);
+  for (const char c : labels) line.Add(c);
   return line;
-}();
+}
+inline constexpr FixedLine kTableHeadLine = TableHeadLine("Ses  Empf  Send");
+inline constexpr FixedLine kEnglishTableHeadLine = TableHeadLine("Ses  Recv  Sent");
 inline constexpr FixedLine kTableFootLine = [] {
   FixedLine line;
   line.Add(' ', 15).Add(box::kBottomLeft);
@@ -90,6 +97,7 @@ inline constexpr FixedLine kTableFootLine = [] {
   return line;
 }();
 inline constexpr std::string_view kTableHead = kTableHeadLine.View();
+inline constexpr std::string_view kEnglishTableHead = kEnglishTableHeadLine.View();
 inline constexpr std::string_view kTableFoot = kTableFootLine.View();
 
 // The legend below the in/out table: what its grid marks stand for. Its last
@@ -102,6 +110,14 @@ inline constexpr std::string_view kLegend[] = {
     "               x = (i/o) Ein ausgehender und ein eingehender Ruf",
     "               X = (i/o) Mehr als drei ein- und ausgehende Rufe",
 };
+inline constexpr std::string_view kEnglishLegend[] = {
+    "               i = (in ) Incoming call",
+    "               I = (in ) At least two incoming calls",
+    "               o = (out) Outgoing call",
+    "               O = (out) At least two outgoing calls",
+    "               x = (i/o) One outgoing and one incoming call",
+    "               X = (i/o) More than three incoming and outgoing calls",
+};
 
 // The in/out legend of a period report: its grid shows whether a half hour
 // had calls each way over the period, in capitals when they were at least
@@ -111,6 +127,12 @@ inline constexpr std::string_view kPeriodLegend[] = {
     "               o = (out) Ausgehende Rufe",
     "               x = (i/o) Ein- und ausgehende Rufe",
     "               Grossbuchstaben: mindestens ein Ruf je Tag im Mittel",
+};
+inline constexpr std::string_view kEnglishPeriodLegend[] = {
+    "               i = (in ) Incoming calls",
+    "               o = (out) Outgoing calls",
+    "               x = (i/o) Incoming and outgoing calls",
+    "               Capitals: at least one call a day on average",
 };
 
 // The density symbols of a period report's grids, from few sessions in a
@@ -139,8 +161,17 @@ inline constexpr std::string_view kBinkdHead[] = {
     "erreicht\xB3"
     "Empf Send\xB3  Empf  Send\xB3    CPS\xB3",
 };
+inline constexpr std::string_view kEnglishBinkdHead[] = {
+    "\xB3 Node            \xB3"
+    "Incoming \xB3"
+    "Outgoing \xB3  Not   \xB3  Files  \xB3   Bytes    \xB3"
+    "Average\xB3",
+    "\xB3                 \xB3  OK Fail\xB3  OK Fail\xB3 reached\xB3"
+    "Recv Sent\xB3  Recv  Sent\xB3    CPS\xB3",
+};
 // The label of the binkd box's total row.
 inline constexpr std::string_view kBinkdTotalName = "Gesamt";
+inline constexpr std::string_view kEnglishBinkdTotalName = "Total";
 
 // The summary box: three columns (volumes, sessions, time online and
 // utilisation) between bars.
@@ -171,38 +202,85 @@ inline constexpr std::string_view kComparisonHead[] = {
     "\xB3                 \xB3 jetzt vorher Aend.\xB3 jetzt vorher Aend.\xB3 jetzt vorher "
     "Aend.\xB3",
 };
+inline constexpr std::string_view kEnglishComparisonHead[] = {
+    "\xB3 Node            \xB3     Sessions      \xB3     Received      \xB3       Sent        "
+    "\xB3",
+    "\xB3                 \xB3   now before  chg.\xB3   now before  chg.\xB3   now before  "
+    "chg.\xB3",
+};
 
 // The statistics sections of the report; kComparison is a period report's.
 enum class ReportSection { kNone, kNode, kLine, kInOut, kSummary, kBinkd, kComparison };
 
 // A section's bounds: the option digit that leaves it out of a posted message
 // (an ECHOAREA or ANNAME entry's options), its heading line and its closing
-// line, each as written (no trailing blanks). A section whose period report
-// form ends with another line names that one too.
+// line, each as written (no trailing blanks), German and English. A section
+// whose period report form ends with another line names that one too.
 struct SectionLines {
   ReportSection section = ReportSection::kNone;
   char option = 0;
   std::string_view heading;
   std::string_view closing;
   std::string_view periodClosing = {};
-  // Whether the line closes the section, in a day's or a period's report.
+  std::string_view englishHeading = {};
+  std::string_view englishClosing = {};  // where it differs from the German
+  std::string_view englishPeriodClosing = {};
+
+  constexpr std::string_view HeadingIn(Language language) const {
+    return language == Language::kEnglish ? englishHeading : heading;
+  }
+  // Whether the line is the section's heading, in either language.
+  constexpr bool IsHeading(std::string_view line) const {
+    return line == heading || line == englishHeading;
+  }
+  // Whether the line closes the section, in a day's or a period's report, in
+  // either language.
   constexpr bool Closes(std::string_view line) const {
-    return line == closing || (!periodClosing.empty() && line == periodClosing);
+    for (const std::string_view end :
+         {closing, periodClosing, englishClosing, englishPeriodClosing}) {
+      if (!end.empty() && line == end) return true;
+    }
+    return false;
   }
 };
 
-// In the order of their option digits. The in/out heading really is spelled
-// "Statisktik": the sections are found by this very text.
+// In the order of their option digits. The German in/out heading really is
+// spelled "Statisktik": the sections are found by this very text.
 inline constexpr SectionLines kSectionLines[] = {
-    {ReportSection::kNode, '1', "                                Node-Statistik", kTableFoot},
-    {ReportSection::kLine, '2', "                                 Line-Statistik", kTableFoot},
+    {ReportSection::kNode,
+     '1',
+     "                                Node-Statistik",
+     kTableFoot,
+     {},
+     "                                Node statistics"},
+    {ReportSection::kLine,
+     '2',
+     "                                 Line-Statistik",
+     kTableFoot,
+     {},
+     "                                Line statistics"},
     {ReportSection::kInOut, '3', "                    Line-Statisktik ein- und ausgehende Rufe",
-     kLegend[5], kPeriodLegend[3]},
-    {ReportSection::kSummary, '4', "                                 Zusammenfassung",
-     kSummaryFoot},
-    {ReportSection::kBinkd, '5', "                                Binkd-Statistik", kBinkdFoot},
-    {ReportSection::kComparison, '6', "                          Vergleich mit dem Vorzeitraum",
-     kComparisonFoot},
+     kLegend[5], kPeriodLegend[3],
+     "                   Line statistics of incoming and outgoing calls", kEnglishLegend[5],
+     kEnglishPeriodLegend[3]},
+    {ReportSection::kSummary,
+     '4',
+     "                                 Zusammenfassung",
+     kSummaryFoot,
+     {},
+     "                                     Summary"},
+    {ReportSection::kBinkd,
+     '5',
+     "                                Binkd-Statistik",
+     kBinkdFoot,
+     {},
+     "                                Binkd statistics"},
+    {ReportSection::kComparison,
+     '6',
+     "                          Vergleich mit dem Vorzeitraum",
+     kComparisonFoot,
+     {},
+     "                       Comparison with the previous period"},
 };
 
 // The bounds of a section other than kNone.
@@ -211,6 +289,27 @@ constexpr const SectionLines& LinesOf(ReportSection section) {
     if (lines.section == section) return lines;
   }
   return kSectionLines[0];
+}
+
+// The fixed lines of one language, as the report writer prints them.
+struct LayoutLines {
+  std::string_view hourScale;
+  std::string_view tableHead;
+  const std::string_view (&legend)[6];
+  const std::string_view (&periodLegend)[4];
+  const std::string_view (&binkdHead)[2];
+  std::string_view binkdTotalName;
+  const std::string_view (&comparisonHead)[2];
+};
+
+inline constexpr LayoutLines kGermanLayout = {
+    kHourScale, kTableHead, kLegend, kPeriodLegend, kBinkdHead, kBinkdTotalName, kComparisonHead};
+inline constexpr LayoutLines kEnglishLayout = {
+    kEnglishHourScale, kEnglishTableHead,      kEnglishLegend,        kEnglishPeriodLegend,
+    kEnglishBinkdHead, kEnglishBinkdTotalName, kEnglishComparisonHead};
+
+constexpr const LayoutLines& LayoutOf(Language language) {
+  return language == Language::kEnglish ? kEnglishLayout : kGermanLayout;
 }
 
 }  // namespace zelto

@@ -111,6 +111,7 @@ GridRow GridRowOf(const StatRow& row) {
 ReportModel BuildReportModel(const Settings& settings, const Statistics& statistics,
                              const std::string& periodLine, const std::string& closingLine) {
   ReportModel model;
+  model.language = settings.language;
   model.lineCount = static_cast<std::int64_t>(settings.MAILERLOG.size());
   model.periodLine = periodLine;
   model.closingLine = closingLine;

@@ -2,7 +2,7 @@
 // each, built once from the statistics tables and then rendered. The model
 // holds exact figures (sessions, bytes, seconds, the sessions of each half
 // hour); a renderer formats them and computes none, so that every form of the
-// report (the German text today) shows the same numbers. The fixed lines of
+// report (text, HTML, JSON) shows the same numbers. The fixed lines of
 // a section are the renderer's: the text form takes them from report/layout.h.
 #pragma once
 
@@ -69,13 +69,14 @@ struct SummaryFigures {
 };
 
 struct ReportModel {
-  std::int64_t lineCount = 0;           // MAILERLOG entries
-  std::string periodLine;               // the analysed stretch of the day, below the title
-  std::vector<ReportSection> sections;  // in report order
-  std::vector<GridRow> nodes;           // kNode, in the order of the node table
-  std::vector<GridRow> lines;           // kLine, one per MAILERLOG entry
-  std::vector<GridRow> directions;      // kInOut, one per MAILERLOG entry
-  std::vector<BinkdRow> binkdNodes;     // kBinkd, in address order
+  Language language = Language::kGerman;  // of its words and dates
+  std::int64_t lineCount = 0;             // MAILERLOG entries
+  std::string periodLine;                 // the analysed stretch of the day, below the title
+  std::vector<ReportSection> sections;    // in report order
+  std::vector<GridRow> nodes;             // kNode, in the order of the node table
+  std::vector<GridRow> lines;             // kLine, one per MAILERLOG entry
+  std::vector<GridRow> directions;        // kInOut, one per MAILERLOG entry
+  std::vector<BinkdRow> binkdNodes;       // kBinkd, in address order
   BinkdRow binkdTotal;
   SummaryFigures summary;   // kSummary
   std::string closingLine;  // the moment of the run, above the tearline

@@ -15,6 +15,7 @@
 #include "report/layout.h"
 #include "report/model.h"
 #include "report/render_text.h"
+#include "report/texts.h"
 
 namespace zelto {
 
@@ -26,57 +27,44 @@ using Lines = std::vector<std::string>;
 constexpr int kTextColumn = 20;
 constexpr std::size_t kLineLimit = 79;
 
-// "dd.mm.yy", as the report names single days.
-std::string ShortDate(LocalDate date) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d.%02d.%02d", date.day, date.month, date.year % 100);
-  return text;
-}
-
-std::string GermanMonth(int month) {
-  return std::string(kMonthNames[static_cast<std::size_t>(month - 1)].german);
-}
-
-// "23 Maerz 2026", as the day report's period line writes a date.
-std::string LongDate(LocalDate date) {
-  return Format("%02d ", date.day) + GermanMonth(date.month) + Format(" %d", date.year);
-}
-
-std::string DaysText(std::int64_t days) {
-  return Format("%" PRId64, days) + (days == 1 ? " Tag" : " Tage");
+std::string DaysText(std::int64_t days, const ReportTexts& t) {
+  return Format("%" PRId64 " ", days) + std::string(days == 1 ? t.day : t.days);
 }
 
 // The two lines below the title box: which period, how many days and local
 // hours, and from when to when.
-void AddPeriodLines(Lines& lines, const PeriodHeading& heading) {
+void AddPeriodLines(Lines& lines, const PeriodHeading& heading, const ReportTexts& t) {
   std::string what;
   switch (heading.kind) {
     case PeriodKind::kWeek:
-      what = Format("Woche %02d/%d", heading.week.week, heading.week.year);
+      what = std::string(t.week) + Format(" %02d/%d", heading.week.week, heading.week.year);
       break;
     case PeriodKind::kMonth:
-      what = "Monat " + GermanMonth(heading.range.first.month) +
+      what = std::string(t.month) + " " +
+             std::string(MonthName(heading.range.first.month, t.language)) +
              Format(" %d", heading.range.first.year);
       break;
     case PeriodKind::kRange:
-      what = "Zeitraum";
+      what = t.period;
       break;
   }
   const std::string indent = Blanks(kTextColumn);
-  lines.push_back(indent + what + ", " + DaysText(DayCount(heading.range)) + ", " +
-                  Format("%" PRId64 " Stunden", heading.hours));
-  lines.push_back(indent + "Von 0:00, " + LongDate(heading.range.first) + " bis 24:00, " +
-                  LongDate(heading.range.last));
+  lines.push_back(indent + what + ", " + DaysText(DayCount(heading.range), t) + ", " +
+                  Format("%" PRId64 " ", heading.hours) + std::string(t.hours));
+  lines.push_back(indent + std::string(t.from) + " 0:00, " +
+                  LongDate(heading.range.first, t.language) + " " + std::string(t.to) + " 24:00, " +
+                  LongDate(heading.range.last, t.language));
 }
 
 // The days as "dd.mm.yy", consecutive days joined as "dd.mm.yy-dd.mm.yy".
-std::vector<std::string> DayRuns(const std::vector<LocalDate>& days) {
+std::vector<std::string> DayRuns(const std::vector<LocalDate>& days, Language language) {
   std::vector<std::string> runs;
   for (std::size_t i = 0; i < days.size();) {
     std::size_t last = i;
     while (last + 1 < days.size() && days[last + 1] == AddDays(days[last], 1)) ++last;
-    runs.push_back(last == i ? ShortDate(days[i])
-                             : ShortDate(days[i]) + "-" + ShortDate(days[last]));
+    runs.push_back(last == i
+                       ? ShortDate(days[i], language)
+                       : ShortDate(days[i], language) + "-" + ShortDate(days[last], language));
     i = last + 1;
   }
   return runs;
@@ -84,10 +72,11 @@ std::vector<std::string> DayRuns(const std::vector<LocalDate>& days) {
 
 // "Label: a, b, c", comma separated and wrapped within the line limit; a
 // continuation line starts where the list does.
-void AddDayList(Lines& lines, std::string_view label, const std::vector<LocalDate>& days) {
+void AddDayList(Lines& lines, std::string_view label, const std::vector<LocalDate>& days,
+                Language language) {
   if (days.empty()) return;
-  const std::vector<std::string> runs = DayRuns(days);
-  std::string line = Blanks(kTextColumn) + std::string(label);
+  const std::vector<std::string> runs = DayRuns(days, language);
+  std::string line = Blanks(kTextColumn) + std::string(label) + ": ";
   const std::size_t listColumn = line.size();
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const std::string item = runs[i] + (i + 1 < runs.size() ? "," : "");
@@ -140,9 +129,10 @@ std::array<char, kHalfHours> CallMarks(const StatRow& row, int days) {
 
 // A half-hour table of the period: hour scale, head, rows, foot.
 template <typename MarksOf>
-void AddPeriodTable(Lines& lines, const StatTable& table, int days, MarksOf marksOf) {
-  lines.emplace_back(kHourScale);
-  lines.emplace_back(kTableHead);
+void AddPeriodTable(Lines& lines, const LayoutLines& layout, const StatTable& table, int days,
+                    MarksOf marksOf) {
+  lines.emplace_back(layout.hourScale);
+  lines.emplace_back(layout.tableHead);
   for (const StatRow& row : table.rows) {
     const GridRow grid{row.name, {}, row.sessions, row.received, row.sent};
     lines.push_back(GridRowText(grid, marksOf(row, days)));
@@ -150,10 +140,10 @@ void AddPeriodTable(Lines& lines, const StatTable& table, int days, MarksOf mark
   lines.emplace_back(kTableFoot);
 }
 
-// The change from `before` to `now` in whole percent; "neu" for something
-// out of nothing, "-" for nothing either time.
-std::string ChangeText(std::int64_t now, std::int64_t before) {
-  if (before == 0) return now == 0 ? "-" : "neu";
+// The change from `before` to `now` in whole percent; "neu" ("new") for
+// something out of nothing, "-" for nothing either time.
+std::string ChangeText(std::int64_t now, std::int64_t before, const ReportTexts& t) {
+  if (before == 0) return now == 0 ? "-" : std::string(t.newFigure);
   const double percent = (static_cast<double>(now) - static_cast<double>(before)) * 100.0 /
                          static_cast<double>(before);
   return Format("%+lld%%", std::llround(std::clamp(percent, -1e15, 1e15)));
@@ -163,16 +153,17 @@ struct Compared {
   std::int64_t sessions, received, sent;
 };
 
-std::string ComparisonRowText(std::string name, const Compared& now, const Compared& before) {
+std::string ComparisonRowText(std::string name, const Compared& now, const Compared& before,
+                              const ReportTexts& t) {
   if (name.size() < kNodeNameLength) name.resize(kNodeNameLength, ' ');
   const char bar = box::kVertical;
   return bar + (" " + name + " ") + bar +
          Format("%6" PRId64 "%7" PRId64 "%6s", now.sessions, before.sessions,
-                ChangeText(now.sessions, before.sessions).c_str()) +
+                ChangeText(now.sessions, before.sessions, t).c_str()) +
          bar + VolumeText(now.received, 5) + " " + VolumeText(before.received, 5) +
-         Format("%6s", ChangeText(now.received, before.received).c_str()) + bar +
+         Format("%6s", ChangeText(now.received, before.received, t).c_str()) + bar +
          VolumeText(now.sent, 5) + " " + VolumeText(before.sent, 5) +
-         Format("%6s", ChangeText(now.sent, before.sent).c_str()) + bar;
+         Format("%6s", ChangeText(now.sent, before.sent, t).c_str()) + bar;
 }
 
 Compared ComparedOf(const StatRow* row) {
@@ -180,7 +171,8 @@ Compared ComparedOf(const StatRow* row) {
 }
 
 // One row per node of either period, in the byte order both tables have.
-void AddComparisonRows(Lines& lines, const StatTable& now, const StatTable& before) {
+void AddComparisonRows(Lines& lines, const StatTable& now, const StatTable& before,
+                       const ReportTexts& t) {
   std::size_t i = 0, j = 0;
   while (i < now.rows.size() || j < before.rows.size()) {
     const StatRow* a = i < now.rows.size() ? &now.rows[i] : nullptr;
@@ -193,31 +185,33 @@ void AddComparisonRows(Lines& lines, const StatTable& now, const StatTable& befo
       }
     }
     lines.push_back(
-        ComparisonRowText(a != nullptr ? a->name : b->name, ComparedOf(a), ComparedOf(b)));
+        ComparisonRowText(a != nullptr ? a->name : b->name, ComparedOf(a), ComparedOf(b), t));
     i += a != nullptr ? 1 : 0;
     j += b != nullptr ? 1 : 0;
   }
 }
 
-void AddComparison(Lines& lines, const PeriodFigures& current, const PeriodFigures& previous) {
-  std::string named = Blanks(kTextColumn) + "Vorzeitraum: " + ShortDate(previous.range.first) +
-                      " bis " + ShortDate(previous.range.last);
+void AddComparison(Lines& lines, const PeriodFigures& current, const PeriodFigures& previous,
+                   const ReportTexts& t) {
+  std::string named = Blanks(kTextColumn) + std::string(t.previousPeriod) + ": " +
+                      ShortDate(previous.range.first, t.language) + " " + std::string(t.to) + " " +
+                      ShortDate(previous.range.last, t.language);
   if (!previous.missing.empty()) {
-    named +=
-        " (" + DaysText(static_cast<std::int64_t>(previous.missing.size())) + " nicht erfasst)";
+    named += " (" + DaysText(static_cast<std::int64_t>(previous.missing.size()), t) + " " +
+             std::string(t.daysNotRecorded) + ")";
   }
   lines.push_back(named);
   lines.emplace_back("");
   lines.emplace_back(kComparisonTop);
-  for (const std::string_view head : kComparisonHead) lines.emplace_back(head);
+  for (const std::string_view head : t.layout.comparisonHead) lines.emplace_back(head);
   lines.emplace_back(kComparisonSeparator);
-  AddComparisonRows(lines, current.statistics.nodeTable, previous.statistics.nodeTable);
+  AddComparisonRows(lines, current.statistics.nodeTable, previous.statistics.nodeTable, t);
   lines.emplace_back(kComparisonSeparator);
   const RunTotals& a = current.statistics.totals;
   const RunTotals& b = previous.statistics.totals;
-  lines.push_back(ComparisonRowText(std::string(kBinkdTotalName),
+  lines.push_back(ComparisonRowText(std::string(t.layout.binkdTotalName),
                                     {a.sessions, a.bytesReceived, a.bytesSent},
-                                    {b.sessions, b.bytesReceived, b.bytesSent}));
+                                    {b.sessions, b.bytesReceived, b.bytesSent}, t));
   lines.emplace_back(kComparisonFoot);
 }
 
@@ -225,26 +219,27 @@ void AddComparison(Lines& lines, const PeriodFigures& current, const PeriodFigur
 void AddSectionBody(Lines& lines, ReportSection section, const ReportModel& model,
                     const PeriodFigures& current, const PeriodFigures& previous, int days) {
   const Statistics& statistics = current.statistics;
+  const ReportTexts& t = TextsOf(model.language);
   switch (section) {
     case ReportSection::kNode:
-      AddPeriodTable(lines, statistics.nodeTable, days, DensityMarks);
+      AddPeriodTable(lines, t.layout, statistics.nodeTable, days, DensityMarks);
       break;
     case ReportSection::kLine:
-      AddPeriodTable(lines, statistics.lineTable, days, DensityMarks);
+      AddPeriodTable(lines, t.layout, statistics.lineTable, days, DensityMarks);
       break;
     case ReportSection::kInOut:
-      AddPeriodTable(lines, statistics.lineTable, days, CallMarks);
+      AddPeriodTable(lines, t.layout, statistics.lineTable, days, CallMarks);
       lines.emplace_back("");
-      for (const std::string_view legend : kPeriodLegend) lines.emplace_back(legend);
+      for (const std::string_view legend : t.layout.periodLegend) lines.emplace_back(legend);
       break;
     case ReportSection::kBinkd:
       AddBinkdBox(lines, model);
       break;
     case ReportSection::kSummary:
-      AddSummaryBox(lines, model.summary);
+      AddSummaryBox(lines, model);
       break;
     case ReportSection::kComparison:
-      AddComparison(lines, current, previous);
+      AddComparison(lines, current, previous, t);
       break;
     case ReportSection::kNone:
       break;
@@ -261,9 +256,9 @@ std::array<std::int64_t, 4> DensityThresholds(int days) {
   return {1, a, b, c};
 }
 
-std::string DensityLegend(int days) {
+std::string DensityLegend(int days, Language language) {
   const std::array<std::int64_t, 4> from = DensityThresholds(days);
-  std::string line = Blanks(kTextColumn) + "Sessions je Halbstunde:";
+  std::string line = Blanks(kTextColumn) + std::string(TextsOf(language).perHalfHour) + ":";
   for (std::size_t i = 0; i < 4; ++i) {
     line += (i == 0 ? " " : "  ") + std::string(1, kDensityMarks[i]) + " " +
             (i < 3 ? CountRange(from[i], from[i + 1] - 1) : Format("%" PRId64 "+", from[i]));
@@ -282,15 +277,16 @@ std::vector<std::string> PeriodReportLines(const Settings& settings, const Perio
       UtilisationPercent(current.statistics.totals.onlineSeconds, current.lineDays);
   model.sections.push_back(ReportSection::kComparison);
   const int days = DayCount(heading.range);
+  const ReportTexts& t = TextsOf(settings.language);
   Lines lines;
   AddTitleBox(lines, model.lineCount);
-  AddPeriodLines(lines, heading);
-  AddDayList(lines, "Nicht erfasst: ", current.missing);
-  AddDayList(lines, "Nur teilweise erfasst: ", current.partial);
-  lines.push_back(DensityLegend(days));
+  AddPeriodLines(lines, heading, t);
+  AddDayList(lines, t.notRecorded, current.missing, t.language);
+  AddDayList(lines, t.partlyRecorded, current.partial, t.language);
+  lines.push_back(DensityLegend(days, t.language));
   lines.emplace_back("");
   for (const ReportSection section : model.sections) {
-    lines.emplace_back(LinesOf(section).heading);
+    lines.emplace_back(LinesOf(section).HeadingIn(t.language));
     lines.emplace_back("");
     AddSectionBody(lines, section, model, current, previous, days);
     lines.emplace_back("");
@@ -314,18 +310,21 @@ std::string PeriodKey(const PeriodHeading& heading) {
   return DateText(heading.range.first) + "_" + DateText(heading.range.last);
 }
 
-std::string PeriodSubject(const PeriodHeading& heading) {
-  const std::string prefix = "MailerSession-Statistik ";
+std::string PeriodSubject(const PeriodHeading& heading, Language language) {
+  const ReportTexts& t = TextsOf(language);
+  const std::string prefix = std::string(t.subject) + " ";
   switch (heading.kind) {
     case PeriodKind::kWeek:
-      return prefix + Format("Woche %02d/%04d", heading.week.week, heading.week.year);
+      return prefix + std::string(t.week) +
+             Format(" %02d/%04d", heading.week.week, heading.week.year);
     case PeriodKind::kMonth:
-      return prefix + GermanMonth(heading.range.first.month) + " " +
+      return prefix + std::string(MonthName(heading.range.first.month, language)) + " " +
              std::to_string(heading.range.first.year);
     case PeriodKind::kRange:
       break;
   }
-  return prefix + ShortDate(heading.range.first) + " bis " + ShortDate(heading.range.last);
+  return prefix + ShortDate(heading.range.first, language) + " " + std::string(t.to) + " " +
+         ShortDate(heading.range.last, language);
 }
 
 }  // namespace zelto

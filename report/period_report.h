@@ -1,4 +1,4 @@
-// The German text form of a period report: a week's, a month's or any
+// The text form of a period report, in German or English: a week's, a month's or any
 // stretch of days' figures from the history, in the day report's layout.
 // Its grids show how many sessions each half hour had over the period, as
 // density symbols; a last section compares the period with the one of the
@@ -27,7 +27,7 @@ struct PeriodHeading {
   std::int64_t hours;
 };
 
-// The German text lines of a period report, as ReportLines gives a day's:
+// The text lines of a period report in the configured language, as ReportLines gives a day's:
 // without line ends, the last one is the tearline.
 std::vector<std::string> PeriodReportLines(const Settings& settings, const PeriodHeading& heading,
                                            const PeriodFigures& current,
@@ -42,13 +42,13 @@ std::array<std::int64_t, 4> DensityThresholds(int days);
 
 // The legend line of the density symbols: "Sessions je Halbstunde: ..." with
 // each symbol's range of sessions.
-std::string DensityLegend(int days);
+std::string DensityLegend(int days, Language language = Language::kGerman);
 
 // "2026-W13", "2026-03", "2026-03-01_2026-03-15": the period's key (its
 // file name, and what a posting of it is remembered by).
 std::string PeriodKey(const PeriodHeading& heading);
 
 // The subject of a posted period report.
-std::string PeriodSubject(const PeriodHeading& heading);
+std::string PeriodSubject(const PeriodHeading& heading, Language language = Language::kGerman);
 
 }  // namespace zelto

@@ -24,17 +24,17 @@ void AddTitle(Lines& lines, const ReportModel& model) {
 }
 
 // Hour scale, head, the rows and foot of one half-hour table.
-void AddGridTable(Lines& lines, const std::vector<GridRow>& rows) {
-  Add(lines, kHourScale);
-  Add(lines, kTableHead);
+void AddGridTable(Lines& lines, const LayoutLines& layout, const std::vector<GridRow>& rows) {
+  Add(lines, layout.hourScale);
+  Add(lines, layout.tableHead);
   for (const GridRow& row : rows) lines.push_back(GridRowText(row));
   Add(lines, kTableFoot);
 }
 
-void AddInOutTable(Lines& lines, const std::vector<GridRow>& rows) {
-  AddGridTable(lines, rows);
+void AddInOutTable(Lines& lines, const LayoutLines& layout, const std::vector<GridRow>& rows) {
+  AddGridTable(lines, layout, rows);
   Add(lines, "");
-  for (const std::string_view legend : kLegend) Add(lines, legend);
+  for (const std::string_view legend : layout.legend) Add(lines, legend);
 }
 
 // A row of the binkd box; an address longer than the node column widens it.
@@ -53,23 +53,24 @@ std::string BinkdRowText(const BinkdRow& row) {
 
 // A section: its heading, an empty line, its body, two empty lines.
 void AddSection(Lines& lines, const ReportModel& model, ReportSection section) {
-  Add(lines, LinesOf(section).heading);
+  const LayoutLines& layout = LayoutOf(model.language);
+  Add(lines, LinesOf(section).HeadingIn(model.language));
   Add(lines, "");
   switch (section) {
     case ReportSection::kNode:
-      AddGridTable(lines, model.nodes);
+      AddGridTable(lines, layout, model.nodes);
       break;
     case ReportSection::kLine:
-      AddGridTable(lines, model.lines);
+      AddGridTable(lines, layout, model.lines);
       break;
     case ReportSection::kInOut:
-      AddInOutTable(lines, model.directions);
+      AddInOutTable(lines, layout, model.directions);
       break;
     case ReportSection::kBinkd:
       AddBinkdBox(lines, model);
       break;
     case ReportSection::kSummary:
-      AddSummaryBox(lines, model.summary);
+      AddSummaryBox(lines, model);
       break;
     case ReportSection::kComparison:  // a period report's alone
     case ReportSection::kNone:
@@ -93,7 +94,7 @@ void AddTitleBox(Lines& lines, std::int64_t lineCount) {
 
 void AddBinkdBox(Lines& lines, const ReportModel& model) {
   Add(lines, kBinkdTop);
-  for (const std::string_view head : kBinkdHead) Add(lines, head);
+  for (const std::string_view head : LayoutOf(model.language).binkdHead) Add(lines, head);
   Add(lines, kBinkdSeparator);
   for (const BinkdRow& row : model.binkdNodes) lines.push_back(BinkdRowText(row));
   Add(lines, kBinkdSeparator);
@@ -101,21 +102,24 @@ void AddBinkdBox(Lines& lines, const ReportModel& model) {
   Add(lines, kBinkdFoot);
 }
 
-void AddSummaryBox(Lines& lines, const SummaryFigures& s) {
-  const char bar = box::kVertical;
+void AddSummaryBox(Lines& lines, const ReportModel& model) {
+  const SummaryFigures& s = model.summary;
+  const ReportTexts& t = TextsOf(model.language);
+  const std::string bar(1, box::kVertical);
   Add(lines, kSummaryTop);
-  lines.push_back(bar + (" Gesamt erhalten:" + VolumeText(s.bytesReceived, 8) + " ") + bar +
-                  Format("  Gesamt Sessions: %4" PRId64 "  ", s.sessions) + bar +
-                  Format(" Zeit online: %02" PRId64 ":%02" PRId64 ":%02" PRId64 " ", s.online.hours,
+  lines.push_back(bar + std::string(t.boxReceived) + VolumeText(s.bytesReceived, 8) + " " + bar +
+                  std::string(t.boxSessions) + Format("%4" PRId64 "  ", s.sessions) + bar +
+                  std::string(t.boxOnline) +
+                  Format("%02" PRId64 ":%02" PRId64 ":%02" PRId64 " ", s.online.hours,
                          s.online.minutes, s.online.seconds) +
                   bar);
-  lines.push_back(bar + (" Gesamt gesendet:" + VolumeText(s.bytesSent, 8) + " ") + bar +
-                  Blanks(25) + bar +
-                  Format(" Auslastung :%9s ", PercentText(s.utilisationPercent).c_str()) + bar);
+  lines.push_back(bar + std::string(t.boxSent) + VolumeText(s.bytesSent, 8) + " " + bar +
+                  Blanks(25) + bar + std::string(t.boxUtilised) +
+                  Format("%9s ", PercentText(s.utilisationPercent).c_str()) + bar);
   Add(lines, kSummaryFoot);
 }
 
-std::vector<std::string> GermanReportLines(const ReportModel& model) {
+std::vector<std::string> ReportTextLines(const ReportModel& model) {
   Lines lines;
   AddTitle(lines, model);
   for (const ReportSection section : model.sections) AddSection(lines, model, section);

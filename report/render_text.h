@@ -1,4 +1,4 @@
-// The German text form of the report: title box, node table, optional line
+// The text form of the report, in German or English: title box, node table, optional line
 // tables with their legend, optional binkd box, summary box, closing date
 // line and tearline, in code page 437. The posting copies it and cuts
 // sections out of it by their heading and closing lines (report/layout.h).
@@ -9,17 +9,19 @@
 #include <vector>
 
 #include "report/model.h"
+#include "report/texts.h"
 
 namespace zelto {
 
-// The lines of the report, without line ends; the last one is the tearline.
-std::vector<std::string> GermanReportLines(const ReportModel& model);
+// The lines of the report in the model's language, without line ends; the
+// last one is the tearline.
+std::vector<std::string> ReportTextLines(const ReportModel& model);
 
 // Pieces a period report shares with the day's: the title box naming the
 // number of lines, with the empty line below it; the binkd box of the
-// model; the summary box.
+// model; the summary box of the model (each in the model's language).
 void AddTitleBox(std::vector<std::string>& lines, std::int64_t lineCount);
 void AddBinkdBox(std::vector<std::string>& lines, const ReportModel& model);
-void AddSummaryBox(std::vector<std::string>& lines, const SummaryFigures& summary);
+void AddSummaryBox(std::vector<std::string>& lines, const ReportModel& model);
 
 }  // namespace zelto

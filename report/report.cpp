@@ -87,7 +87,7 @@ Status RotateReportFiles(const std::string& reportFileName,
 std::vector<std::string> ReportLines(const Settings& settings, const Statistics& statistics,
                                      const std::string& periodLine,
                                      const std::string& closingLine) {
-  return GermanReportLines(BuildReportModel(settings, statistics, periodLine, closingLine));
+  return ReportTextLines(BuildReportModel(settings, statistics, periodLine, closingLine));
 }
 
 std::string JoinReportLines(const std::vector<std::string>& lines) {

@@ -128,7 +128,7 @@ Outcome WriteDayOutputs(Run& run) {
   const Statistics& statistics = run.statistics;
   const ReportModel model =
       BuildReportModel(run.settings, statistics, AnalysedDayText(run, DateLineKind::Period),
-                       DateLineToday(run.clock, DateLineKind::Closing));
+                       DateLineToday(run.clock, DateLineKind::Closing, run.settings.language));
   const OutputView view{
       model,
       statistics.nodeTable,

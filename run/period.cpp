@@ -163,7 +163,7 @@ Outcome BuildPeriodReport(Run& run, PeriodReport& report) {
                          "cannot read history '" + path + "'", loaded.Reason());
   }
   // The closing line names the moment of the run, as the day report's does.
-  report.closingLine = DateLineToday(run.clock, DateLineKind::Closing);
+  report.closingLine = DateLineToday(run.clock, DateLineKind::Closing, run.settings.language);
   report.text = JoinReportLines(
       PeriodReportLines(run.settings, report.heading, current, previous, report.closingLine));
   report.current = std::move(current);
@@ -203,7 +203,7 @@ Outcome PostPeriodReport(Run& run, const PeriodReport& report) {
   const bool over = report.heading.range.last < Today(run);
   PostingContext posting{run.settings, run.clock, run.console, report.text, run.serials};
   posting.kind = kind;
-  posting.subject = PeriodSubject(report.heading);
+  posting.subject = PeriodSubject(report.heading, run.settings.language);
   posting.ledger = LedgerOf(run, kind, PeriodKey(report.heading), over && !run.repost);
   const PostingOutcome outcome = PostToEveryTarget(posting);
   if (outcome.failed > 0) return Outcome::kPostingFailed;

@@ -56,8 +56,10 @@ void PlaceReportFiles(Run& run) {
 }
 
 std::string AnalysedDayText(const Run& run, DateLineKind kind) {
-  if (run.analysedDay != 0) return DateLineAt(run.analysedDay, kind, true);
-  return run.yesterday ? DateLineYesterday(run.clock, kind) : DateLineToday(run.clock, kind);
+  const Language language = run.settings.language;
+  if (run.analysedDay != 0) return DateLineAt(run.analysedDay, kind, true, language);
+  return run.yesterday ? DateLineYesterday(run.clock, kind, language)
+                       : DateLineToday(run.clock, kind, language);
 }
 
 int AnalysedYear(const Run& run) { return LocalTime(AnalysedDayInstant(run)).tm_year + 1900; }
@@ -155,7 +157,7 @@ Outcome WriteReport(Run& run) {
   // The closing line names the moment of the run, also on a yesterday run.
   const std::vector<std::string> lines =
       ReportLines(run.settings, run.statistics, AnalysedDayText(run, DateLineKind::Period),
-                  DateLineToday(run.clock, DateLineKind::Closing));
+                  DateLineToday(run.clock, DateLineKind::Closing, run.settings.language));
   run.reportText = JoinReportLines(lines);
   const ReportPlacement placed = [&run, &writer] {
     const WriteAs as(writer);

@@ -65,8 +65,14 @@ TEST(BodyFilter, OptionDigitsDropTheirSectionsFromHeadingToClosingLine) {
       {"-1 1", {{1, 6}, {14, 49}}},
       {"-4321", {{1, 6}, {14, 15}, {22, 23}, {37, 38}, {45, 49}}},
   };
+  // The English report has its sections on the same lines.
+  const std::string english =
+      test::ReadFile(std::string(ZELTO_FIXTURES) + "/delivery/report_en.out");
+  const std::vector<std::string> englishLines = Lines(english);
+  ASSERT_EQ(englishLines.size(), 49u);
   for (const Case& c : cases) {
     EXPECT_EQ(Copy(report, c.options), Body(lines, c.kept)) << "options '" << c.options << "'";
+    EXPECT_EQ(Copy(english, c.options), Body(englishLines, c.kept)) << "English, '" << c.options;
   }
 }
 

@@ -373,5 +373,17 @@ TEST(Configuration, HistoryStorePathDaysAndNone) {
   }
 }
 
+TEST(Configuration, ReportLanguageGermanByDefaultEnglishOnRequest) {
+  EXPECT_EQ(Read({}).language, Language::kGerman);
+  EXPECT_EQ(Read({"ReportLanguage english"}).language, Language::kEnglish);
+  EXPECT_EQ(Read({"REPORTLANGUAGE ENGLISH", "REPORTLANGUAGE German"}).language, Language::kGerman);
+  Settings settings;
+  settings.language = Language::kEnglish;
+  EXPECT_EQ(ApplyConfigurationLine(settings, "REPORTLANGUAGE FRENCH"),
+            "unknown REPORTLANGUAGE value 'FRENCH' (GERMAN or ENGLISH)");
+  EXPECT_EQ(settings.language, Language::kEnglish);
+  EXPECT_EQ(ApplyConfigurationLine(settings, "REPORTLANGUAGE"), "REPORTLANGUAGE without a value");
+}
+
 }  // namespace
 }  // namespace zelto

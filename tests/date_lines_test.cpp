@@ -69,6 +69,27 @@ TEST(DateLines, TodayAndYesterdayOfEveryKind) {
   }
 }
 
+TEST(DateLines, EnglishDateLinesOfEveryKind) {
+  UseBerlinTime();
+  const Clock clock = At(test::LocalInstant(2026, 9, 3, 23, 59, 59));
+  const Language en = Language::kEnglish;
+  EXPECT_EQ(DateLineToday(clock, DayFilter, en), " 03 Sep ");
+  EXPECT_EQ(DateLineToday(clock, Period, en),
+            k20 + "From 0:00 to 23:59, 03 September 2026, Thursday");
+  EXPECT_EQ(DateLineToday(clock, Closing, en),
+            "MailerSessions counted on Thursday, 03 September 2026, 23:59:59 by:");
+  EXPECT_EQ(DateLineToday(clock, Subject, en),
+            "MailerSession statistics of 2026-09-03 at 23:59:59");
+  EXPECT_EQ(DateLineYesterday(clock, DayFilter, en), " 02 Sep ");
+  EXPECT_EQ(DateLineYesterday(clock, Period, en),
+            k20 + "From 0:00 to 24:00, 02 September 2026, Wednesday");
+  EXPECT_EQ(WeekdayName(0, en), "Sunday");
+  EXPECT_EQ(WeekdayName(6, Language::kGerman), "Samstag");
+  EXPECT_EQ(MonthName(1, en), "January");
+  EXPECT_EQ(MonthName(3, Language::kGerman), "Maerz");
+  EXPECT_EQ(MonthName(12, Language::kGerman), "Dezember");
+}
+
 // Yesterday is the calendar day before today, also on the days on which
 // summer time begins (23 hours) or ends (25 hours) and on the day after:
 // now - 86,400 s would give the day before yesterday after the short day and

@@ -1,0 +1,125 @@
+#include "report/texts.h"
+
+#include <algorithm>
+
+#include "frame/text.h"
+
+namespace zelto {
+
+namespace {
+
+constexpr ReportTexts kGermanTexts = {
+    .language = Language::kGerman,
+    .layout = kGermanLayout,
+    .node = "Node",
+    .line = "Line",
+    .sessions = "Sessions",
+    .received = "Empfangen",
+    .sent = "Gesendet",
+    .incoming = "Eingehend",
+    .outgoing = "Ausgehend",
+    .ok = "OK",
+    .failed = "Fehl",
+    .unreached = "Nicht erreicht",
+    .files = "Dateien",
+    .bytes = "Bytes",
+    .averageCps = "Mittl. CPS",
+    .total = "Gesamt",
+    .now = "jetzt",
+    .before = "vorher",
+    .change = "Aend.",
+    .newFigure = "neu",
+    .hour = "Uhr",
+    .timeOnline = "Zeit online",
+    .utilisation = "Auslastung",
+    .boxReceived = " Gesamt erhalten:",
+    .boxSent = " Gesamt gesendet:",
+    .boxSessions = "  Gesamt Sessions: ",
+    .boxOnline = " Zeit online: ",
+    .boxUtilised = " Auslastung :",
+    .week = "Woche",
+    .month = "Monat",
+    .period = "Zeitraum",
+    .day = "Tag",
+    .days = "Tage",
+    .hours = "Stunden",
+    .from = "Von",
+    .to = "bis",
+    .notRecorded = "Nicht erfasst",
+    .daysNotRecorded = "nicht erfasst",
+    .partlyRecorded = "Nur teilweise erfasst",
+    .perHalfHour = "Sessions je Halbstunde",
+    .previousPeriod = "Vorzeitraum",
+    .subject = "MailerSession-Statistik",
+};
+
+constexpr ReportTexts kEnglishTexts = {
+    .language = Language::kEnglish,
+    .layout = kEnglishLayout,
+    .node = "Node",
+    .line = "Line",
+    .sessions = "Sessions",
+    .received = "Received",
+    .sent = "Sent",
+    .incoming = "Incoming",
+    .outgoing = "Outgoing",
+    .ok = "OK",
+    .failed = "Failed",
+    .unreached = "Not reached",
+    .files = "Files",
+    .bytes = "Bytes",
+    .averageCps = "Average CPS",
+    .total = "Total",
+    .now = "now",
+    .before = "before",
+    .change = "change",
+    .newFigure = "new",
+    .hour = "Hour",
+    .timeOnline = "Time online",
+    .utilisation = "Utilisation",
+    .boxReceived = "  Total received:",
+    .boxSent = "      Total sent:",
+    .boxSessions = "   Total sessions: ",
+    .boxOnline = " Time online: ",
+    .boxUtilised = " Utilisation:",
+    .week = "Week",
+    .month = "Month",
+    .period = "Period",
+    .day = "day",
+    .days = "days",
+    .hours = "hours",
+    .from = "From",
+    .to = "to",
+    .notRecorded = "Not recorded",
+    .daysNotRecorded = "not recorded",
+    .partlyRecorded = "Only partly recorded",
+    .perHalfHour = "Sessions per half hour",
+    .previousPeriod = "Previous period",
+    .subject = "MailerSession statistics",
+};
+
+}  // namespace
+
+const ReportTexts& TextsOf(Language language) {
+  return language == Language::kEnglish ? kEnglishTexts : kGermanTexts;
+}
+
+std::string_view SectionTitle(ReportSection section, Language language) {
+  std::string_view heading = LinesOf(section).HeadingIn(language);
+  heading.remove_prefix(std::min(heading.find_first_not_of(' '), heading.size()));
+  return heading;
+}
+
+std::string ShortDate(LocalDate date, Language language) {
+  if (language == Language::kEnglish) {
+    return Format("%04d-%02d-%02d", date.year, date.month, date.day);
+  }
+  return Format("%02d.%02d.%02d", date.day, date.month, date.year % 100);
+}
+
+std::string LongDate(LocalDate date, Language language) {
+  return Format("%02d ", date.day) + std::string(MonthName(date.month, language)) +
+         Format(" %d", date.year);
+}
+
+}  // namespace zelto
