@@ -207,6 +207,7 @@ std::string RenderJson(const OutputView& view) {
   Json json = {{"schemaVersion", kJsonSchemaVersion},
                {"generator", Text(kVersion)},
                {"generated", view.generated},
+               {"language", view.settings.language == Language::kEnglish ? "en" : "de"},
                {"span", SpanJson(view.span)},
                {"node", NodeJson(view)}};
   Json sections = Json::array();

@@ -65,6 +65,7 @@ TEST(JsonOutput, DayWithExactCountsAndUtf8Texts) {
   const Json json = DayJson(DaySettings(true, true), statistics);
   EXPECT_EQ(json["schemaVersion"], 1);
   EXPECT_EQ(json["generated"], "2026-03-30T04:05:00+02:00");
+  EXPECT_EQ(json["language"], "de");
   EXPECT_EQ(json["span"], Json::parse(R"({"kind":"day","key":"2026-03-29","firstDate":"2026-03-29",
               "lastDate":"2026-03-29","start":"2026-03-29T00:00:00+01:00",
               "end":"2026-03-30T00:00:00+02:00","complete":true})"));
@@ -118,7 +119,8 @@ TEST(JsonOutput, SectionsThatAreOffHaveNoKeyAndFurtherNodesAreMarked) {
   EXPECT_FALSE(json["nodes"][1].contains("otherNodes"));
   // A node whose posting entries name no address.
   const ReportModel model = BuildReportModel(DaySettings(false, false), statistics, "", "");
-  const Settings settings = DaySettings(false, false);
+  Settings settings = DaySettings(false, false);
+  settings.language = Language::kEnglish;
   const OutputView view{model,
                         statistics.nodeTable,
                         statistics.lineTable,
@@ -127,7 +129,9 @@ TEST(JsonOutput, SectionsThatAreOffHaveNoKeyAndFurtherNodesAreMarked) {
                         "",
                         "",
                         nullptr};
-  EXPECT_TRUE(Json::parse(RenderJson(view))["node"]["address"].is_null());
+  const Json english = Json::parse(RenderJson(view));
+  EXPECT_TRUE(english["node"]["address"].is_null());
+  EXPECT_EQ(english["language"], "en");
 }
 
 StatRow PeriodRow(const std::string& name, std::int64_t sessions, std::int64_t received,
