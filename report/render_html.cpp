@@ -12,12 +12,13 @@
 #include "report/figures.h"
 #include "report/layout.h"
 #include "report/period_report.h"
+#include "report/texts.h"
 
 namespace zelto {
 
 namespace {
 
-// The page's words, per language.
+// The page's words: the report's labels (report/texts.h) and the page's own.
 struct Words {
   const char* code;  // the page's lang attribute
   char thousands;    // the digit group separator of byte counts
@@ -28,98 +29,102 @@ struct Words {
       period, days;
 };
 
-constexpr Words kGermanWords = {"de",
-                                '.',
-                                "MailerSessions",
-                                "Node",
-                                "Line",
-                                "Sessions",
-                                "Empfangen",
-                                "Gesendet",
-                                "Eingehend",
-                                "Ausgehend",
-                                "Richtung",
-                                "OK",
-                                "Fehl",
-                                "Nicht erreicht",
-                                "Dateien",
-                                "Bytes",
-                                "Empf",
-                                "Send",
-                                "Mittl. CPS",
-                                "Gesamt",
-                                "Zeit online",
-                                "Auslastung",
-                                "jetzt",
-                                "vorher",
-                                "Aend.",
-                                "neu",
-                                "Sessions je Halbstunde",
-                                "eingehend oben, ausgehend unten",
-                                "Bytes",
-                                "Halbstunde",
-                                "Sessions je Halbstunde als Zahlen",
-                                "keine",
-                                "Keine Sessions",
-                                "Sessions je Tag",
-                                "Bytes je Tag",
-                                "Tag",
-                                "Nicht erfasste Tage",
-                                "Teilweise erfasste Tage",
-                                "Sysop",
-                                "Origin",
-                                "Woche",
-                                "Monat",
-                                "Zeitraum",
-                                "Tage"};
+// The words only the page has, per language.
+struct PageWords {
+  const char* code;
+  char thousands;
+  std::string_view title, direction, inAbove, recv, send, halfHour, halfHourFigures, none,
+      noSessions, perDay, bytesPerDay, day, sysop, origin, days;
+};
 
-constexpr Words kEnglishWords = {"en",
-                                 ',',
-                                 "MailerSessions",
-                                 "Node",
-                                 "Line",
-                                 "Sessions",
-                                 "Received",
-                                 "Sent",
-                                 "Incoming",
-                                 "Outgoing",
-                                 "Direction",
-                                 "OK",
-                                 "Failed",
-                                 "Unreached",
-                                 "Files",
-                                 "Bytes",
-                                 "Recv",
-                                 "Sent",
-                                 "Avg. CPS",
-                                 "Total",
-                                 "Time online",
-                                 "Utilisation",
-                                 "now",
-                                 "before",
-                                 "Change",
-                                 "new",
-                                 "Sessions per half hour",
-                                 "incoming above, outgoing below",
-                                 "Bytes",
-                                 "Half hour",
-                                 "Sessions per half hour as figures",
-                                 "none",
-                                 "No sessions",
-                                 "Sessions per day",
-                                 "Bytes per day",
-                                 "Day",
-                                 "Days not recorded",
-                                 "Days partly recorded",
-                                 "Sysop",
-                                 "Origin",
-                                 "Week",
-                                 "Month",
-                                 "Period",
-                                 "Days"};
+constexpr PageWords kGermanPage = {
+    .code = "de",
+    .thousands = '.',
+    .title = "MailerSessions",
+    .direction = "Richtung",
+    .inAbove = "eingehend oben, ausgehend unten",
+    .recv = "Empf",
+    .send = "Send",
+    .halfHour = "Halbstunde",
+    .halfHourFigures = "Sessions je Halbstunde als Zahlen",
+    .none = "keine",
+    .noSessions = "Keine Sessions",
+    .perDay = "Sessions je Tag",
+    .bytesPerDay = "Bytes je Tag",
+    .day = "Tag",
+    .sysop = "Sysop",
+    .origin = "Origin",
+    .days = "Tage",
+};
 
-// The German words until the report's language is a setting.
-const Words& PageWords() { return kGermanWords; }
+constexpr PageWords kEnglishPage = {
+    .code = "en",
+    .thousands = ',',
+    .title = "MailerSessions",
+    .direction = "Direction",
+    .inAbove = "incoming above, outgoing below",
+    .recv = "Recv",
+    .send = "Sent",
+    .halfHour = "Half hour",
+    .halfHourFigures = "Sessions per half hour as figures",
+    .none = "none",
+    .noSessions = "No sessions",
+    .perDay = "Sessions per day",
+    .bytesPerDay = "Bytes per day",
+    .day = "Day",
+    .sysop = "Sysop",
+    .origin = "Origin",
+    .days = "Days",
+};
+
+Words WordsOf(Language language) {
+  const ReportTexts& t = TextsOf(language);
+  const PageWords& p = language == Language::kEnglish ? kEnglishPage : kGermanPage;
+  return {.code = p.code,
+          .thousands = p.thousands,
+          .title = p.title,
+          .node = t.node,
+          .line = t.line,
+          .sessions = t.sessions,
+          .received = t.received,
+          .sent = t.sent,
+          .incoming = t.incoming,
+          .outgoing = t.outgoing,
+          .direction = p.direction,
+          .ok = t.ok,
+          .failed = t.failed,
+          .unreached = t.unreached,
+          .files = t.files,
+          .bytes = t.bytes,
+          .recv = p.recv,
+          .send = p.send,
+          .averageCps = t.averageCps,
+          .total = t.total,
+          .timeOnline = t.timeOnline,
+          .utilisation = t.utilisation,
+          .now = t.now,
+          .before = t.before,
+          .change = t.change,
+          .newFigure = t.newFigure,
+          .activity = t.perHalfHour,
+          .inAbove = p.inAbove,
+          .volume = t.bytes,
+          .halfHour = p.halfHour,
+          .halfHourFigures = p.halfHourFigures,
+          .none = p.none,
+          .noSessions = p.noSessions,
+          .perDay = p.perDay,
+          .bytesPerDay = p.bytesPerDay,
+          .day = p.day,
+          .notRecorded = t.notRecorded,
+          .partlyRecorded = t.partlyRecorded,
+          .sysop = p.sysop,
+          .origin = p.origin,
+          .week = t.week,
+          .month = t.month,
+          .period = t.period,
+          .days = p.days};
+}
 
 // Shades of the four density steps: blue for calls in, orange for calls out.
 constexpr const char* kInShades[4] = {"#c6dbef", "#6baed6", "#2171b5", "#08306b"};
@@ -131,7 +136,7 @@ constexpr const char* kSessionShade = "#555555";
 struct Page {
   std::string html;
   const OutputView& view;
-  const Words& words;
+  Words words;
   std::array<std::int64_t, 4> steps;  // the density steps of the heat strips
 };
 
@@ -258,8 +263,8 @@ DayCalls CallsOf(const StatRow& row) {
 }
 
 std::string HeatStripSvg(std::string_view name, const DayCalls& calls,
-                         const std::array<std::int64_t, 4>& steps) {
-  const Words& words = PageWords();
+                         const std::array<std::int64_t, 4>& steps, Language language) {
+  const Words words = WordsOf(language);
   const std::string label = NameText(name) + ": " + std::string(words.activity);
   std::string svg = Svg("strip", "0 0 96 10") + " role=\"img\" aria-label=\"" + label + ", " +
                     std::string(words.inAbove) + "\"><title>" + label + "</title><desc>" +
@@ -317,10 +322,14 @@ constexpr std::string_view kStyle =
 
 void Add(Page& page, std::string_view text) { page.html.append(text); }
 
-std::string SectionTitle(ReportSection section) {
-  std::string title(LinesOf(section).heading);
-  Trim(title);
-  return title;
+// A section's title in the page's language.
+std::string Title(const Page& page, ReportSection section) {
+  return std::string(SectionTitle(section, page.view.settings.language));
+}
+
+// "23.03.26", "2026-03-23": a day as the report's language writes it.
+std::string DayText(const Page& page, LocalDate date) {
+  return ShortDate(date, page.view.settings.language);
 }
 
 void OpenSection(Page& page, std::string_view id, std::string_view title) {
@@ -384,12 +393,13 @@ void AddGridTable(Page& page, const std::vector<GridRow>& rows, const StatTable&
                 (bars ? Th(w.volume) : std::string()) + "</tr></thead><tbody>\n");
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const GridRow& row = rows[i];
-    Add(page, "<tr><th scope=\"row\">" + NameText(row.name) + "</th>" +
-                  Td(Number(page, row.sessions)) + Td(Number(page, row.received)) +
-                  Td(Number(page, row.sent)) + "<td>" +
-                  HeatStripSvg(row.name, CallsAt(counts, i), page.steps) + "</td>" +
-                  (bars ? "<td>" + VolumeBarsSvg(page, row, longest) + "</td>" : std::string()) +
-                  "</tr>\n");
+    Add(page,
+        "<tr><th scope=\"row\">" + NameText(row.name) + "</th>" + Td(Number(page, row.sessions)) +
+            Td(Number(page, row.received)) + Td(Number(page, row.sent)) + "<td>" +
+            HeatStripSvg(row.name, CallsAt(counts, i), page.steps, page.view.settings.language) +
+            "</td>" +
+            (bars ? "<td>" + VolumeBarsSvg(page, row, longest) + "</td>" : std::string()) +
+            "</tr>\n");
   }
   if (rows.empty()) {
     Add(page, Format("<tr><td colspan=\"%d\">", bars ? 6 : 5) + std::string(w.noSessions) +
@@ -453,7 +463,7 @@ void AddHalfHourFigures(Page& page, const std::vector<GridRow>& rows, const Stat
 }
 
 void AddNodeSection(Page& page) {
-  OpenSection(page, "nodes", SectionTitle(ReportSection::kNode));
+  OpenSection(page, "nodes", Title(page, ReportSection::kNode));
   AddGridTable(page, page.view.model.nodes, page.view.nodeCounts, page.words.node, true);
   AddStripLegend(page);
   AddHalfHourFigures(page, page.view.model.nodes, page.view.nodeCounts, page.words.node);
@@ -461,7 +471,7 @@ void AddNodeSection(Page& page) {
 }
 
 void AddLineSection(Page& page) {
-  OpenSection(page, "lines", SectionTitle(ReportSection::kLine));
+  OpenSection(page, "lines", Title(page, ReportSection::kLine));
   AddGridTable(page, page.view.model.lines, page.view.lineCounts, page.words.line, false);
   Add(page, "</section>\n");
 }
@@ -470,7 +480,7 @@ void AddLineSection(Page& page) {
 // in/out grid shows them, with the exact counts.
 void AddInOutSection(Page& page) {
   const Words& w = page.words;
-  OpenSection(page, "inout", SectionTitle(ReportSection::kInOut));
+  OpenSection(page, "inout", Title(page, ReportSection::kInOut));
   Add(page, "<div class=\"box\"><table><thead><tr>" + Th(w.line) + Th(w.direction));
   for (std::size_t cell = 0; cell < kHalfHours; ++cell) {
     // The even cells lie around the full hours, as the text report's scale.
@@ -509,7 +519,7 @@ std::string BinkdRowCells(const Page& page, const BinkdRow& row) {
 // calls that reached nobody, files, bytes and the transfer rate.
 void AddBinkdSection(Page& page) {
   const Words& w = page.words;
-  OpenSection(page, "binkd", SectionTitle(ReportSection::kBinkd));
+  OpenSection(page, "binkd", Title(page, ReportSection::kBinkd));
   const auto group = [](std::string_view text, int span) {
     return Format("<th scope=\"colgroup\" colspan=\"%d\">", span) + std::string(text) + "</th>";
   };
@@ -531,7 +541,7 @@ void AddBinkdSection(Page& page) {
 void AddSummarySection(Page& page) {
   const Words& w = page.words;
   const SummaryFigures& s = page.view.model.summary;
-  OpenSection(page, "summary", SectionTitle(ReportSection::kSummary));
+  OpenSection(page, "summary", Title(page, ReportSection::kSummary));
   const auto row = [&](std::string_view label, const std::string& value) {
     Add(page, "<tr><th scope=\"row\">" + std::string(label) + "</th>" + Td(value) + "</tr>\n");
   };
@@ -569,7 +579,7 @@ std::string ComparisonCells(const Page& page, const ComparisonRow& row) {
 // Each node's sessions and volumes in this period and the one before.
 void AddComparisonSection(Page& page, const PeriodModel& period) {
   const Words& w = page.words;
-  OpenSection(page, "comparison", SectionTitle(ReportSection::kComparison));
+  OpenSection(page, "comparison", Title(page, ReportSection::kComparison));
   std::string head = "<div class=\"box\"><table><thead><tr><th scope=\"col\" rowspan=\"2\">" +
                      std::string(w.node) + "</th>";
   std::string sub;
@@ -621,7 +631,7 @@ void AddDayChart(Page& page, const PeriodModel& period, bool volumes) {
   std::string desc;
   for (const PeriodDay& d : days) {
     highest = std::max(highest, volumes ? std::max(d.bytesReceived, d.bytesSent) : d.sessions);
-    desc += (desc.empty() ? "" : "; ") + DateText(d.date) + " " +
+    desc += (desc.empty() ? "" : "; ") + DayText(page, d.date) + " " +
             (volumes ? std::string(w.received) + " " + Number(page, d.bytesReceived) + ", " +
                            std::string(w.sent) + " " + Number(page, d.bytesSent)
                      : Number(page, d.sessions));
@@ -636,7 +646,7 @@ void AddDayChart(Page& page, const PeriodModel& period, bool volumes) {
         highest > 0 ? 48.0 * static_cast<double>(value) / static_cast<double>(highest) : 0;
     svg += Format("<rect x=\"%d\" y=\"%.2f\" width=\"%d\" height=\"%.2f\" fill=\"%s\"><title>", x,
                   50 - height, width, height, fill) +
-           DateText(date) + " " + std::string(what) + ": " + Number(page, value) +
+           DayText(page, date) + " " + std::string(what) + ": " + Number(page, value) +
            "</title></rect>";
   };
   for (const PeriodDay& d : days) {
@@ -661,9 +671,9 @@ void AddDayChart(Page& page, const PeriodModel& period, bool volumes) {
                 "</svg></figure>\n");
 }
 
-std::string DayList(const std::vector<LocalDate>& days) {
+std::string DayList(const Page& page, const std::vector<LocalDate>& days) {
   std::string list;
-  for (const LocalDate& day : days) list += (list.empty() ? "" : ", ") + DateText(day);
+  for (const LocalDate& day : days) list += (list.empty() ? "" : ", ") + DayText(page, day);
   return list;
 }
 
@@ -673,10 +683,11 @@ void AddDaysSection(Page& page, const PeriodModel& period) {
   const Words& w = page.words;
   OpenSection(page, "days", w.days);
   if (!period.missing.empty()) {
-    Add(page, "<p>" + std::string(w.notRecorded) + ": " + DayList(period.missing) + "</p>\n");
+    Add(page, "<p>" + std::string(w.notRecorded) + ": " + DayList(page, period.missing) + "</p>\n");
   }
   if (!period.partial.empty()) {
-    Add(page, "<p>" + std::string(w.partlyRecorded) + ": " + DayList(period.partial) + "</p>\n");
+    Add(page,
+        "<p>" + std::string(w.partlyRecorded) + ": " + DayList(page, period.partial) + "</p>\n");
   }
   AddDayChart(page, period, false);
   AddDayChart(page, period, true);
@@ -684,8 +695,9 @@ void AddDaysSection(Page& page, const PeriodModel& period) {
   Add(page, "<div class=\"box\"><table><thead><tr>" + Th(w.day) + Th(w.sessions, "n") +
                 Th(w.received, "n") + Th(w.sent, "n") + "</tr></thead><tbody>\n");
   for (const PeriodDay& d : period.recordedDays) {
-    Add(page, "<tr><th scope=\"row\">" + DateText(d.date) + "</th>" + Td(Number(page, d.sessions)) +
-                  Td(Number(page, d.bytesReceived)) + Td(Number(page, d.bytesSent)) + "</tr>\n");
+    Add(page, "<tr><th scope=\"row\">" + DayText(page, d.date) + "</th>" +
+                  Td(Number(page, d.sessions)) + Td(Number(page, d.bytesReceived)) +
+                  Td(Number(page, d.bytesSent)) + "</tr>\n");
   }
   Add(page, "</tbody></table></div></section>\n");
 }
@@ -703,8 +715,9 @@ std::string SpanText(const Page& page) {
   const std::string_view kind = view.span.kind == SpanKind::kWeek    ? w.week
                                 : view.span.kind == SpanKind::kMonth ? w.month
                                                                      : w.period;
-  return std::string(kind) + " " + HtmlText(view.span.key) + ": " + DateText(view.span.days.first) +
-         " \xE2\x80\x93 " + DateText(view.span.days.last);
+  return std::string(kind) + " " + HtmlText(view.span.key) + ": " +
+         LongDate(view.span.days.first, view.settings.language) + " \xE2\x80\x93 " +
+         LongDate(view.span.days.last, view.settings.language);
 }
 
 void AddHead(Page& page) {
@@ -741,7 +754,7 @@ void AddFoot(Page& page) {
 std::string RenderHtml(const OutputView& view) {
   Page page{{},
             view,
-            PageWords(),
+            WordsOf(view.settings.language),
             view.period != nullptr ? view.period->densityThresholds : DensityThresholds(1)};
   AddHead(page);
   if (view.period != nullptr) AddDaysSection(page, *view.period);

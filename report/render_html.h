@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "analysis/statistics.h"
+#include "frame/language.h"
 #include "report/output_view.h"
 
 namespace zelto {
@@ -41,6 +42,6 @@ DayCalls CallsOf(const StatRow& row);
 // its title, description and label naming the row and the figures. `name`
 // is code page 437, as booked.
 std::string HeatStripSvg(std::string_view name, const DayCalls& calls,
-                         const std::array<std::int64_t, 4>& steps);
+                         const std::array<std::int64_t, 4>& steps, Language language);
 
 }  // namespace zelto

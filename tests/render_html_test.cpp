@@ -59,7 +59,7 @@ TEST(RenderHtml, HeatStripShadesEachCellByItsCallsInAndOut) {
   EXPECT_EQ(calls[47], (CellCalls{0, 5}));
   EXPECT_EQ(calls[1], CellCalls{});
 
-  const std::string svg = HeatStripSvg("2:2448/400     ", calls, {1, 2, 3, 4});
+  const std::string svg = HeatStripSvg("2:2448/400     ", calls, {1, 2, 3, 4}, Language::kGerman);
   EXPECT_EQ(Rects(svg), (std::vector<std::string>{
                             "<rect class=\"empty\" x=\"0\" y=\"0\" width=\"96\" height=\"4.5\"/>",
                             "<rect class=\"empty\" x=\"0\" y=\"5.5\" width=\"96\" height=\"4.5\"/>",
@@ -83,12 +83,12 @@ TEST(RenderHtml, HeatStripShadesEachCellByItsCallsInAndOut) {
             std::string::npos);
 
   // A period's steps: 3 calls reach the second of 1, 4, 8, 15.
-  const std::string month =
-      HeatStripSvg("A", CallsOf({"A", "", 3, 0, 0, {{5, 3, 0}}}), {1, 4, 8, 15});
+  const std::string month = HeatStripSvg("A", CallsOf({"A", "", 3, 0, 0, {{5, 3, 0}}}),
+                                         {1, 4, 8, 15}, Language::kEnglish);
   EXPECT_EQ(Rects(month).at(2),
             "<rect x=\"9\" y=\"0\" width=\"2\" height=\"4.5\" fill=\"#c6dbef\">");
-  EXPECT_NE(month.find("<desc>Eingehend: 02:15\xE2\x80\x93"
-                       "02:45 3; Ausgehend: keine</desc>"),
+  EXPECT_NE(month.find("<desc>Incoming: 02:15\xE2\x80\x93"
+                       "02:45 3; Outgoing: none</desc>"),
             std::string::npos);
 }
 
@@ -149,6 +149,15 @@ TEST(RenderHtml, DayPageShowsOutsideTextAsTextOnly) {
             std::string::npos);
   EXPECT_NE(page.find("<th scope=\"row\">Auslastung</th><td class=\"n\">4.31%</td>"),
             std::string::npos);
+
+  // In English: its words, and its digit groups.
+  day.settings.language = Language::kEnglish;
+  const std::string english = RenderHtml(view);
+  EXPECT_EQ(english.rfind("<!DOCTYPE html>\n<html lang=\"en\">", 0), 0u);
+  EXPECT_NE(english.find("<td class=\"n\">1,234,567</td>"), std::string::npos);
+  EXPECT_NE(english.find("<th scope=\"row\">Time online</th>"), std::string::npos);
+  EXPECT_NE(english.find("<title>&lt;script&gt;: Sessions per half hour</title>"),
+            std::string::npos);
 }
 
 // A week of which the history holds Monday, Wednesday and Saturday: a bar
@@ -169,13 +178,13 @@ TEST(RenderHtml, PeriodPageHasOneBarPerRecordedDay) {
   const OutputView view{day.model,    day.nodes,     day.lines, span,
                         day.settings, "2:2448/9999", "",        &period};
   const std::string page = RenderHtml(view);
-  EXPECT_NE(page.find("<p>Woche 2026-W13: 2026-03-23 \xE2\x80\x93 2026-03-29</p>"),
+  EXPECT_NE(page.find("<p>Woche 2026-W13: 23 Maerz 2026 \xE2\x80\x93 29 Maerz 2026</p>"),
             std::string::npos);
-  EXPECT_NE(page.find("<p>Nicht erfasste Tage: 2026-03-24, 2026-03-26, 2026-03-27, 2026-03-29"),
+  EXPECT_NE(page.find("<p>Nicht erfasst: 24.03.26, 26.03.26, 27.03.26, 29.03.26</p>"),
             std::string::npos);
   // Sessions: 4 fills the 48 units, 2 half of it, 1 a quarter.
   EXPECT_NE(page.find("<rect x=\"1\" y=\"2.00\" width=\"8\" height=\"48.00\" fill=\"#555555\">"
-                      "<title>2026-03-23 Sessions: 4</title>"),
+                      "<title>23.03.26 Sessions: 4</title>"),
             std::string::npos);
   EXPECT_NE(page.find("<rect x=\"21\" y=\"26.00\" width=\"8\" height=\"24.00\""),
             std::string::npos);
@@ -183,13 +192,13 @@ TEST(RenderHtml, PeriodPageHasOneBarPerRecordedDay) {
             std::string::npos);
   // Bytes: received and sent side by side, on the scale of 100.
   EXPECT_NE(page.find("<rect x=\"25\" y=\"45.20\" width=\"4\" height=\"4.80\" fill=\"#d94801\">"
-                      "<title>2026-03-25 Gesendet: 10</title>"),
+                      "<title>25.03.26 Gesendet: 10</title>"),
             std::string::npos);
   EXPECT_NE(page.find("viewBox=\"0 0 70 60\""), std::string::npos);
-  EXPECT_NE(page.find("<desc>2026-03-23 Empfangen 100, Gesendet 0; 2026-03-25 Empfangen 50, "
-                      "Gesendet 10; 2026-03-28 Empfangen 0, Gesendet 1</desc>"),
+  EXPECT_NE(page.find("<desc>23.03.26 Empfangen 100, Gesendet 0; 25.03.26 Empfangen 50, "
+                      "Gesendet 10; 28.03.26 Empfangen 0, Gesendet 1</desc>"),
             std::string::npos);
-  EXPECT_NE(page.find("<tr><th scope=\"row\">2026-03-25</th><td class=\"n\">2</td>"
+  EXPECT_NE(page.find("<tr><th scope=\"row\">25.03.26</th><td class=\"n\">2</td>"
                       "<td class=\"n\">50</td><td class=\"n\">10</td></tr>"),
             std::string::npos);
 }

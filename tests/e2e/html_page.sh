@@ -120,8 +120,8 @@ for chart in re.findall(r"<svg\b.*?</svg>", period, re.S):
         ET.fromstring(chart)
     except ET.ParseError as error:
         failures.append(f"a chart of the period is no XML: {error}")
-for day, sessions, received, sent in (("2026-12-14", 2, "5.000", "250.000"),
-                                      ("2026-12-15", 9, "1.441.000", "27.000")):
+for day, sessions, received, sent in (("14.12.26", 2, "5.000", "250.000"),
+                                      ("15.12.26", 9, "1.441.000", "27.000")):
     check(f'<tr><th scope="row">{day}</th><td class="n">{sessions}</td><td class="n">{received}'
           f'</td><td class="n">{sent}</td></tr>' in period, f"no row of {day} on the period page")
     check(f"<title>{day} Sessions: {sessions}</title>" in period, f"no bar of {day}")
