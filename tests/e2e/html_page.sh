@@ -50,6 +50,7 @@ sandbox=
 [ "$(id -u)" -eq 0 ] && sandbox=--no-sandbox
 browse() {
   timeout 120 "$browser" --headless $sandbox --disable-gpu --no-first-run \
+    --disable-background-networking --disable-component-update \
     --user-data-dir="$work/profile" --window-size=1280,2000 "$@" "file://$work/page.html" \
     2>>"$work/browser.log"
 }
