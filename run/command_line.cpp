@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include "frame/calendar.h"
 #include "frame/text.h"
@@ -15,14 +17,24 @@ namespace {
 
 // The report and previous report sit beside the configuration file, named
 // after its stem (the name without its last extension).
-// Returns the German message when the name is refused, else "".
-std::string NamesFromConfigFile(Run& run, const std::string& file) {
+// Why an option's value is refused: for standard error and the console.
+struct Refusal {
+  std::string error;
+  std::string console;
+  bool refused() const { return !error.empty(); }
+};
+
+// Refuses the name when it is one, else nothing.
+Refusal NamesFromConfigFile(Run& run, const std::string& file) {
   const std::filesystem::path path(file);
   // A configuration named *.out or *.old would itself be overwritten or
   // rotated away by the report.
   if (path.extension() == ".out" || path.extension() == ".old") {
-    return Format("Die Konfigurationsdatei '%s' darf nicht auf .out oder .old enden !?!",
-                  file.c_str());
+    return {Format("--config '%s': the report would overwrite it (accepted: --config FILE, "
+                   "a name not ending in .out or .old)",
+                   file.c_str()),
+            Format("Die Konfigurationsdatei '%s' darf nicht auf .out oder .old enden !?!",
+                   file.c_str())};
   }
   run.configFileName = file;
   run.reportFileName = std::filesystem::path(path).replace_extension(".out").string();
@@ -31,12 +43,15 @@ std::string NamesFromConfigFile(Run& run, const std::string& file) {
 }
 
 // A past day given as YYYY-MM-DD becomes local noon of that day, an instant
-// well inside the day whatever daylight saving does at its edges. Returns the
-// German message when the text is no past day, else "".
-std::string AnalysedDayFromDate(Run& run, const std::string& text) {
+// well inside the day whatever daylight saving does at its edges. Refuses a
+// text that is no past day.
+Refusal AnalysedDayFromDate(Run& run, const std::string& text) {
   namespace chrono = std::chrono;
-  const std::string invalid =
-      Format("Ungueltiges Datum '%s' !?! Erwartet wird JJJJ-MM-TT.", text.c_str());
+  const Refusal invalid = {
+      Format("--date '%s': no date (accepted: --date YYYY-MM-DD, a past day from 1980 on; "
+             "-Y for yesterday)",
+             text.c_str()),
+      Format("Ungueltiges Datum '%s' !?! Erwartet wird JJJJ-MM-TT.", text.c_str())};
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return invalid;
   int parts[3] = {};
   const std::size_t starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
@@ -57,7 +72,12 @@ std::string AnalysedDayFromDate(Run& run, const std::string& text) {
   const chrono::year_month_day today{chrono::year(now.tm_year + 1900),
                                      chrono::month(static_cast<unsigned>(now.tm_mon + 1)),
                                      chrono::day(static_cast<unsigned>(now.tm_mday))};
-  if (day >= today) return Format("Das Datum '%s' ist kein vergangener Tag !?!", text.c_str());
+  if (day >= today) {
+    return {Format("--date '%s': not a past day (accepted: --date YYYY-MM-DD, a day before "
+                   "today; -Y for yesterday)",
+                   text.c_str()),
+            Format("Das Datum '%s' ist kein vergangener Tag !?!", text.c_str())};
+  }
   std::tm noon{};
   noon.tm_year = parts[0] - 1900;
   noon.tm_mon = parts[1] - 1;
@@ -117,6 +137,14 @@ constexpr PeriodOptionForm kPeriodOptions[] = {
     {"--month", PeriodKind::kMonth, false, true},
     {"--from", PeriodKind::kRange, true, false},
     {"--to", PeriodKind::kRange, true, false},
+};
+
+// The options that take a value, with the forms they accept.
+constexpr std::pair<std::string_view, std::string_view> kValueOptions[] = {
+    {"--config", "--config FILE"},
+    {"--date", "--date YYYY-MM-DD, a past day"},
+    {"--json", "--json FILE, - for standard output"},
+    {"--html", "--html FILE, - for standard output"},
 };
 
 constexpr const char* kPeriodForms =
@@ -247,6 +275,19 @@ std::string OutputOptionsProblem(const Run& run) {
 
 }  // namespace
 
+Language LocaleLanguage() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    const std::string_view locale(value);
+    const bool german = locale == "de" || locale.starts_with("de_") || locale.starts_with("de.") ||
+                        locale.starts_with("de@");
+    const bool plain = locale == "C" || locale == "POSIX" || locale.starts_with("C.");
+    return german || plain ? Language::kGerman : Language::kEnglish;
+  }
+  return Language::kGerman;
+}
+
 // The arguments are walked by hand rather than with getopt_long: the DOS-style
 // switches -OUT and -Y are whole words in any letter case, and every other
 // argument (such as "/Y" or "-YES") must pass unnoticed, which getopt would
@@ -271,19 +312,22 @@ CommandLineResult ReadCommandLine(Run& run, const std::vector<std::string>& argu
       continue;
     }
     bool known = false;
-    for (std::string_view name : {"--config", "--date", "--json", "--html"}) {
+    for (const auto& [name, form] : kValueOptions) {
       if (!IsOption(argument, name)) continue;
       known = true;
-      std::string value, error;
+      std::string value;
+      Refusal refusal;
       if (!OptionValue(arguments, i, name, value) || value.empty()) {
-        error = Format("Die Option %s braucht einen Wert !?!", std::string(name).c_str());
+        refusal = {Format("%s: a value is needed (accepted: %s)", std::string(name).c_str(),
+                          std::string(form).c_str()),
+                   Format("Die Option %s braucht einen Wert !?!", std::string(name).c_str())};
       } else if (name == "--json" || name == "--html") {
         (name == "--json" ? run.jsonFile : run.htmlFile) = value;
       } else {
-        error =
+        refusal =
             name == "--config" ? NamesFromConfigFile(run, value) : AnalysedDayFromDate(run, value);
       }
-      if (!error.empty()) return {CommandLineResult::kError, error};
+      if (refusal.refused()) return {CommandLineResult::kError, refusal.error, refusal.console};
     }
     for (const PeriodOptionForm& form : kPeriodOptions) {
       if (!IsOption(argument, form.name)) continue;

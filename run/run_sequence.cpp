@@ -73,6 +73,46 @@ constexpr const char* kUsage =
     "Exitcode: 0 nichts verschickt, 13 Paket oder Netmail geschrieben,\n"
     "1 Fehler (Grund auf der Standardfehlerausgabe). Mehr in zelto(1).\n";
 
+constexpr const char* kEnglishUsage =
+    "Usage: zelto [-OUT] [-Y] [--config FILE] [--date YYYY-MM-DD]\n"
+    "       zelto --check [--config FILE] [-Y] [--date YYYY-MM-DD]\n"
+    "       zelto --import [--config FILE]\n"
+    "       zelto --week [YYYY-MM-DD] | --month [YYYY-MM]\n"
+    "             | --from YYYY-MM-DD --to YYYY-MM-DD\n"
+    "             [-OUT] [--config FILE] [--repost]\n"
+    "       zelto -h | --help | --version\n"
+    "\n"
+    "Reads the mailer's log files, writes the statistics of the mailer\n"
+    "sessions into the report file and posts it as echomail and netmail,\n"
+    "as the configuration file says.\n"
+    "\n"
+    "  -OUT               write the report file only, post nothing\n"
+    "  -Y                 analyse the whole of yesterday (0:00 to 24:00)\n"
+    "  --config FILE      read this configuration file (else zelto.cfg);\n"
+    "                     report and previous report: FILE with .out and .old\n"
+    "  --date YYYY-MM-DD  analyse a whole past day\n"
+    "  --check            check the configuration and the logs and show what a\n"
+    "                     run would do; write nothing, post nothing\n"
+    "  --import           record every day of the logs in the history;\n"
+    "                     no report, nothing posted\n"
+    "  --repost           post also to targets that have the report already\n"
+    "  --json FILE        write the figures as JSON too (- : standard output)\n"
+    "  --html FILE        write the report as an HTML page too (- : the same)\n"
+    "  --week [YYYY-MM-DD]\n"
+    "                     report and post the week of the day from the\n"
+    "                     history (else the last whole week)\n"
+    "  --month [YYYY-MM]  report and post the month from the history\n"
+    "                     (else the last whole month)\n"
+    "  --from YYYY-MM-DD --to YYYY-MM-DD\n"
+    "                     report and post these days from the history\n"
+    "  -h, --help         show this help\n"
+    "  --version          show the version\n"
+    "\n"
+    "The switches -OUT and -Y hold in any letter case (-out, -y).\n"
+    "REPORTLANGUAGE ENGLISH in the configuration gives the report in English.\n"
+    "Exit code: 0 nothing posted, 13 packet or netmail written,\n"
+    "1 failure (the reason on standard error). More in zelto(1).\n";
+
 // Two runs on one node (a scheduled one and the sysop's, say) would rotate
 // each other's report away between its writing and its posting, and lose
 // mail: one run at a time writes and posts, holding an exclusive lock on a
@@ -237,12 +277,18 @@ int RunProgram(Run& run, const std::vector<std::string>& arguments) {
   const CommandLineResult commandLine = ReadCommandLine(run, arguments);
   switch (commandLine.action) {
     case CommandLineResult::kHelp:
-      std::fputs(kUsage, run.console.out);
+      std::fputs(LocaleLanguage() == Language::kEnglish ? kEnglishUsage : kUsage, run.console.out);
       return 0;
     case CommandLineResult::kVersion:
       std::fprintf(run.console.out, "%s\n", std::string(kVersion).c_str());
       return 0;
     case CommandLineResult::kError:
+      // The German console text, where the option has one, beside the line
+      // on standard error that says what is accepted.
+      if (!commandLine.console.empty() && LocaleLanguage() == Language::kGerman &&
+          run.console.out != nullptr) {
+        std::fprintf(run.console.out, "%s\n", commandLine.console.c_str());
+      }
       Diagnose(run.console, commandLine.error);
       return 1;
     case CommandLineResult::kRun:

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "run/command_line.h"
 #include "test_support.h"
 
 namespace zelto {
@@ -51,11 +52,71 @@ TEST(RunSequence, HelpAndVersionPrintWithoutTitleScreen) {
   EXPECT_EQ(version.out, "Zelto/2 V0.03i\n");
 }
 
+// An option error: the German console text (for a German or C locale), and
+// on standard error what was wrong and which forms are accepted.
 TEST(RunSequence, OptionErrorEndsBeforeTheRunWithExitCode1) {
+  setenv("LC_ALL", "C", 1);
   const ProgramOutput bad = RunWith({"zelto", "--date", "2026-12-24"});
   EXPECT_EQ(bad.exitCode, 1);
-  EXPECT_EQ(bad.out, "");
-  EXPECT_EQ(bad.err, "zelto: Das Datum '2026-12-24' ist kein vergangener Tag !?!\n");
+  EXPECT_EQ(bad.out, "Das Datum '2026-12-24' ist kein vergangener Tag !?!\n");
+  EXPECT_EQ(bad.err,
+            "zelto: --date '2026-12-24': not a past day (accepted: --date YYYY-MM-DD, a day "
+            "before today; -Y for yesterday)\n");
+  setenv("LC_ALL", "en_GB.UTF-8", 1);
+  const ProgramOutput english = RunWith({"zelto", "--date=yesterday"});
+  EXPECT_EQ(english.exitCode, 1);
+  EXPECT_EQ(english.out, "");
+  EXPECT_EQ(english.err,
+            "zelto: --date 'yesterday': no date (accepted: --date YYYY-MM-DD, a past day from "
+            "1980 on; -Y for yesterday)\n");
+  const ProgramOutput empty = RunWith({"zelto", "--json"});
+  EXPECT_EQ(empty.err,
+            "zelto: --json: a value is needed (accepted: --json FILE, - for standard output)\n");
+  unsetenv("LC_ALL");
+}
+
+// --help needs no configuration: German for a German locale and for C or
+// POSIX, English for any other; the first of LC_ALL, LC_MESSAGES, LANG that
+// is set and not empty decides.
+TEST(RunSequence, HelpSpeaksTheLanguageOfTheLocale) {
+  struct Case {
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+    Language want;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, Language::kGerman},
+      {"", "", "", Language::kGerman},
+      {"C", "en_US.UTF-8", nullptr, Language::kGerman},
+      {"POSIX", nullptr, nullptr, Language::kGerman},
+      {nullptr, nullptr, "C.UTF-8", Language::kGerman},
+      {nullptr, nullptr, "de_AT.UTF-8", Language::kGerman},
+      {"", "de_CH", "en_GB", Language::kGerman},
+      {nullptr, nullptr, "en_US.UTF-8", Language::kEnglish},
+      {"", "fr_FR", "de_DE", Language::kEnglish},
+      {"nl_NL@euro", nullptr, nullptr, Language::kEnglish},
+      {"dense_XX", nullptr, nullptr, Language::kEnglish},
+  };
+  for (const Case& c : cases) {
+    const std::pair<const char*, const char*> vars[] = {
+        {"LC_ALL", c.lcAll}, {"LC_MESSAGES", c.lcMessages}, {"LANG", c.lang}};
+    for (const auto& [name, value] : vars) {
+      if (value == nullptr) {
+        unsetenv(name);
+      } else {
+        setenv(name, value, 1);
+      }
+    }
+    EXPECT_EQ(LocaleLanguage(), c.want)
+        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " "
+        << (c.lang ? c.lang : "-");
+  }
+  setenv("LANG", "en_US.UTF-8", 1);
+  const ProgramOutput help = RunWith({"zelto", "--help"});
+  EXPECT_EQ(help.out.rfind("Usage: zelto [-OUT] [-Y] [--config FILE] [--date YYYY-MM-DD]\n", 0), 0u)
+      << help.out;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(name);
 }
 
 TEST(RunSequence, ConfigFileIsTheOneRead) {

@@ -29,4 +29,14 @@ same_report "$node/zelto.out" "$expected/example-de.txt"
 setup "REPORTLANGUAGE ENGLISH"
 same_report "$node/zelto.out" "$expected/example-en.txt"
 
+# --help reads no configuration: its language is the locale's.
+help_first() { env -u LC_ALL -u LC_MESSAGES -u LANG "$@" "$zelto" --help | head -n 1; }
+[ "$(help_first LANG=en_US.UTF-8)" = "Usage: zelto [-OUT] [-Y] [--config FILE] [--date YYYY-MM-DD]" ] ||
+  { echo "--help under en_US: $(help_first LANG=en_US.UTF-8)"; fail=1; }
+for locale in de_DE.UTF-8 C POSIX; do
+  [ "$(help_first LC_MESSAGES=$locale LANG=en_US.UTF-8)" = \
+    "Aufruf: zelto [-OUT] [-Y] [--config DATEI] [--date JJJJ-MM-TT]" ] ||
+    { echo "--help under $locale: $(help_first LC_MESSAGES=$locale LANG=en_US.UTF-8)"; fail=1; }
+done
+
 finish
