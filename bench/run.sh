@@ -12,7 +12,10 @@
 #   2. a 1 GiB BINK log of one day (every line analysed) against cat;
 #   3. a 1 GiB binkd log of 30 days against cat;
 #   4. the 30-day BINK log at 100 MiB and at 1 GiB: growth of the run time;
-#   5. one day of 1,000,000 sessions over 10 nodes and over 100,000 nodes;
+#   5. one day of 1,000,000 sessions over 10 nodes and over 100,000 nodes,
+#      the analysis alone (HISTORY NONE in both runs);
+#   5b. the day of 100,000 nodes of 5. with the history (its 100,000 node
+#      rows recorded into a fresh store each run) against HISTORY NONE;
 #   6. peak resident memory of zelto on the 1 GiB log (/usr/bin/time);
 #   7. the binkd log against binkdlogstat, the log analyser of Debian's binkd
 #      package (only when it is installed; no target);
@@ -147,6 +150,12 @@ printf 'MAILER BINK\nMAILERLOG %s\n' "$logs/many/part.*" >"$logs/many/zelto.cfg"
 # The 1 GiB log without the history that big/zelto.cfg keeps beside its report.
 mkdir -p "$logs/nohistory"
 printf 'MAILER BINK\nMAILERLOG %s\nHISTORY NONE\n' "$logs/big.log" >"$logs/nohistory/zelto.cfg"
+# The days of 10 and of 100,000 nodes without the history, whose records
+# 5b. weighs apart from the analysis.
+for name in nodes10 nodes100k; do
+  mkdir -p "$logs/$name-none"
+  printf 'MAILER BINK\nMAILERLOG %s\nHISTORY NONE\n' "$logs/$name.log" >"$logs/$name-none/zelto.cfg"
+done
 # The 1 GiB log imported into a store of its own, which keeps its days
 # however long ago the bench's fixed day lies.
 mkdir -p "$logs/import"
@@ -175,6 +184,8 @@ check small 293 293
 check oneday 3000 500
 check nodes10 1000000 10
 check nodes100k 1000000 100000
+check nodes10-none 1000000 10
+check nodes100k-none 1000000 100000
 check binkd 3000 500
 check many 1000000 100000
 # The import records every day of the log, each with the day's sessions (the
@@ -233,8 +244,13 @@ measure binkdcat -n zelto "$(zelto_command binkd)" -n cat "cat $(printf %q "$log
 measure size -n "zelto 100 MiB" "$(zelto_command small)" -n "zelto 1 GiB" "$(zelto_command big)"
 measure gzip -n "zelto gzip" "$(zelto_command gzip)" \
   -n zcat "zcat $(printf %q "$logs/big.log.gz") >/dev/null"
-measure nodes -n "zelto 10 nodes" "$(zelto_command nodes10)" \
-  -n "zelto 100000 nodes" "$(zelto_command nodes100k)"
+measure nodes -n "zelto 10 nodes" "$(zelto_command nodes10-none)" \
+  -n "zelto 100000 nodes" "$(zelto_command nodes100k-none)"
+# A fresh store before each run of either, as the nightly run records a day
+# it has not recorded before.
+measure record --prepare "rm -f $(printf %q "$logs/nodes100k/zelto.db")" \
+  -n "zelto 100000 nodes HISTORY NONE" "$(zelto_command nodes100k-none)" \
+  -n "zelto 100000 nodes with history" "$(zelto_command nodes100k)"
 measure files -n "zelto 1 file" "$(zelto_command nodes100k)" \
   -n "zelto 1000 files" "$(zelto_command many)"
 measure history -n "zelto HISTORY NONE" "$(zelto_command nohistory)" \
@@ -291,6 +307,7 @@ row "2. 1 GiB BINK, one day: zelto / cat" oneday 0 1 6
 row "3. 1 GiB binkd, 30 days: zelto / cat" binkdcat 0 1 2
 row "4. zelto 1 GiB / zelto 100 MiB" size 1 0 11
 row "5. 100,000 nodes / 10 nodes" nodes 1 0 1.5
+row "5b. 100,000 nodes: history / NONE" record 1 0 1.1
 judge "$rss_mib" 32
 printf '6. peak RSS of zelto on 1 GiB            %6s MiB      target <= 32 MiB: %s\n' \
   "$rss_mib" "$verdict"

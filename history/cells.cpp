@@ -14,11 +14,8 @@ namespace {
 constexpr std::int64_t kCells = 48;
 constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
 
-void AppendNumber(std::string& text, std::int64_t value) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  text.append(digits, end);
-}
+// Writes the number's digits at `at`; where they end.
+char* AppendNumber(char* at, std::int64_t value) { return std::to_chars(at, at + 20, value).ptr; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
@@ -96,17 +93,23 @@ void InCellOrder(std::vector<CellCount>& cells) {
 }  // namespace
 
 std::string PackCells(const std::vector<CellCount>& cells) {
-  std::string text = "[";
+  // At most 48 bytes a cell: a comma, two brackets, two commas, the cell's
+  // up to 3 digits and the two counts of up to 20 characters each.
+  std::string text(2 + cells.size() * 48, '\0');
+  char* at = text.data();
+  *at++ = '[';
   for (const CellCount& cell : cells) {
-    text += text.size() == 1 ? "[" : ",[";
-    AppendNumber(text, cell.cell);
-    text += ',';
-    AppendNumber(text, cell.in);
-    text += ',';
-    AppendNumber(text, cell.out);
-    text += ']';
+    if (at[-1] == ']') *at++ = ',';
+    *at++ = '[';
+    at = AppendNumber(at, cell.cell);
+    *at++ = ',';
+    at = AppendNumber(at, cell.in);
+    *at++ = ',';
+    at = AppendNumber(at, cell.out);
+    *at++ = ']';
   }
-  text += ']';
+  *at++ = ']';
+  text.resize(static_cast<std::size_t>(at - text.data()));
   return text;
 }
 

@@ -106,18 +106,22 @@ bool InsertRowValues(Recorder& recorder, RowInserts& inserts, const std::string&
                      std::int64_t kind, const StatTable& table, std::size_t first,
                      std::size_t count) {
   Statement& insert = inserts.For(count);
+  // The names and packed cells stay until the statement has run: SQLite
+  // takes them without a copy.
+  std::string cells[kAtOnce];
   bool bound = insert.BindText(1, date) && insert.Bind(2, kind);
   for (std::size_t i = 0; bound && i < count; ++i) {
     const StatRow& stat = table.rows[first + i];
     std::int64_t in = 0, out = 0;
     SessionsEachWay(stat, in, out);
+    cells[i] = PackCells(stat.cells);
     bound = insert.Bind(RowInserts::At(i, 0), static_cast<std::int64_t>(first + i)) &&
-            insert.BindBlob(RowInserts::At(i, 1), stat.name) &&
+            insert.BindBlob(RowInserts::At(i, 1), stat.name, false) &&
             insert.Bind(RowInserts::At(i, 2), stat.sessions) &&
             insert.Bind(RowInserts::At(i, 3), in) && insert.Bind(RowInserts::At(i, 4), out) &&
             insert.Bind(RowInserts::At(i, 5), stat.received) &&
             insert.Bind(RowInserts::At(i, 6), stat.sent) &&
-            insert.BindText(RowInserts::At(i, 7), PackCells(stat.cells));
+            insert.BindText(RowInserts::At(i, 7), cells[i], false);
   }
   return bound && recorder.Step(insert);
 }

@@ -22,14 +22,14 @@ bool Statement::BindReal(int index, double value) {
   return sqlite3_bind_double(statement_, index, value) == SQLITE_OK;
 }
 
-bool Statement::BindText(int index, std::string_view text) {
+bool Statement::BindText(int index, std::string_view text, bool copy) {
   return sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
-                           SQLITE_TRANSIENT) == SQLITE_OK;
+                           copy ? SQLITE_TRANSIENT : SQLITE_STATIC) == SQLITE_OK;
 }
 
-bool Statement::BindBlob(int index, std::string_view bytes) {
+bool Statement::BindBlob(int index, std::string_view bytes, bool copy) {
   return sqlite3_bind_blob(statement_, index, bytes.data(), static_cast<int>(bytes.size()),
-                           SQLITE_TRANSIENT) == SQLITE_OK;
+                           copy ? SQLITE_TRANSIENT : SQLITE_STATIC) == SQLITE_OK;
 }
 
 bool Statement::Step(bool* row) {

@@ -24,8 +24,10 @@ class Statement {
   // Binds the value to parameter index (from 1); false when it failed.
   bool Bind(int index, std::int64_t value);
   bool BindReal(int index, double value);
-  bool BindText(int index, std::string_view text);
-  bool BindBlob(int index, std::string_view bytes);
+  // A text or blob is copied, unless `copy` is false: then its bytes must
+  // stay as they are until the statement has run (Step).
+  bool BindText(int index, std::string_view text, bool copy = true);
+  bool BindBlob(int index, std::string_view bytes, bool copy = true);
   // One step: true and *row = true while it yields rows, true and *row =
   // false when done, false when it failed.
   bool Step(bool* row = nullptr);
