@@ -15,28 +15,6 @@ ComparedFigures FiguresOf(const StatRow* row) {
                         : ComparedFigures{row->sessions, row->received, row->sent};
 }
 
-// One row per node of either period; both tables are in the byte order of
-// their names.
-std::vector<ComparisonRow> ComparisonRows(const StatTable& now, const StatTable& before) {
-  std::vector<ComparisonRow> rows;
-  std::size_t i = 0, j = 0;
-  while (i < now.rows.size() || j < before.rows.size()) {
-    const StatRow* a = i < now.rows.size() ? &now.rows[i] : nullptr;
-    const StatRow* b = j < before.rows.size() ? &before.rows[j] : nullptr;
-    if (a != nullptr && b != nullptr && a->name != b->name) {
-      if (a->name < b->name) {
-        b = nullptr;
-      } else {
-        a = nullptr;
-      }
-    }
-    rows.push_back({a != nullptr ? a->name : b->name, FiguresOf(a), FiguresOf(b)});
-    i += a != nullptr ? 1 : 0;
-    j += b != nullptr ? 1 : 0;
-  }
-  return rows;
-}
-
 // The in/out cell of a day's grid for these calls of a half hour: each way
 // one or "two or more", both ways 1 and 1, or 2 and 1 for three or more.
 HalfHour DirectionCell(std::int64_t in, std::int64_t out) {
@@ -64,6 +42,26 @@ std::vector<GridRow> DirectionRows(const StatTable& lines) {
 }
 
 }  // namespace
+
+std::vector<ComparisonRow> ComparisonRows(const StatTable& now, const StatTable& before) {
+  std::vector<ComparisonRow> rows;
+  std::size_t i = 0, j = 0;
+  while (i < now.rows.size() || j < before.rows.size()) {
+    const StatRow* a = i < now.rows.size() ? &now.rows[i] : nullptr;
+    const StatRow* b = j < before.rows.size() ? &before.rows[j] : nullptr;
+    if (a != nullptr && b != nullptr && a->name != b->name) {
+      if (a->name < b->name) {
+        b = nullptr;
+      } else {
+        a = nullptr;
+      }
+    }
+    rows.push_back({a != nullptr ? a->name : b->name, FiguresOf(a), FiguresOf(b)});
+    i += a != nullptr ? 1 : 0;
+    j += b != nullptr ? 1 : 0;
+  }
+  return rows;
+}
 
 PeriodModel BuildPeriodModel(const Settings& settings, const PeriodFigures& current,
                              const PeriodFigures& previous, const std::string& closingLine) {

@@ -34,6 +34,10 @@ struct ComparisonRow {
   bool operator==(const ComparisonRow&) const = default;
 };
 
+// One row per node of either table, in the byte order of their names (both
+// tables are in it), with zeros for a node that had no session in one of them.
+std::vector<ComparisonRow> ComparisonRows(const StatTable& now, const StatTable& before);
+
 struct PeriodModel {
   // The tables and summary: node and line rows with the period's sums, their
   // cells marked as a day's grid would mark them (exact counts stay in the

@@ -14,6 +14,7 @@
 #include "report/figures.h"
 #include "report/layout.h"
 #include "report/model.h"
+#include "report/period_model.h"
 #include "report/render_text.h"
 #include "report/texts.h"
 
@@ -149,12 +150,8 @@ std::string ChangeText(std::int64_t now, std::int64_t before, const ReportTexts&
   return Format("%+lld%%", std::llround(std::clamp(percent, -1e15, 1e15)));
 }
 
-struct Compared {
-  std::int64_t sessions, received, sent;
-};
-
-std::string ComparisonRowText(std::string name, const Compared& now, const Compared& before,
-                              const ReportTexts& t) {
+std::string ComparisonRowText(std::string name, const ComparedFigures& now,
+                              const ComparedFigures& before, const ReportTexts& t) {
   if (name.size() < kNodeNameLength) name.resize(kNodeNameLength, ' ');
   const char bar = box::kVertical;
   return bar + (" " + name + " ") + bar +
@@ -166,28 +163,10 @@ std::string ComparisonRowText(std::string name, const Compared& now, const Compa
          Format("%6s", ChangeText(now.sent, before.sent, t).c_str()) + bar;
 }
 
-Compared ComparedOf(const StatRow* row) {
-  return row == nullptr ? Compared{0, 0, 0} : Compared{row->sessions, row->received, row->sent};
-}
-
-// One row per node of either period, in the byte order both tables have.
 void AddComparisonRows(Lines& lines, const StatTable& now, const StatTable& before,
                        const ReportTexts& t) {
-  std::size_t i = 0, j = 0;
-  while (i < now.rows.size() || j < before.rows.size()) {
-    const StatRow* a = i < now.rows.size() ? &now.rows[i] : nullptr;
-    const StatRow* b = j < before.rows.size() ? &before.rows[j] : nullptr;
-    if (a != nullptr && b != nullptr && a->name != b->name) {
-      if (a->name < b->name) {
-        b = nullptr;
-      } else {
-        a = nullptr;
-      }
-    }
-    lines.push_back(
-        ComparisonRowText(a != nullptr ? a->name : b->name, ComparedOf(a), ComparedOf(b), t));
-    i += a != nullptr ? 1 : 0;
-    j += b != nullptr ? 1 : 0;
+  for (const ComparisonRow& row : ComparisonRows(now, before)) {
+    lines.push_back(ComparisonRowText(row.name, row.now, row.before, t));
   }
 }
 
