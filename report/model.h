@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/statistics.h"
@@ -89,6 +90,12 @@ OnlineTime SplitOnlineTime(std::int64_t onlineSeconds);
 // numerator and denominator in 64 bits, each taken to single precision, the
 // quotient in double precision. No line at all gives 0.
 double UtilisationPercent(std::int64_t onlineSeconds, std::int64_t lineCount);
+
+// A booked name without the blanks that pad it to its column.
+inline std::string_view UnpaddedName(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name;
+}
 
 // The row of the model for a row of a statistics table.
 GridRow GridRowOf(const StatRow& row);

@@ -168,10 +168,7 @@ std::string Escaped(std::string_view utf8) {
 }
 
 // A padded name as page text, without the blanks of its column.
-std::string NameText(std::string_view name) {
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  return HtmlText(name);
-}
+std::string NameText(std::string_view name) { return HtmlText(UnpaddedName(name)); }
 
 // Digits in groups of three, as the page's language writes a byte count.
 std::string Grouped(std::int64_t n, char separator) {

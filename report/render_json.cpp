@@ -19,14 +19,10 @@ std::string ClockText(int minutes) { return Format("%02d:%02d", minutes / 60, mi
 // A text of ours (code page 437) in UTF-8; a booked name without the blanks
 // that pad it to its column.
 std::string Text(std::string_view cp437) { return Cp437ToUtf8(cp437); }
-std::string_view Unpadded(std::string_view name) {
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  return name;
-}
-std::string NameText(std::string_view name) { return Text(Unpadded(name)); }
+std::string NameText(std::string_view name) { return Text(UnpaddedName(name)); }
 
 // The row of the nodes beyond the row limit, which is no node of that name.
-bool OtherNodes(std::string_view name) { return Unpadded(name) == kOtherNodesName; }
+bool OtherNodes(std::string_view name) { return UnpaddedName(name) == kOtherNodesName; }
 
 const char* SectionKey(ReportSection section) {
   switch (section) {
