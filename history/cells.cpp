@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
 #include "frame/text.h"
@@ -19,6 +20,9 @@ char* AppendNumber(char* at, std::int64_t value) { return std::to_chars(at, at +
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
+
+int HexDigit(char c);
+void AppendUtf8(std::string& text, unsigned code);
 
 // A reader of the packed text; JSON allows white space between its tokens,
 // so a text that an SQL user rewrote with SQLite's json functions or by hand
@@ -62,6 +66,41 @@ struct Reader {
     if (negative) value = -value;
     return at != digits;
   }
+  // A JSON string, its escapes undone, into `text`. Bytes beyond ASCII
+  // are taken as they are: a booked name holds the log's bytes.
+  bool String(std::string& text) {
+    text.clear();
+    if (!Take('"')) return false;
+    for (;;) {
+      const char* plain = at;
+      while (at != end && *at != '"' && *at != '\\') ++at;
+      text.append(plain, static_cast<std::size_t>(at - plain));
+      if (at == end) return false;
+      if (*at++ == '"') return true;
+      if (!Escape(text)) return false;
+    }
+  }
+  bool Escape(std::string& text) {
+    if (at == end) return false;
+    const char c = *at++;
+    const char* const plain = "\"\\/bfnrt";
+    const char* const meant = "\"\\/\b\f\n\r\t";
+    for (int i = 0; plain[i] != 0; ++i) {
+      if (c == plain[i]) {
+        text += meant[i];
+        return true;
+      }
+    }
+    unsigned code = 0;
+    for (int i = 0; c == 'u' && i < 4; ++i, ++at) {
+      const int digit = at == end ? -1 : HexDigit(*at);
+      if (digit < 0) return false;
+      code = code * 16 + static_cast<unsigned>(digit);
+    }
+    if (c != 'u') return false;
+    AppendUtf8(text, code);
+    return true;
+  }
   bool Cell(CellCount& cell) {
     std::int64_t number = -1;
     if (!Take('[') || !Number(number) || number < 0 || number >= kCells || !Take(',') ||
@@ -72,6 +111,28 @@ struct Reader {
     return true;
   }
 };
+
+int HexDigit(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The character of a JSON escape by its four hex digits, as UTF-8 (a name
+// that an SQL user wrote with such escapes).
+void AppendUtf8(std::string& text, unsigned code) {
+  if (code < 0x80) {
+    text += static_cast<char>(code);
+  } else if (code < 0x800) {
+    text += static_cast<char>(0xC0 | (code >> 6));
+    text += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    text += static_cast<char>(0xE0 | (code >> 12));
+    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
 
 // Puts cells that came out of order (a text written by hand) in cell order,
 // summing a cell given twice.
@@ -90,13 +151,70 @@ void InCellOrder(std::vector<CellCount>& cells) {
   cells.resize(kept);
 }
 
+// The cells of a row, "[...]", read from where the reader stands.
+bool ReadCells(Reader& reader, std::vector<CellCount>& cells) {
+  cells.clear();
+  if (!reader.Take('[')) return false;
+  bool ordered = true;
+  if (!reader.Take(']')) {
+    do {
+      CellCount cell;
+      if (!reader.Cell(cell)) return false;
+      ordered = ordered && (cells.empty() || cells.back().cell < cell.cell);
+      cells.push_back(cell);
+    } while (reader.Take(','));
+    if (!reader.Take(']')) return false;
+  }
+  if (!ordered) InCellOrder(cells);
+  return true;
+}
+
+// Appends the name as a JSON string: a quote, a backslash and the control
+// characters escaped, as SQLite's json functions escape them.
+void AppendName(std::string& text, std::string_view name) {
+  text += '"';
+  for (const char c : name) {
+    if (c == '"' || c == '\\') {
+      text += '\\';
+      text += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+      text += escape;
+    } else {
+      text += c;
+    }
+  }
+  text += '"';
+}
+
+// A packed row up to its cells.
+void BeginPackedRow(std::string& text, std::string_view name, const std::int64_t (&figures)[5]) {
+  if (text.size() > 1) text += ',';
+  text += '[';
+  AppendName(text, name);
+  char digits[24];
+  for (const std::int64_t figure : figures) {
+    text += ',';
+    text.append(digits, AppendNumber(digits, figure));
+  }
+  text += ',';
+}
+
 }  // namespace
 
 std::string PackCells(const std::vector<CellCount>& cells) {
+  std::string text;
+  AppendCells(text, cells);
+  return text;
+}
+
+void AppendCells(std::string& text, const std::vector<CellCount>& cells) {
   // At most 48 bytes a cell: a comma, two brackets, two commas, the cell's
   // up to 3 digits and the two counts of up to 20 characters each.
-  std::string text(2 + cells.size() * 48, '\0');
-  char* at = text.data();
+  const std::size_t begin = text.size();
+  text.resize(begin + 2 + cells.size() * 48);
+  char* at = text.data() + begin;
   *at++ = '[';
   for (const CellCount& cell : cells) {
     if (at[-1] == ']') *at++ = ',';
@@ -110,27 +228,59 @@ std::string PackCells(const std::vector<CellCount>& cells) {
   }
   *at++ = ']';
   text.resize(static_cast<std::size_t>(at - text.data()));
-  return text;
 }
 
 bool UnpackCells(std::string_view text, std::vector<CellCount>& cells) {
-  cells.clear();
   Reader reader{text.data(), text.data() + text.size()};
-  if (!reader.Take('[')) return false;
-  bool ordered = true;
-  if (!reader.Take(']')) {
-    do {
-      CellCount cell;
-      if (!reader.Cell(cell)) return false;
-      ordered = ordered && (cells.empty() || cells.back().cell < cell.cell);
-      cells.push_back(cell);
-    } while (reader.Take(','));
-    if (!reader.Take(']')) return false;
-  }
+  if (!ReadCells(reader, cells)) return false;
   reader.SkipBlanks();
-  if (reader.at != reader.end) return false;
-  if (!ordered) InCellOrder(cells);
-  return true;
+  return reader.at == reader.end;
+}
+
+void AppendPackedRow(std::string& text, std::string_view name, const std::int64_t (&figures)[5],
+                     std::string_view cells) {
+  BeginPackedRow(text, name, figures);
+  text += cells;
+  text += ']';
+}
+
+void AppendPackedRow(std::string& text, std::string_view name, const std::int64_t (&figures)[5],
+                     const std::vector<CellCount>& cells) {
+  BeginPackedRow(text, name, figures);
+  AppendCells(text, cells);
+  text += ']';
+}
+
+PackedRows ReadPackedRows(std::string_view text) {
+  return {text.data(), text.data() + text.size()};
+}
+
+bool NextPackedRow(PackedRows& rows, PackedRow& row) {
+  if (rows.damaged) return false;
+  Reader reader{rows.at, rows.end};
+  bool more = true;
+  if (!rows.begun) {
+    rows.begun = true;
+    rows.damaged = !reader.Take('[');
+    more = !rows.damaged && !reader.Take(']');
+  } else {
+    more = reader.Take(',');
+    rows.damaged = !more && !reader.Take(']');
+  }
+  if (!more || rows.damaged) {
+    reader.SkipBlanks();
+    rows.damaged = rows.damaged || reader.at != reader.end;
+    rows.at = reader.at;
+    return false;
+  }
+  std::int64_t* const figures[] = {&row.sessions, &row.sessionsIn, &row.sessionsOut, &row.received,
+                                   &row.sent};
+  bool read = reader.Take('[') && reader.String(row.name);
+  for (std::int64_t* figure : figures) read = read && reader.Take(',') && reader.Number(*figure);
+  read = read && reader.Take(',') && ReadCells(reader, row.cells) && reader.Take(']');
+  rows.at = reader.at;
+  rows.damaged = !read;
+  return read;
 }
 
 }  // namespace zelto

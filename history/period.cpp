@@ -120,10 +120,10 @@ void AddCells(StatRow& row, const std::vector<CellCount>& cells) {
 // half-hour cells too.
 bool ReadRows(HistoryStore& store, PeriodReading& reading, bool cells) {
   Statistics& statistics = reading.figures.statistics;
-  Statement query(store.db(),
-                  std::string("SELECT date, kind, name, sessions, received, sent, ") +
-                      (cells ? CellsColumn(store.schema()) : "NULL") +
-                      " FROM row WHERE date BETWEEN ?1 AND ?2 ORDER BY date, kind, ord");
+  Statement query(store.db(), std::string("SELECT date, kind, name, sessions, received, sent, ") +
+                                  (cells ? CellsColumn(store.schema()) : "NULL") + " FROM " +
+                                  RowTable(store.schema()) +
+                                  " WHERE date BETWEEN ?1 AND ?2 ORDER BY date, kind, ord");
   std::size_t at = 0;
   std::vector<CellCount> dayCells;
   bool row = false, stepped = BindRange(query, reading.figures.range);
@@ -142,6 +142,36 @@ bool ReadRows(HistoryStore& store, PeriodReading& reading, bool cells) {
       return false;
     }
     AddCells(into, dayCells);
+  }
+  return stepped;
+}
+
+// The node rows of a store of schema 4 on, packed a day to a row, summed
+// by their booked name as ReadRows sums those of an older one (where they
+// come before the day's line rows, which go to a table of their own).
+bool ReadNodes(HistoryStore& store, PeriodReading& reading, bool cells) {
+  if (store.schema() < 4) return true;
+  Statistics& statistics = reading.figures.statistics;
+  Statement query(store.db(),
+                  "SELECT date, rows FROM nodes WHERE date BETWEEN ?1 AND ?2 ORDER BY date");
+  std::size_t at = 0;
+  PackedRow packed;
+  bool row = false, stepped = BindRange(query, reading.figures.range);
+  while (stepped && (stepped = query.Step(&row)) && row) {
+    if (!HeldDay(reading, at, query.View(0))) continue;
+    PackedRows rows = ReadPackedRows(query.View(1));
+    while (NextPackedRow(rows, packed)) {
+      StatRow& into =
+          statistics.nodeTable.rows[RowOf(statistics, statistics.nodeTable, packed.name, true)];
+      into.sessions = SaturatingAdd(into.sessions, packed.sessions);
+      into.received = SaturatingAdd(into.received, packed.received);
+      into.sent = SaturatingAdd(into.sent, packed.sent);
+      if (cells) AddCells(into, packed.cells);
+    }
+    if (rows.damaged) {
+      reading.damage = "the node rows of " + std::string(query.View(0)) + " are damaged";
+      return false;
+    }
   }
   return stepped;
 }
@@ -199,7 +229,8 @@ Status LoadPeriod(HistoryStore& store, DayRange range, PeriodFigures& figures,
   // mix two versions of a day.
   if (!Execute(store.db(), "BEGIN")) return ReadFailure(store.db());
   const bool full = detail == PeriodDetail::kFull;
-  const bool done = ReadDays(store.db(), reading) && ReadRows(store, reading, full) &&
+  const bool done = ReadDays(store.db(), reading) && ReadNodes(store, reading, full) &&
+                    ReadRows(store, reading, full) &&
                     (!full || ReadDayFigures(store.db(), figures)) &&
                     (!full || ReadBinkd(store.db(), reading));
   Status status = done                     ? Status{}

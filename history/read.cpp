@@ -35,8 +35,8 @@ bool LoadRows(HistoryStore& store, const std::string& date, StoredDay& stored,
               std::string& damage) {
   Statement rows(store.db(), std::string("SELECT kind, name, sessions, sessions_in, sessions_out,"
                                          " received, sent, ") +
-                                 CellsColumn(store.schema()) +
-                                 " FROM row WHERE date = ?1 ORDER BY kind, ord");
+                                 CellsColumn(store.schema()) + " FROM " + RowTable(store.schema()) +
+                                 " WHERE date = ?1 ORDER BY kind, ord");
   bool row = false, stepped = rows.BindText(1, date);
   while (stepped && (stepped = rows.Step(&row)) && row) {
     auto& table = rows.Integer(0) == 0 ? stored.nodes : stored.lines;
@@ -53,6 +53,25 @@ bool LoadRows(HistoryStore& store, const std::string& date, StoredDay& stored,
     }
   }
   return stepped;
+}
+
+// The day's node rows, packed into one row of `nodes` (a store of schema 4
+// on; an older one holds them in its row table).
+bool LoadNodes(HistoryStore& store, const std::string& date, StoredDay& stored,
+               std::string& damage) {
+  if (store.schema() < 4) return true;
+  Statement query(store.db(), "SELECT rows FROM nodes WHERE date = ?1");
+  bool row = false;
+  if (!query.BindText(1, date) || !query.Step(&row)) return false;
+  if (!row) return true;
+  PackedRows rows = ReadPackedRows(query.View(0));
+  PackedRow packed;
+  while (NextPackedRow(rows, packed)) {
+    stored.nodes.push_back({packed.name, packed.sessions, packed.sessionsIn, packed.sessionsOut,
+                            packed.received, packed.sent, packed.cells});
+  }
+  if (rows.damaged) damage = "the node rows of " + date + " are damaged";
+  return !rows.damaged;
 }
 
 bool LoadBinkd(sqlite3* db, const std::string& date, StoredDay& stored) {
@@ -85,7 +104,8 @@ Status LoadDay(HistoryStore& store, LocalDate day, StoredDay& stored, bool& foun
   std::string damage;
   const bool done =
       LoadTotals(store.db(), date, stored, found) &&
-      (!found || (LoadRows(store, date, stored, damage) && LoadBinkd(store.db(), date, stored)));
+      (!found || (LoadNodes(store, date, stored, damage) && LoadRows(store, date, stored, damage) &&
+                  LoadBinkd(store.db(), date, stored)));
   Status status = done ? Status{} : damage.empty() ? ReadFailure(store.db()) : Failed(EIO, damage);
   Execute(store.db(), "COMMIT");
   return status;

@@ -17,8 +17,8 @@ namespace zelto {
 
 namespace {
 
-// The kinds of a stored row.
-constexpr std::int64_t kNodeRow = 0;
+// The kind of a row of the `lines` table (node rows, kind 0, are packed
+// into `nodes`).
 constexpr std::int64_t kLineRow = 1;
 
 // Runs the statements of one recording and counts them, so that the test
@@ -80,7 +80,7 @@ class RowInserts {
     std::unique_ptr<Statement>& insert = statements_[rows];
     if (!insert) {
       std::string sql =
-          "INSERT INTO row (date, kind, ord, name, sessions, sessions_in,"
+          "INSERT INTO lines (date, kind, ord, name, sessions, sessions_in,"
           " sessions_out, received, sent, cells) VALUES ";
       for (std::size_t i = 0; i < rows; ++i) {
         sql += i == 0 ? "(?1, ?2" : ", (?1, ?2";
@@ -124,6 +124,22 @@ bool InsertRowValues(Recorder& recorder, RowInserts& inserts, const std::string&
             insert.BindText(RowInserts::At(i, 7), cells[i], false);
   }
   return bound && recorder.Step(insert);
+}
+
+// The day's node rows, packed into its one row of `nodes`.
+bool InsertNodes(Recorder& recorder, const std::string& date, const StatTable& table) {
+  std::string packed = "[";
+  // About 60 bytes a row with a few cells: reserved once for a busy hub.
+  packed.reserve(64 * table.rows.size() + 2);
+  for (const StatRow& row : table.rows) {
+    std::int64_t in = 0, out = 0;
+    SessionsEachWay(row, in, out);
+    const std::int64_t figures[] = {row.sessions, in, out, row.received, row.sent};
+    AppendPackedRow(packed, row.name, figures, row.cells);
+  }
+  packed += ']';
+  Statement insert(recorder.db, "INSERT INTO nodes (date, rows) VALUES (?1, ?2)");
+  return insert.BindText(1, date) && insert.BindText(2, packed, false) && recorder.Step(insert);
 }
 
 bool InsertRows(Recorder& recorder, const std::string& date, std::int64_t kind,
@@ -173,7 +189,7 @@ bool StoredCoverage(Recorder& recorder, const std::string& date, bool& stored,
 }
 
 bool DeleteDay(Recorder& recorder, const std::string& date) {
-  for (const char* table : {"row", "binkd", "day"}) {
+  for (const char* table : {"nodes", "lines", "binkd", "day"}) {
     Statement remove(recorder.db, std::string("DELETE FROM ") + table + " WHERE date = ?1");
     if (!remove.BindText(1, date) || !recorder.Step(remove)) return false;
   }
@@ -203,7 +219,7 @@ Recorded RecordDayStopping(HistoryStore& store, LocalDate day, const Statistics&
     return {RecordOutcome::kKeptStored, {}};
   }
   const bool done = DeleteDay(recorder, date) && InsertDay(recorder, date, figures) &&
-                    InsertRows(recorder, date, kNodeRow, figures.nodeTable) &&
+                    InsertNodes(recorder, date, figures.nodeTable) &&
                     InsertRows(recorder, date, kLineRow, figures.lineTable) &&
                     InsertBinkdNodes(recorder, date, figures) && recorder.Execute("COMMIT");
   if (!done) return FailedRecording(store.db());
@@ -218,7 +234,7 @@ Status DropDaysBefore(HistoryStore& store, LocalDate oldestKept) {
   Recorder recorder{store.db(), RecordStop{}};
   const std::string date = DateText(oldestKept);
   bool done = recorder.Execute("BEGIN IMMEDIATE");
-  for (const char* table : {"row", "binkd", "day"}) {
+  for (const char* table : {"nodes", "lines", "binkd", "day"}) {
     Statement remove(store.db(), std::string("DELETE FROM ") + table + " WHERE date < ?1");
     done = done && remove.BindText(1, date) && recorder.Step(remove);
   }

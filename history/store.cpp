@@ -69,7 +69,25 @@ const std::string kSchemaSteps[] = {
     std::string("ALTER TABLE row ADD COLUMN cells TEXT NOT NULL DEFAULT '[]';"
                 "UPDATE row SET cells = ") +
         kCellsOfCellTable + ";DROP TABLE cell;",
+    // 4: a day's node rows packed into one row of `nodes` (history/cells.h),
+    // the line rows kept apart in `lines`; the view `row` shows both as the
+    // table of that name held them before. The node rows of the stores'
+    // days are packed by PackStoredNodeRows between this and the next step.
+    "ALTER TABLE row RENAME TO lines;"
+    "CREATE TABLE nodes (date TEXT PRIMARY KEY, rows TEXT NOT NULL);",
 };
+
+// What follows step 4 once the node rows are packed.
+constexpr const char* kAfterPacking =
+    "DELETE FROM lines WHERE kind = 0;"
+    "CREATE VIEW row (date, kind, ord, name, sessions, sessions_in, sessions_out, received,"
+    " sent, cells) AS"
+    " SELECT nodes.date, 0, n.key, json_extract(n.value, '$[0]'), json_extract(n.value, '$[1]'),"
+    " json_extract(n.value, '$[2]'), json_extract(n.value, '$[3]'),"
+    " json_extract(n.value, '$[4]'), json_extract(n.value, '$[5]'),"
+    " json_extract(n.value, '$[6]') FROM nodes, json_each(nodes.rows) AS n"
+    " UNION ALL SELECT date, kind, ord, name, sessions, sessions_in, sessions_out, received,"
+    " sent, cells FROM lines;";
 static_assert(std::extent_v<decltype(kSchemaSteps)> == kHistorySchema);
 
 Status StoreFailure(std::string why) { return Failed(EIO, std::move(why)); }
@@ -95,6 +113,35 @@ bool ReadStamp(sqlite3* db, std::int64_t& applicationId, std::int64_t& version,
          QueryInteger(db, "SELECT count(*) FROM sqlite_master", objects);
 }
 
+// Packs the node rows of every stored day, as the row table of schema 3
+// held them (now `lines`), into the day's row of `nodes`; their cells are
+// taken over as they were written.
+bool PackStoredNodeRows(sqlite3* db) {
+  Statement rows(db,
+                 "SELECT date, name, sessions, sessions_in, sessions_out, received, sent, cells"
+                 " FROM lines WHERE kind = 0 ORDER BY date, ord");
+  Statement insert(db, "INSERT INTO nodes (date, rows) VALUES (?1, ?2)");
+  std::string date, packed;
+  const auto flush = [&] {
+    packed += ']';
+    const bool done = insert.BindText(1, date) && insert.BindText(2, packed) && insert.Step();
+    insert.Reset();
+    return done;
+  };
+  bool row = false, done = true;
+  while (done && (done = rows.Step(&row)) && row) {
+    if (rows.View(0) != date) {
+      done = date.empty() || flush();
+      date = rows.View(0);
+      packed = "[";
+    }
+    const std::int64_t figures[] = {rows.Integer(2), rows.Integer(3), rows.Integer(4),
+                                    rows.Integer(5), rows.Integer(6)};
+    AppendPackedRow(packed, rows.View(1), figures, rows.View(7));
+  }
+  return done && (date.empty() || flush());
+}
+
 // Brings the store to kHistorySchema in one transaction, from the version it
 // holds when the transaction has begun (another run may have done it).
 Status Migrate(sqlite3* db) {
@@ -103,6 +150,7 @@ Status Migrate(sqlite3* db) {
   bool done = ReadStamp(db, applicationId, version, objects);
   for (std::int64_t step = version; done && step < kHistorySchema; ++step) {
     done = Execute(db, kSchemaSteps[step]);
+    if (step == 3) done = done && PackStoredNodeRows(db) && Execute(db, kAfterPacking);
   }
   done = done && Execute(db, "PRAGMA application_id = " + std::to_string(kApplicationId)) &&
          Execute(db, "PRAGMA user_version = " + std::to_string(kHistorySchema)) &&

@@ -22,7 +22,7 @@ struct sqlite3;
 namespace zelto {
 
 // The schema version this program writes; a store of a newer one is refused.
-inline constexpr int kHistorySchema = 3;
+inline constexpr int kHistorySchema = 4;
 
 // An open store: owns the SQLite connection, closed when it goes.
 class HistoryStore {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "analysis/statistics.h"
+#include "history/cells.h"
 #include "history/store.h"
 #include "test_support.h"
 
@@ -218,9 +219,9 @@ TEST(HistoryStore, FailedStatementRollsTheDayBack) {
   const std::string path = dir.File("zelto.db");
   HistoryStore store = OpenOrFail(path);
   ASSERT_EQ(RecordDay(store, kDay, SampleDay()).outcome, RecordOutcome::kRecorded);
-  // BEGIN, the stored coverage, three deletes, the day, the node rows, the
+  // BEGIN, the stored coverage, four deletes, the day, the node rows, the
   // line rows, three binkd rows, COMMIT.
-  for (int statement : {0, 1, 3, 6, 9, 11}) {
+  for (int statement : {0, 1, 3, 7, 8, 10, 12}) {
     const Recorded r = RecordDayStopping(store, kDay, SampleDay(7), {statement, false});
     EXPECT_EQ(r.outcome, RecordOutcome::kFailed) << statement;
     EXPECT_FALSE(r.status.ok());
@@ -311,6 +312,82 @@ TEST(HistoryStore, OlderSchemaIsMigratedByAWriterOnly) {
   EXPECT_EQ(RawInteger(path, "SELECT sessions FROM day WHERE date = '2026-12-14'"), 9);
 }
 
+// A period's summed rows, one line each: name, sessions, bytes, cells.
+std::string RowsText(const StatTable& table) {
+  std::string text;
+  for (const StatRow& row : table.rows) {
+    text += row.name + " " + std::to_string(row.sessions) + " " + std::to_string(row.received) +
+            " " + std::to_string(row.sent) + " " + PackCells(row.cells) + "\n";
+  }
+  return text;
+}
+
+// Turns a store of this schema back into one of schema 3, which kept the
+// node rows in the table `row` beside the line rows, a row each.
+void MakeThirdSchema(const std::string& path) {
+  RawSql(path,
+         "DROP VIEW row; ALTER TABLE lines RENAME TO row;"
+         "INSERT INTO row SELECT nodes.date, 0, n.key, CAST(json_extract(n.value, '$[0]') AS BLOB),"
+         " json_extract(n.value, '$[1]'), json_extract(n.value, '$[2]'),"
+         " json_extract(n.value, '$[3]'), json_extract(n.value, '$[4]'),"
+         " json_extract(n.value, '$[5]'), json_extract(n.value, '$[6]')"
+         " FROM nodes, json_each(nodes.rows) AS n;"
+         "DROP TABLE nodes; PRAGMA user_version = 3;");
+}
+
+// A store of the third schema: a reader that may not change it reads it as
+// it is; a writer packs each day's node rows into one row of `nodes`, and
+// the view `row` shows the rows as that schema's table held them.
+TEST(HistoryStore, NodeRowsOfThirdSchemaAreReadAndPacked) {
+  TempDir dir;
+  const std::string path = dir.File("zelto.db");
+  StoredDay recorded;
+  bool found = false;
+  {
+    HistoryStore store = OpenOrFail(path);
+    ASSERT_EQ(RecordDay(store, kDay, SampleDay()).outcome, RecordOutcome::kRecorded);
+    ASSERT_EQ(RecordDay(store, {2026, 12, 15}, SampleDay(7)).outcome, RecordOutcome::kRecorded);
+    ASSERT_TRUE(LoadDay(store, kDay, recorded, found).ok());
+  }
+  MakeThirdSchema(path);
+  const std::string rowsSql =
+      "SELECT group_concat(date || ' ' || kind || ' ' || ord || ' ' || rtrim(name) || ' ' ||"
+      " sessions || ' ' || sessions_in || ' ' || sessions_out || ' ' || received || ' ' || sent"
+      " || ' ' || cells, ';') FROM (SELECT * FROM row ORDER BY date, kind, ord)";
+  const std::string rows = RawText(path, rowsSql);
+  const std::string before = ReadFile(path);
+  PeriodFigures period;
+  {
+    HistoryStore reader = OpenOrFail(path, StoreMode::kReadOnly);
+    EXPECT_EQ(reader.schema(), 3);
+    StoredDay day;
+    ASSERT_TRUE(LoadDay(reader, kDay, day, found).ok());
+    EXPECT_EQ(day.nodes, recorded.nodes);
+    EXPECT_EQ(day.lines, recorded.lines);
+    ASSERT_TRUE(LoadPeriod(reader, {kDay, {2026, 12, 15}}, period).ok());
+  }
+  EXPECT_EQ(ReadFile(path), before);
+  {
+    HistoryStore writer = OpenOrFail(path);
+    EXPECT_EQ(writer.schema(), 4);
+    StoredDay day;
+    ASSERT_TRUE(LoadDay(writer, kDay, day, found).ok());
+    EXPECT_EQ(day.nodes, recorded.nodes);
+    EXPECT_EQ(day.lines, recorded.lines);
+    PeriodFigures packed;
+    ASSERT_TRUE(LoadPeriod(writer, {kDay, {2026, 12, 15}}, packed).ok());
+    EXPECT_EQ(RowsText(packed.statistics.nodeTable), RowsText(period.statistics.nodeTable));
+    EXPECT_EQ(RowsText(packed.statistics.lineTable), RowsText(period.statistics.lineTable));
+    EXPECT_EQ(packed.statistics.totals.bytesReceived, 6'000'000'002'019);
+  }
+  EXPECT_EQ(RawInteger(path, "PRAGMA user_version"), 4);
+  EXPECT_EQ(RawText(path, "SELECT rows FROM nodes WHERE date = '2026-12-14'"),
+            "[[\"2:2448/400     \",3,2,1,1006,29,[[18,1,1],[19,1,0]]],"
+            "[\"2:240/1?       \",1,0,1,3000000000000,0,[[47,0,1]]]]");
+  EXPECT_EQ(RawInteger(path, "SELECT count(*) FROM lines WHERE kind = 0"), 0);
+  EXPECT_EQ(RawText(path, rowsSql), rows);
+}
+
 // A store of the second schema, which kept a row per cell, made from a day
 // recorded now: a reader that may not change it reads the cells as they are
 // (a cell beyond the grid passed over, as that program's readers did); a
@@ -325,6 +402,7 @@ TEST(HistoryStore, CellTableOfSecondSchemaIsReadAndPacked) {
     ASSERT_EQ(RecordDay(store, kDay, SampleDay()).outcome, RecordOutcome::kRecorded);
     ASSERT_TRUE(LoadDay(store, kDay, recorded, found).ok());
   }
+  MakeThirdSchema(path);
   RawSql(path,
          "CREATE TABLE cell (date TEXT NOT NULL, kind INTEGER NOT NULL, ord INTEGER NOT NULL,"
          " cell INTEGER NOT NULL, sessions_in INTEGER NOT NULL, sessions_out INTEGER NOT NULL,"
@@ -356,31 +434,45 @@ TEST(HistoryStore, CellTableOfSecondSchemaIsReadAndPacked) {
     EXPECT_EQ(day.nodes, recorded.nodes);
     EXPECT_EQ(day.lines, recorded.lines);
   }
-  EXPECT_EQ(RawInteger(path, "PRAGMA user_version"), 3);
+  EXPECT_EQ(RawInteger(path, "PRAGMA user_version"), kHistorySchema);
   EXPECT_EQ(RawInteger(path, "SELECT count(*) FROM sqlite_master WHERE name = 'cell'"), 0);
   EXPECT_EQ(RawText(path, "SELECT group_concat(cells, ' ') FROM row"),
             "[[18,1,1],[19,1,0]] [[47,0,1]] [[18,1,1],[19,1,0]] [[47,0,1]]");
 }
 
-// Cells that cannot be read (a store damaged or edited by hand) are a
-// failure of the reading, never figures made up from part of them.
-TEST(HistoryStore, DamagedCellsAreAReadFailure) {
-  TempDir dir;
-  const std::string path = dir.File("zelto.db");
-  {
-    HistoryStore store = OpenOrFail(path);
-    ASSERT_EQ(RecordDay(store, kDay, SampleDay()).outcome, RecordOutcome::kRecorded);
+// Rows that cannot be read (a store damaged or edited by hand) are a
+// failure of the reading, never figures made up from part of them; the sums
+// of a period (no cells) pass over the cells of a line row.
+TEST(HistoryStore, DamagedRowsAreAReadFailure) {
+  struct Case {
+    const char* damage;
+    bool sumsRead;
+  } const cases[] = {
+      {"UPDATE nodes SET rows = substr(rows, 1, 40)", false},
+      {"UPDATE nodes SET rows = replace(rows, '[[18,1,1]', '[[48,1,1]')", false},
+      {"UPDATE lines SET cells = '[[18,1,1],[19,1' WHERE ord = 0", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    TempDir dir;
+    const std::string path = dir.File("zelto.db");
+    {
+      HistoryStore store = OpenOrFail(path);
+      ASSERT_EQ(RecordDay(store, kDay, SampleDay()).outcome, RecordOutcome::kRecorded);
+    }
+    RawSql(path, c.damage);
+    HistoryStore store = OpenOrFail(path, StoreMode::kReadOnly);
+    StoredDay day;
+    bool found = false;
+    const Status loaded = LoadDay(store, kDay, day, found);
+    EXPECT_FALSE(loaded.ok());
+    EXPECT_NE(loaded.Reason().find("2026-12-14"), std::string::npos) << loaded.Reason();
+    PeriodFigures period;
+    const Status full = LoadPeriod(store, {kDay, kDay}, period);
+    EXPECT_FALSE(full.ok());
+    EXPECT_NE(full.Reason().find("2026-12-14"), std::string::npos) << full.Reason();
+    EXPECT_EQ(LoadPeriod(store, {kDay, kDay}, period, PeriodDetail::kSums).ok(), c.sumsRead);
   }
-  RawSql(path, "UPDATE row SET cells = '[[18,1,1],[19,1' WHERE kind = 0 AND ord = 0");
-  HistoryStore store = OpenOrFail(path, StoreMode::kReadOnly);
-  StoredDay day;
-  bool found = false;
-  const Status loaded = LoadDay(store, kDay, day, found);
-  EXPECT_FALSE(loaded.ok());
-  EXPECT_NE(loaded.Reason().find("2026-12-14"), std::string::npos) << loaded.Reason();
-  PeriodFigures period;
-  EXPECT_FALSE(LoadPeriod(store, {kDay, kDay}, period).ok());
-  EXPECT_TRUE(LoadPeriod(store, {kDay, kDay}, period, PeriodDetail::kSums).ok());
 }
 
 TEST(HistoryStore, OlderDaysAreDroppedAndGapsShown) {

@@ -60,7 +60,7 @@ expect "packed cells" "$(query "SELECT cells FROM row WHERE kind = 1 ORDER BY or
 [[44,1,0]]
 []"
 expect "mode" "$(stat -c %a "$node/zelto.db")" 640
-expect "schema" "$(query "PRAGMA user_version")" 3
+expect "schema" "$(query "PRAGMA user_version")" 4
 
 # The day as an import of logs that reach back before it would have stored
 # it; a --date run from logs that begin on the day covers less of it, and
@@ -78,7 +78,7 @@ expect "day" "$(query "SELECT sessions, online_seconds FROM day")" "7|395"
 # --check shows the store without changing it.
 name=check
 (cd "$node" && faketime -f '2026-12-16 09:00:00' "$zelto" --check >check.txt 2>&1)
-grep -q "^HISTORY: .*zelto.db, Schema 3, 1 Tage von 2026-12-14, ohne Luecken$" "$node/check.txt" ||
+grep -q "^HISTORY: .*zelto.db, Schema 4, 1 Tage von 2026-12-14, ohne Luecken$" "$node/check.txt" ||
   bad "--check: $(grep HISTORY "$node/check.txt")"
 
 # A file at the path that is no history: a warning, the file unchanged, the
@@ -148,7 +148,8 @@ if cc -shared -fPIC -o "$work/kill.so" "$work/kill.c" -ldl; then
   # The stored day made to differ from what the run records, at the same
   # coverage, so that the run replaces it.
   sqlite3 "$node/zelto.db" "UPDATE day SET sessions = 9, bytes_sent = 1;
-    UPDATE row SET received = 1 WHERE kind = 1; UPDATE row SET cells = '[]' WHERE cells LIKE '[[44,%'"
+    UPDATE lines SET received = 1; UPDATE lines SET cells = '[]' WHERE cells LIKE '[[44,%';
+    UPDATE nodes SET rows = replace(rows, '[[44,1,0]]', '[]')"
   cp "$node/zelto.db" "$work/old.db"
   old=$(sqlite3 "$node/zelto.db" .dump)
   run_at '2026-12-16 09:00:00' --date 2026-12-14
