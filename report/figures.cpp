@@ -1,6 +1,8 @@
 #include "report/figures.h"
 
+#include <charconv>
 #include <cinttypes>
+#include <string_view>
 
 #include "frame/text.h"
 
@@ -17,16 +19,37 @@ char GridMark(const HalfHour& h) {
   return 0;
 }
 
+// The figure's digits right-aligned in `width` characters and its unit
+// after them, as printf's "%*...<unit>" writes them, without printf's cost:
+// a month's report writes thousands.
+std::string Aligned(std::string_view digits, int width, char unit) {
+  const auto wanted = static_cast<std::size_t>(width > 0 ? width : 0);
+  std::string text(digits.size() < wanted ? wanted - digits.size() : 0, ' ');
+  text += digits;
+  text += unit;
+  return text;
+}
+
 }  // namespace
 
 std::string VolumeText(std::int64_t n, int width) {
-  if (n < 1000) return Format("%*" PRId64 "b", width, n);
-  if (n < 1000000) return Format("%*" PRId64 "k", width, n / 1000);
+  char digits[48];
+  if (n < 1000) {
+    return Aligned({digits, std::to_chars(digits, digits + sizeof digits, n).ptr}, width, 'b');
+  }
+  if (n < 1000000) {
+    return Aligned({digits, std::to_chars(digits, digits + sizeof digits, n / 1000).ptr}, width,
+                   'k');
+  }
   // The megabytes pass through single precision on purpose: 1,050,000 bytes
-  // give 1.0M, since the float nearest to 1.05 lies just below it.
+  // give 1.0M, since the float nearest to 1.05 lies just below it. to_chars
+  // rounds the double to one decimal exactly as printf's "%.1f" does.
   const float bytes = static_cast<float>(n);
   const float megabytes = static_cast<float>(static_cast<double>(bytes) / 1000.0 / 1000.0);
-  return Format("%*.1fM", width, static_cast<double>(megabytes));
+  const char* end = std::to_chars(digits, digits + sizeof digits, static_cast<double>(megabytes),
+                                  std::chars_format::fixed, 1)
+                        .ptr;
+  return Aligned({digits, end}, width, 'M');
 }
 
 std::string GridRowText(const GridRow& row) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -32,6 +33,23 @@ TEST(Figures, VolumeTextHoldsMegabytesInSinglePrecision) {
   EXPECT_EQ(VolumeText(1050000, 5), "  1.0M");
   EXPECT_EQ(VolumeText(1060000, 5), "  1.1M");
   EXPECT_EQ(VolumeText(1050000, 8), "     1.0M");
+}
+
+// One decimal of the megabytes, rounded as printf rounds: a value exactly
+// halfway (1.25 and 1.75 are floats) goes to the even digit, any other to
+// the nearer one; a sweep over eleven decades agrees with printf throughout.
+TEST(Figures, VolumeTextRoundsMegabytesAsPrintfDoes) {
+  EXPECT_EQ(VolumeText(1250000, 5), "  1.2M");
+  EXPECT_EQ(VolumeText(1750000, 5), "  1.8M");
+  EXPECT_EQ(VolumeText(1350000, 5), "  1.4M");
+  EXPECT_EQ(VolumeText(999940000, 5), "999.9M");
+  EXPECT_EQ(VolumeText(999960000, 5), "1000.0M");
+  for (std::int64_t n = 1000000; n < 100'000'000'000'000; n += n / 7 + 4999) {
+    const float megabytes = static_cast<float>(static_cast<double>(static_cast<float>(n)) / 1e6);
+    char want[64];
+    std::snprintf(want, sizeof want, "%*.1fM", 5, static_cast<double>(megabytes));
+    ASSERT_EQ(VolumeText(n, 5), want) << n;
+  }
 }
 
 TEST(Figures, VolumeTextWidensForLargeVolumes) {
