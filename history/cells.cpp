@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "frame/text.h"
@@ -46,8 +47,9 @@ struct Reader {
   // packed text as written holds digits alone: those are read at once.
   bool Number(std::int64_t& value) {
     const char* first = at;
+    const char* last = end - at > 18 ? at + 18 : end;
     value = 0;
-    while (at != end && IsDigit(*at) && at - first < 18) value = value * 10 + (*at++ - '0');
+    for (; at != last && IsDigit(*at); ++at) value = value * 10 + (*at - '0');
     if (at == first || (at != end && IsDigit(*at))) return LongOrSigned(first, value);
     return true;
   }
@@ -72,11 +74,15 @@ struct Reader {
     text.clear();
     if (!Take('"')) return false;
     for (;;) {
-      const char* plain = at;
-      while (at != end && *at != '"' && *at != '\\') ++at;
-      text.append(plain, static_cast<std::size_t>(at - plain));
-      if (at == end) return false;
-      if (*at++ == '"') return true;
+      // Up to the closing quote, or the first escape before it.
+      const void* quote = std::memchr(at, '"', static_cast<std::size_t>(end - at));
+      if (quote == nullptr) return false;
+      const char* stop = static_cast<const char*>(quote);
+      const void* escape = std::memchr(at, '\\', static_cast<std::size_t>(stop - at));
+      if (escape != nullptr) stop = static_cast<const char*>(escape);
+      text.append(at, static_cast<std::size_t>(stop - at));
+      at = stop + 1;
+      if (*stop == '"') return true;
       if (!Escape(text)) return false;
     }
   }
