@@ -175,6 +175,18 @@ bool ReadCells(Reader& reader, std::vector<CellCount>& cells) {
   return true;
 }
 
+// Passes over the cells of a row, "[...]", to its closing bracket: a
+// reader of the sums alone leaves them as they are.
+bool SkipCells(Reader& reader, std::vector<CellCount>& cells) {
+  cells.clear();
+  if (!reader.Take('[')) return false;
+  for (int depth = 1; depth > 0; ++reader.at) {
+    if (reader.at == reader.end) return false;
+    depth += *reader.at == '[' ? 1 : *reader.at == ']' ? -1 : 0;
+  }
+  return true;
+}
+
 // Appends the name as a JSON string: a quote, a backslash and the control
 // characters escaped, as SQLite's json functions escape them.
 void AppendName(std::string& text, std::string_view name) {
@@ -257,8 +269,8 @@ void AppendPackedRow(std::string& text, std::string_view name, const std::int64_
   text += ']';
 }
 
-PackedRows ReadPackedRows(std::string_view text) {
-  return {text.data(), text.data() + text.size()};
+PackedRows ReadPackedRows(std::string_view text, bool cells) {
+  return {text.data(), text.data() + text.size(), cells};
 }
 
 bool NextPackedRow(PackedRows& rows, PackedRow& row) {
@@ -283,7 +295,9 @@ bool NextPackedRow(PackedRows& rows, PackedRow& row) {
                                    &row.sent};
   bool read = reader.Take('[') && reader.String(row.name);
   for (std::int64_t* figure : figures) read = read && reader.Take(',') && reader.Number(*figure);
-  read = read && reader.Take(',') && ReadCells(reader, row.cells) && reader.Take(']');
+  read = read && reader.Take(',') &&
+         (rows.cells ? ReadCells(reader, row.cells) : SkipCells(reader, row.cells)) &&
+         reader.Take(']');
   rows.at = reader.at;
   rows.damaged = !read;
   return read;

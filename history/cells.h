@@ -56,11 +56,12 @@ void AppendPackedRow(std::string& text, std::string_view name, const std::int64_
 struct PackedRows {
   const char* at;
   const char* end;
+  bool cells = true;  // false: the cells are passed over, not read
   bool begun = false;
   bool damaged = false;  // the text is no such array: a damaged store
 };
 
-PackedRows ReadPackedRows(std::string_view text);
+PackedRows ReadPackedRows(std::string_view text, bool cells = true);
 
 // The next row into `row`; false at the end of the text, or when it is
 // damaged (then rows.damaged).

@@ -159,14 +159,14 @@ bool ReadNodes(HistoryStore& store, PeriodReading& reading, bool cells) {
   bool row = false, stepped = BindRange(query, reading.figures.range);
   while (stepped && (stepped = query.Step(&row)) && row) {
     if (!HeldDay(reading, at, query.View(0))) continue;
-    PackedRows rows = ReadPackedRows(query.View(1));
+    PackedRows rows = ReadPackedRows(query.View(1), cells);
     while (NextPackedRow(rows, packed)) {
       StatRow& into =
           statistics.nodeTable.rows[RowOf(statistics, statistics.nodeTable, packed.name, true)];
       into.sessions = SaturatingAdd(into.sessions, packed.sessions);
       into.received = SaturatingAdd(into.received, packed.received);
       into.sent = SaturatingAdd(into.sent, packed.sent);
-      if (cells) AddCells(into, packed.cells);
+      AddCells(into, packed.cells);
     }
     if (rows.damaged) {
       reading.damage = "the node rows of " + std::string(query.View(0)) + " are damaged";

@@ -442,14 +442,15 @@ TEST(HistoryStore, CellTableOfSecondSchemaIsReadAndPacked) {
 
 // Rows that cannot be read (a store damaged or edited by hand) are a
 // failure of the reading, never figures made up from part of them; the sums
-// of a period (no cells) pass over the cells of a line row.
+// of a period (no cells) pass over the cells of a row.
 TEST(HistoryStore, DamagedRowsAreAReadFailure) {
   struct Case {
     const char* damage;
     bool sumsRead;
   } const cases[] = {
       {"UPDATE nodes SET rows = substr(rows, 1, 40)", false},
-      {"UPDATE nodes SET rows = replace(rows, '[[18,1,1]', '[[48,1,1]')", false},
+      {"UPDATE nodes SET rows = replace(rows, '[[18,1,1]', '[[48,1,1]')", true},
+      {"UPDATE nodes SET rows = replace(rows, '[[18,1,1]', '[[18,1')", false},
       {"UPDATE lines SET cells = '[[18,1,1],[19,1' WHERE ord = 0", true},
   };
   for (const Case& c : cases) {
