@@ -5,6 +5,7 @@
 #include <charconv>
 #include <optional>
 
+#include "analysis/binkd_reasons.h"
 #include "analysis/dialects.h"
 #include "frame/fido_address.h"
 #include "frame/text.h"
@@ -25,6 +26,7 @@ constexpr int kSecondsPerHour = 3600;
 // it, so nothing that a caller sends can open, end or book a session.
 constexpr char kSessionMark = '+';
 constexpr char kFailureMark = '?';
+constexpr char kFatalMark = '!';  // level 0
 
 // A binkd line: mark, blank, "DD MON HH:MM:SS", blank, "[pid]", blank, text.
 // The pid field starts at position 19. False when the line has none.
@@ -52,6 +54,12 @@ std::int64_t TwoDigits(std::string_view line, std::size_t from) {
 // The line time at positions 10-17 (HH:MM:SS) as seconds since midnight.
 std::int64_t LineSecond(std::string_view line) {
   return TwoDigits(line, 9) * 3600 + TwoDigits(line, 12) * 60 + TwoDigits(line, 15);
+}
+
+// The line time as seconds since the midnight that began the analysed day:
+// a line of the following day lies beyond its 86,400 seconds.
+std::int64_t DaySecond(std::string_view line, bool following) {
+  return LineSecond(line) + (following ? kSecondsPerDay : 0);
 }
 
 // Seconds from the opening line to the done line. The clock time only goes
@@ -144,16 +152,63 @@ bool AddressBeforeDomain(std::string_view text, NodeAddress& address) {
 // binkd 1.1 writes "connection to ADDR failed: REASON" for each address it
 // tried in vain, older versions "unable to connect: REASON"; one call that
 // reached nobody counts once, and not at all once a later try connects.
-void CountFailedConnection(std::string_view pid, std::string_view text, Statistics& statistics,
-                           BinkdSessions& sessions) {
+void CountFailedConnection(std::string_view pid, std::string_view text, std::int64_t second,
+                           Statistics& statistics, BinkdSessions& sessions) {
   const bool unable = StartsWithKeyword(text, "UNABLE TO CONNECT");
   if (!unable && !(StartsWithKeyword(text, "CONNECTION TO ") && HasKeyword(text, " FAILED")))
     return;
   const auto found = sessions.peers.find(std::string(pid));
   if (found == sessions.peers.end() || found->second.unreached) return;
-  BinkdNodeCounts& counts = BinkdCountsOf(statistics, found->second.address);
-  counts.unreached = SaturatingAdd(counts.unreached, 1);
-  found->second.unreached = true;
+  BinkdPeer& peer = found->second;
+  peer.unreached = true;
+  if (sessions.countNodes) {
+    BinkdNodeCounts& counts = BinkdCountsOf(statistics, peer.address);
+    counts.unreached = SaturatingAdd(counts.unreached, 1);
+  }
+  LinkDay* day = sessions.countLinks ? LinkDayOf(statistics, peer.address) : nullptr;
+  if (day == nullptr) return;
+  peer.reasonBefore = day->lastReason;
+  peer.textBefore = day->lastReasonText;
+  peer.firstAfterGoodBefore = day->firstFailedAfterGoodSecond;
+  CountLinkFailure(*day, LinkReason::kNoConnect, BinkdFailureOf(text).text, second);
+}
+
+// A later try of a call that had failed to connect did connect: the call
+// did not fail after all.
+void TakeBackUnreached(Statistics& statistics, BinkdSessions& sessions, BinkdPeer& peer) {
+  if (!peer.unreached) return;
+  peer.unreached = false;
+  if (sessions.countNodes) BinkdCountsOf(statistics, peer.address).unreached -= 1;
+  const auto found = statistics.linkDays.find(peer.address);
+  if (!sessions.countLinks || found == statistics.linkDays.end()) return;
+  LinkDay& day = found->second;
+  constexpr auto kNoConnect = static_cast<std::size_t>(LinkReason::kNoConnect);
+  if (day.failures[kNoConnect] > 0) --day.failures[kNoConnect];
+  // Unless a good session of another process came in between.
+  if (day.failuresAfterGood[kNoConnect] > 0) {
+    --day.failuresAfterGood[kNoConnect];
+    day.firstFailedAfterGoodSecond = peer.firstAfterGoodBefore;
+  }
+  day.lastReason = peer.reasonBefore;
+  day.lastReasonText = peer.textBefore;
+}
+
+// A failure message of the process's own session: the first one names the
+// reason with which the session counts when it fails.
+void NoteFailure(std::string_view pid, std::string_view text, BinkdSessions& sessions) {
+  const auto found = sessions.peers.find(std::string(pid));
+  if (found == sessions.peers.end() || found->second.reason != LinkReason::kNone) return;
+  const BinkdFailure failure = BinkdFailureOf(text);
+  if (failure.reason == LinkReason::kNone || failure.reason == LinkReason::kNoConnect) return;
+  found->second.reason = failure.reason;
+  found->second.reasonText = LinkReasonText(failure.text);
+}
+
+// A process's peer, and nothing remembered of a call before.
+void NewPeer(BinkdSessions& sessions, std::string_view pid, const NodeAddress& address) {
+  BinkdPeer& peer = sessions.peers[std::string(pid)];
+  peer = BinkdPeer{};
+  peer.address = address;
 }
 
 // The peer of a process: the node of its "call to", or the first address of
@@ -167,7 +222,7 @@ bool NotePeer(std::string_view pid, std::string_view text, bool following,
   if (StartsWithKeyword(text, "CALL TO ")) {
     if (following) return true;
     if (AddressBeforeDomain(text.substr(8), address)) {
-      sessions.peers[std::string(pid)] = BinkdPeer{address, false};
+      NewPeer(sessions, pid, address);
     } else {
       sessions.peers.erase(std::string(pid));
     }
@@ -176,7 +231,7 @@ bool NotePeer(std::string_view pid, std::string_view text, bool following,
   if (!StartsWithKeyword(text, "ADDR: ")) return false;
   if (sessions.open.contains(std::string(pid)) && !sessions.peers.contains(std::string(pid)) &&
       AddressBeforeDomain(text.substr(6), address)) {
-    sessions.peers[std::string(pid)] = BinkdPeer{address, false};
+    NewPeer(sessions, pid, address);
   }
   return true;
 }
@@ -197,8 +252,10 @@ void CountTransfer(std::string_view text, bool received, Statistics& statistics,
 }
 
 // "DONE (FROM|TO addr, OK|FAILED, ...": the session's end by its direction
-// and result; false for a done line of another form.
-bool CountSessionEnd(std::string_view text, Statistics& statistics, const BinkdPeer& peer) {
+// and result; false for a done line of another form. A failed session counts
+// with the first reason its lines named, else as kOther.
+bool CountSessionEnd(std::string_view text, std::int64_t second, Statistics& statistics,
+                     const BinkdSessions& sessions, const BinkdPeer& peer) {
   const std::string_view rest = text.substr(6);
   const bool from = StartsWithKeyword(rest, "FROM ");
   if (!from && !StartsWithKeyword(rest, "TO ")) return false;
@@ -207,34 +264,53 @@ bool CountSessionEnd(std::string_view text, Statistics& statistics, const BinkdP
   const std::string_view result = rest.substr(comma + 2);
   const bool ok = StartsWithKeyword(result, "OK,");
   if (!ok && !StartsWithKeyword(result, "FAILED,")) return false;
-  BinkdNodeCounts& counts = BinkdCountsOf(statistics, peer.address);
-  std::int64_t& count =
-      from ? (ok ? counts.inOk : counts.inFailed) : (ok ? counts.outOk : counts.outFailed);
-  count = SaturatingAdd(count, 1);
+  if (sessions.countNodes) {
+    BinkdNodeCounts& counts = BinkdCountsOf(statistics, peer.address);
+    std::int64_t& count =
+        from ? (ok ? counts.inOk : counts.inFailed) : (ok ? counts.outOk : counts.outFailed);
+    count = SaturatingAdd(count, 1);
+  }
+  LinkDay* day = sessions.countLinks ? LinkDayOf(statistics, peer.address) : nullptr;
+  if (day == nullptr) return true;
+  if (ok) {
+    CountGoodSession(*day, second);
+  } else {
+    const bool named = peer.reason != LinkReason::kNone;
+    CountLinkFailure(*day, named ? peer.reason : LinkReason::kOther, peer.reasonText, second);
+  }
   return true;
 }
 
-// The per-node counts: the process's peer comes from its "call to" or its
-// first "addr:" line; transfers and the end of the session count for it.
-void CountBinkdLine(char mark, std::string_view pid, std::string_view text, bool following,
-                    Statistics& statistics, BinkdSessions& sessions) {
-  if (mark == kFailureMark) CountFailedConnection(pid, text, statistics, sessions);
+// The per-node counts and link days: the process's peer comes from its
+// "call to" or its first "addr:" line; transfers, failures and the end of the
+// session count for it.
+void CountBinkdLine(std::string_view line, std::string_view pid, std::string_view text,
+                    bool following, Statistics& statistics, BinkdSessions& sessions) {
+  const char mark = line[0];
+  // binkd writes a call's failed connection under "?" only.
+  if (mark == kFailureMark) {
+    CountFailedConnection(pid, text, DaySecond(line, following), statistics, sessions);
+  }
+  if (mark == kFailureMark || mark == kFatalMark) {
+    if (sessions.countLinks) NoteFailure(pid, text, sessions);
+    return;
+  }
   if (mark != kSessionMark || NotePeer(pid, text, following, sessions)) return;
   const auto found = sessions.peers.find(std::string(pid));
   if (found == sessions.peers.end()) return;
   BinkdPeer& peer = found->second;
   // A node gets its counts at the first message that counts for it.
   if (StartsWithKeyword(text, "OUTGOING SESSION WITH ")) {
-    if (peer.unreached) BinkdCountsOf(statistics, peer.address).unreached -= 1;
-    peer.unreached = false;
+    TakeBackUnreached(statistics, sessions, peer);
     return;
   }
   const bool received = StartsWithKeyword(text, "RCVD: ");
   if (received || StartsWithKeyword(text, "SENT: ")) {
-    CountTransfer(text, received, statistics, peer);
+    if (sessions.countNodes) CountTransfer(text, received, statistics, peer);
     return;
   }
-  if (StartsWithKeyword(text, "DONE (") && CountSessionEnd(text, statistics, peer)) {
+  if (StartsWithKeyword(text, "DONE (") &&
+      CountSessionEnd(text, DaySecond(line, following), statistics, sessions, peer)) {
     sessions.peers.erase(found);
   }
 }
@@ -282,8 +358,9 @@ void DropOpenBinkdSessions(BinkdSessions& sessions) { sessions.open.clear(); }
 
 namespace {
 
-// Books the session of pid, ended at `line` without its done line, as failed.
-void EndAsFailed(std::string_view line, const std::string& pid, int entryIndex,
+// Books the session of pid, ended at `line` without its done line, as failed:
+// for the link watch, with the reason its lines named, else as cut off.
+void EndAsFailed(std::string_view line, bool following, const std::string& pid, int entryIndex,
                  Statistics& statistics, BinkdSessions& sessions) {
   const auto found = sessions.open.find(pid);
   if (found == sessions.open.end()) return;
@@ -301,10 +378,19 @@ void EndAsFailed(std::string_view line, const std::string& pid, int entryIndex,
                    open.direction, open.startCode, open.received, open.sent);
   const auto peer = sessions.peers.find(pid);
   if (peer == sessions.peers.end()) return;
-  BinkdNodeCounts& counts = BinkdCountsOf(statistics, peer->second.address);
-  std::int64_t& failed =
-      open.direction == Direction::kOutgoing ? counts.outFailed : counts.inFailed;
-  failed = SaturatingAdd(failed, 1);
+  if (sessions.countNodes) {
+    BinkdNodeCounts& counts = BinkdCountsOf(statistics, peer->second.address);
+    std::int64_t& failed =
+        open.direction == Direction::kOutgoing ? counts.outFailed : counts.inFailed;
+    failed = SaturatingAdd(failed, 1);
+  }
+  LinkDay* day = sessions.countLinks ? LinkDayOf(statistics, peer->second.address) : nullptr;
+  if (day != nullptr) {
+    const BinkdPeer& ended = peer->second;
+    const bool named = ended.reason != LinkReason::kNone;
+    CountLinkFailure(*day, named ? ended.reason : LinkReason::kCutOff, ended.reasonText,
+                     DaySecond(line, following));
+  }
   sessions.peers.erase(peer);
 }
 
@@ -337,7 +423,7 @@ bool PollOnlyStart(std::string_view text) {
 
 // binkd's own lines about its processes, under the blank mark: the parent's
 // "rc(PID)=N" when a child ends, and "BEGIN, binkd/..." when binkd starts.
-void FollowProcessLine(std::string_view line, std::string_view text, int entryIndex,
+void FollowProcessLine(std::string_view line, std::string_view text, bool following, int entryIndex,
                        Statistics& statistics, BinkdSessions& sessions) {
   if (StartsWithKeyword(text, "RC(")) {
     const std::size_t close = text.find(')');
@@ -345,12 +431,12 @@ void FollowProcessLine(std::string_view line, std::string_view text, int entryIn
     const std::string_view child = text.substr(3, close - 3);
     if (child.find_first_not_of("0123456789") != std::string_view::npos) return;
     if (text.substr(close + 1).starts_with('=')) {
-      EndAsFailed(line, std::string(child), entryIndex, statistics, sessions);
+      EndAsFailed(line, following, std::string(child), entryIndex, statistics, sessions);
     }
   } else if (StartsWithKeyword(text, "BEGIN, ") && !PollOnlyStart(text)) {
     while (!sessions.open.empty()) {
       const std::string pid = sessions.open.begin()->first;  // a copy: the entry goes
-      EndAsFailed(line, pid, entryIndex, statistics, sessions);
+      EndAsFailed(line, following, pid, entryIndex, statistics, sessions);
     }
   }
 }
@@ -391,7 +477,7 @@ void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statisti
   std::string_view text;
   if (!SplitPidField(line, pid, text)) return;
   if (line[0] == ' ') {
-    FollowProcessLine(line, text, entryIndex, statistics, sessions);
+    FollowProcessLine(line, text, following, entryIndex, statistics, sessions);
     return;
   }
   if (line[0] == kSessionMark && !sessions.open.empty()) {
@@ -402,8 +488,10 @@ void HandleBinkdLine(std::string_view line, int entryIndex, Statistics& statisti
   const bool sessionLine =
       line[0] == kSessionMark && (StartsWithKeyword(text, "OUTGOING SESSION WITH ") ||
                                   StartsWithKeyword(text, "INCOMING SESSION WITH "));
-  if (sessionLine) EndAsFailed(line, std::string(pid), entryIndex, statistics, sessions);
-  if (sessions.countNodes) CountBinkdLine(line[0], pid, text, following, statistics, sessions);
+  if (sessionLine) EndAsFailed(line, following, std::string(pid), entryIndex, statistics, sessions);
+  if (sessions.countNodes || sessions.countLinks) {
+    CountBinkdLine(line, pid, text, following, statistics, sessions);
+  }
   if (line[0] != kSessionMark) return;
 
   // The keywords count only at the start of the text: lines such as "SYS",

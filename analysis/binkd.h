@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "analysis/links.h"
 #include "analysis/statistics.h"
 
 namespace zelto {
@@ -36,6 +37,15 @@ struct BinkdPeriod {
 struct BinkdPeer {
   NodeAddress address;
   bool unreached = false;  // a call of this process failed to connect
+  // The first failure that the process's own lines named, for its end: a
+  // session ended "failed", or never ended, counts with it.
+  LinkReason reason = LinkReason::kNone;
+  std::string reasonText;  // as kept in a link day
+  // What the link day held before the failed connection of this call was
+  // counted in it, for when a later try of the same call connects.
+  LinkReason reasonBefore = LinkReason::kNone;
+  std::string textBefore;
+  std::int64_t firstAfterGoodBefore = -1;
 };
 
 // The open sessions by pid. A session leaves the table at its done line, so
@@ -49,6 +59,9 @@ struct BinkdSessions {
   // Whether the per-node counts (statistics.binkdNodes) are kept: only for
   // a report that shows them.
   bool countNodes = false;
+  // Whether each node's link day (statistics.linkDays) is kept: for the
+  // failure section's reasons and for the link watch.
+  bool countLinks = false;
 };
 
 // Reads one prepared line of the analysed day (trimmed at the end, in the

@@ -49,6 +49,12 @@ inline void NoteStamp(LastStamp& last, std::string_view line) {
   std::memcpy(last.words, line.data() + 1, sizeof last.words);
 }
 
+// Whether binkd's link days are kept: for the failure section's reasons per
+// node, and for the link watch.
+bool CountsLinkDays(const Settings& settings) {
+  return settings.BINKDSTATISTIK || settings.countLinkDays;
+}
+
 // What the lines of a log change.
 struct LogState {
   Statistics statistics;
@@ -185,6 +191,7 @@ LogState CarriedState(const LogState& state, std::size_t entry) {
   carried.binkd.open = state.binkd.open;
   carried.binkd.peers = state.binkd.peers;
   carried.binkd.countNodes = state.binkd.countNodes;
+  carried.binkd.countLinks = state.binkd.countLinks;
   return carried;
 }
 
@@ -471,6 +478,7 @@ struct EveryDay {
         NewLineRows(statistics, static_cast<int>(i), settings.MAILERLOG[i].lineName);
       }
       at->second.state.binkd.countNodes = settings.BINKDSTATISTIK;
+      at->second.state.binkd.countLinks = CountsLinkDays(settings);
     }
     return at->second;
   }
@@ -528,6 +536,7 @@ DayInFile& FileDayOf(FileDays<LogState>& file,
   }
   day.state = before ? CarriedState(before->state, i) : CarriedState(LogState{}, i);
   day.state.binkd.countNodes = every.settings.BINKDSTATISTIK;
+  day.state.binkd.countLinks = CountsLinkDays(every.settings);
   return *(found = &day);
 }
 
@@ -658,6 +667,7 @@ bool AnalyseLogsOfDay(const Settings& settings, const Clock& clock, std::string_
   state.statistics.totals = RunTotals{};
   state.statistics.logs.assign(settings.MAILERLOG.size(), LogSummary{});
   state.binkd.countNodes = settings.BINKDSTATISTIK;
+  state.binkd.countLinks = CountsLinkDays(settings);
   const std::string nextDayFilter = FollowingDayFilter(dayFilter, year);
   const DayTexts days{dayFilter, nextDayFilter, DayOrdinal("x" + nextDayFilter)};
   const LogPass pass{settings, clock, console, days, year, settings.MAILER};

@@ -4,6 +4,7 @@
 #include <functional>
 #include <iterator>
 
+#include "analysis/binkd_reasons.h"
 #include "frame/text.h"
 
 namespace zelto {
@@ -317,6 +318,9 @@ void MergeStatistics(Statistics& into, const Statistics& from) {
     AddBinkdCounts(BinkdCountsOf(into, address), counts);
   }
   AddBinkdCounts(into.binkdOtherNodes, from.binkdOtherNodes);
+  for (const auto& [address, day] : from.linkDays) {
+    if (LinkDay* found = LinkDayOf(into, address)) AddLaterLinkDay(*found, day);
+  }
   into.nodeRowsFull = into.nodeRowsFull || from.nodeRowsFull;
 }
 
@@ -327,6 +331,52 @@ BinkdNodeCounts& BinkdCountsOf(Statistics& statistics, const NodeAddress& addres
     return statistics.binkdOtherNodes;
   }
   return nodes[address];
+}
+
+LinkDay* LinkDayOf(Statistics& statistics, const NodeAddress& address) {
+  auto& days = statistics.linkDays;
+  if (days.size() >= kNodeRowLimit && !days.contains(address)) return nullptr;
+  return &days[address];
+}
+
+void CountGoodSession(LinkDay& day, std::int64_t second) {
+  day.goodSessions = SaturatingAdd(day.goodSessions, 1);
+  day.lastGoodSecond = second;
+  day.failuresAfterGood = {};
+  day.firstFailedAfterGoodSecond = -1;
+}
+
+void CountLinkFailure(LinkDay& day, LinkReason reason, std::string_view text, std::int64_t second) {
+  const auto r = static_cast<std::size_t>(reason);
+  day.failures[r] = SaturatingAdd(day.failures[r], 1);
+  day.failuresAfterGood[r] = SaturatingAdd(day.failuresAfterGood[r], 1);
+  if (day.firstFailedAfterGoodSecond < 0) day.firstFailedAfterGoodSecond = second;
+  day.lastReason = reason;
+  day.lastReasonText = LinkReasonText(text);
+}
+
+void AddLaterLinkDay(LinkDay& into, const LinkDay& later) {
+  for (std::size_t r = 0; r < kLinkReasonCount; ++r) {
+    into.failures[r] = SaturatingAdd(into.failures[r], later.failures[r]);
+  }
+  if (later.goodSessions > 0) {
+    into.goodSessions = SaturatingAdd(into.goodSessions, later.goodSessions);
+    into.lastGoodSecond = later.lastGoodSecond;
+    into.failuresAfterGood = later.failuresAfterGood;
+    into.firstFailedAfterGoodSecond = later.firstFailedAfterGoodSecond;
+  } else {
+    for (std::size_t r = 0; r < kLinkReasonCount; ++r) {
+      into.failuresAfterGood[r] =
+          SaturatingAdd(into.failuresAfterGood[r], later.failuresAfterGood[r]);
+    }
+    if (into.firstFailedAfterGoodSecond < 0) {
+      into.firstFailedAfterGoodSecond = later.firstFailedAfterGoodSecond;
+    }
+  }
+  if (later.lastReason != LinkReason::kNone) {
+    into.lastReason = later.lastReason;
+    into.lastReasonText = later.lastReasonText;
+  }
 }
 
 std::string NodeAddressText(const NodeAddress& address) {

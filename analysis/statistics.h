@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/links.h"
 #include "frame/configuration.h"
 #include "frame/fido_address.h"
 
@@ -190,6 +191,9 @@ struct Statistics {
   std::map<NodeAddress, BinkdNodeCounts> binkdNodes;  // at most kNodeRowLimit
   BinkdNodeCounts binkdOtherNodes;                    // the nodes beyond kNodeRowLimit, together
   bool nodeRowsFull = false;                          // sessions were booked as kOtherNodesName
+  // binkd's good and failed calls and sessions by node and reason, at most
+  // kNodeRowLimit nodes (the link watch asks for its links only).
+  LinkDays linkDays;
   StatTable nodeTable;       // one row per remote node, in booking order until sorted
   StatTable lineTable;       // one row per MAILERLOG entry: sessions begun in each half hour
   StatTable directionTable;  // one row per MAILERLOG entry: the direction of those calls
@@ -258,5 +262,19 @@ void BookEndedSession(Statistics& statistics, int entryIndex, const std::string&
 // The binkd counts of a node, created at its first use; those of a node
 // beyond kNodeRowLimit are binkdOtherNodes.
 BinkdNodeCounts& BinkdCountsOf(Statistics& statistics, const NodeAddress& address);
+
+// The link day of a node, created at its first use; nullptr for a node
+// beyond kNodeRowLimit.
+LinkDay* LinkDayOf(Statistics& statistics, const NodeAddress& address);
+
+// A good session with the node, ended at `second`: the failures after the
+// last good session start again.
+void CountGoodSession(LinkDay& day, std::int64_t second);
+
+// A failed call or session, at `second`, for `reason`, with binkd's text.
+void CountLinkFailure(LinkDay& day, LinkReason reason, std::string_view text, std::int64_t second);
+
+// Adds the link day `later`, read from a later part of the logs, to `into`.
+void AddLaterLinkDay(LinkDay& into, const LinkDay& later);
 
 }  // namespace zelto

@@ -140,6 +140,41 @@ std::string SetLanguage(Settings& settings, std::string value) {
   return {};
 }
 
+// A whole number of days from 1 to 36600 (a century) in text; 0 for any
+// other text.
+int DaysOf(std::string_view text) {
+  const bool digits =
+      !text.empty() && text.size() <= 5 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const std::int64_t days = digits ? ReadNumber(text) : 0;
+  return days <= 36600 ? static_cast<int>(days) : 0;
+}
+
+// "ADDRESS [N[/M]]": a link, in trouble after N whole days without a good
+// session and critical after M (M >= N; N alone: M is N + 4).
+std::string AddLink(Settings& settings, std::string value) {
+  const std::string refused =
+      "LINK value '" + value +
+      "' is no link (accepted: ADDRESS, ADDRESS N, ADDRESS N/M with 1 <= N <= M)";
+  const std::size_t blank = value.find(' ');
+  const std::optional<FidoAddress> address = ParseFidoAddress(value.substr(0, blank));
+  if (!address) return refused;
+  LinkEntry entry;
+  entry.address = *address;
+  if (blank != std::string::npos) {
+    std::string rule = value.substr(blank + 1);
+    TrimLeft(rule);
+    const std::size_t slash = rule.find('/');
+    entry.warnDays = DaysOf(std::string_view(rule).substr(0, slash));
+    entry.criticalDays = slash == std::string::npos
+                             ? (entry.warnDays > 0 ? entry.warnDays + 4 : 0)
+                             : DaysOf(std::string_view(rule).substr(slash + 1));
+    if (entry.warnDays < 1 || entry.criticalDays < entry.warnDays) return refused;
+  }
+  settings.LINK.push_back(entry);
+  return {};
+}
+
 // The keywords, in the order in which a line is compared with them. A new
 // keyword is a row here and its field in Settings.
 constexpr Keyword kKeywords[] = {
@@ -166,6 +201,8 @@ constexpr Keyword kKeywords[] = {
     {"JSONFILE", Value::kRequired, true, Utf8Text::kNone, SetPath<&Settings::JSONFILE>},
     {"HTMLFILE", Value::kRequired, true, Utf8Text::kNone, SetPath<&Settings::HTMLFILE>},
     {"REPORTLANGUAGE", Value::kRequired, false, Utf8Text::kNone, SetLanguage},
+    {"BINKDCONFIG", Value::kRequired, true, Utf8Text::kNone, SetPath<&Settings::BINKDCONFIG>},
+    {"LINK", Value::kRequired, false, Utf8Text::kNone, AddLink},
 };
 
 // The keyword that the (upper-case) line begins with, with the blank behind

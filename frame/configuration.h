@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/dialect.h"
+#include "frame/fido_address.h"
 #include "frame/language.h"
 #include "frame/status.h"
 
@@ -33,6 +34,16 @@ inline constexpr std::size_t kOriginCapacity = 96;
 inline constexpr std::size_t kNameCapacity = 120;
 inline constexpr std::size_t kSysopCapacity = 60;
 inline constexpr std::size_t kLineNameLength = 15;
+
+// A LINK entry: a link that the node expects good sessions with, and after
+// how many whole days without one it is in trouble (warnDays) and critical
+// (criticalDays); 0 for both: the default rule.
+struct LinkEntry {
+  FidoAddress address;
+  int warnDays = 0;
+  int criticalDays = 0;
+  bool operator==(const LinkEntry&) const = default;
+};
 
 struct Settings {
   Charset charset = Charset::kCp437;  // of the configuration file, found before its lines are read
@@ -63,6 +74,14 @@ struct Settings {
   std::string HTMLFILE;
   // REPORTLANGUAGE: the report, the posted mail and the console texts.
   Language language = Language::kGerman;
+  // The link watch: binkd's configuration, whose "node" lines with a
+  // password name links (path as written; empty: none), and LINK entries.
+  std::string BINKDCONFIG;
+  std::vector<LinkEntry> LINK;
+  // Not a keyword: set by the run when it evaluates the link watch, so that
+  // the analysis keeps each binkd node's link day (good sessions, failures
+  // and their reasons) even when the failure section is not reported.
+  bool countLinkDays = false;
 };
 
 // Applies one configuration line (as read, line end included or not). In a

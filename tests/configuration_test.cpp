@@ -385,5 +385,24 @@ TEST(Configuration, ReportLanguageGermanByDefaultEnglishOnRequest) {
   EXPECT_EQ(ApplyConfigurationLine(settings, "REPORTLANGUAGE"), "REPORTLANGUAGE without a value");
 }
 
+// BINKDCONFIG keeps its path as written; LINK entries with and without
+// their rule, and the values refused, each named.
+TEST(Configuration, BinkdConfigAndLinks) {
+  const Settings s = Read({"BinkdConfig /etc/Binkd/binkd.cfg", "LINK 2:5020/1",
+                           "link 2:5020/2@fidonet 2", "LINK 1:2/3.4 1/10"});
+  EXPECT_EQ(s.BINKDCONFIG, "/etc/Binkd/binkd.cfg");
+  const std::vector<LinkEntry> want{
+      {{2, 5020, 1, 0}, 0, 0}, {{2, 5020, 2, 0}, 2, 6}, {{1, 2, 3, 4}, 1, 10}};
+  EXPECT_EQ(s.LINK, want);
+  for (const char* bad : {"LINK 5020/1", "LINK 2:5020/1 0", "LINK 2:5020/1 3/2", "LINK 2:5020/1 x",
+                          "LINK 2:5020/1 3/", "LINK 2:5020/1 99999999999"}) {
+    Settings settings;
+    const std::string warning = ApplyConfigurationLine(settings, bad);
+    EXPECT_EQ(warning.rfind("LINK value '", 0), 0u) << bad << ": " << warning;
+    EXPECT_NE(warning.find("(accepted: ADDRESS, ADDRESS N, ADDRESS N/M"), std::string::npos);
+    EXPECT_TRUE(settings.LINK.empty()) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace zelto
