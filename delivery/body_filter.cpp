@@ -10,6 +10,13 @@
 namespace zelto {
 
 bool FilterReportLine(BodyFilter& filter, std::string_view line, std::string_view sectionOptions) {
+  // The binkd section goes on below its box with a line for each node with
+  // failures (never an empty one), up to the empty lines that follow every
+  // section.
+  if (filter.belowBinkdBox && line.empty()) {
+    filter.belowBinkdBox = false;
+    filter.copying = true;
+  }
   for (const SectionLines& section : kSectionLines) {
     if (!section.IsHeading(line)) continue;
     if (sectionOptions.find(section.option) != std::string_view::npos) filter.copying = false;
@@ -20,7 +27,11 @@ bool FilterReportLine(BodyFilter& filter, std::string_view line, std::string_vie
   // is copied again. Inside the in/out section that is the legend's end, not
   // the table's own foot.
   if (filter.section != ReportSection::kNone && LinesOf(filter.section).Closes(line)) {
-    filter.copying = true;
+    if (filter.section == ReportSection::kBinkd) {
+      filter.belowBinkdBox = true;
+    } else {
+      filter.copying = true;
+    }
   }
   return copy;
 }

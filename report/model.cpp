@@ -1,5 +1,6 @@
 #include "report/model.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "frame/text.h"
@@ -39,7 +40,18 @@ std::int64_t AverageCps(const BinkdNodeCounts& c) {
 }
 
 BinkdRow BinkdRowOf(std::string name, const BinkdNodeCounts& counts) {
-  return {std::move(name), counts, AverageCps(counts)};
+  return {std::move(name), counts, AverageCps(counts), {}};
+}
+
+// The reasons of a node's failures, the most frequent first.
+std::vector<std::pair<LinkReason, std::int64_t>> ReasonsOf(const LinkDay& day) {
+  std::vector<std::pair<LinkReason, std::int64_t>> reasons;
+  for (std::size_t r = 1; r < kLinkReasonCount; ++r) {
+    if (day.failures[r] > 0) reasons.emplace_back(static_cast<LinkReason>(r), day.failures[r]);
+  }
+  std::stable_sort(reasons.begin(), reasons.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  return reasons;
 }
 
 // Per node in address order, as a binkd sysop reads it from binkdlogstat,
@@ -48,6 +60,8 @@ void AddBinkdSection(ReportModel& model, const Statistics& statistics) {
   BinkdNodeCounts total;
   for (const auto& [address, counts] : statistics.binkdNodes) {
     model.binkdNodes.push_back(BinkdRowOf(NodeAddressText(address), counts));
+    const auto day = statistics.linkDays.find(address);
+    if (day != statistics.linkDays.end()) model.binkdNodes.back().reasons = ReasonsOf(day->second);
     AddBinkdCounts(total, counts);
   }
   if (statistics.binkdOtherNodes != BinkdNodeCounts()) {

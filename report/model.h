@@ -50,6 +50,9 @@ struct BinkdRow {
   // All bytes over the time that the files took, each file's time being its
   // size over its CPS, as binkdlogstat averages; whole bytes per second.
   std::int64_t averageCps = 0;
+  // The node's failed calls and sessions by reason, the most frequent first
+  // (a tie in the order of the reasons); none for the total row.
+  std::vector<std::pair<LinkReason, std::int64_t>> reasons;
 };
 
 // The time online split for the clock form; the hours run past 24 when the

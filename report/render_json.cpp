@@ -120,10 +120,19 @@ Json BinkdRowJson(const BinkdRow& row) {
           {"averageCps", row.averageCps}};
 }
 
+// The JSON names of the reasons, by LinkReason (kNone: none).
+constexpr std::string_view kReasonKeys[kLinkReasonCount] = {
+    "", "wrongPassword", "busy", "notAllowed", "noConnect", "timeout", "cutOff", "other"};
+
 Json BinkdJson(const ReportModel& model) {
   Json nodes = Json::array();
   for (const BinkdRow& row : model.binkdNodes) {
     Json node = BinkdRowJson(row);
+    Json reasons = Json::object();
+    for (const auto& [reason, count] : row.reasons) {
+      reasons[std::string(kReasonKeys[static_cast<std::size_t>(reason)])] = count;
+    }
+    node["reasons"] = std::move(reasons);
     if (OtherNodes(row.name)) {
       node.erase("address");
       node["otherNodes"] = true;

@@ -51,6 +51,34 @@ std::string BinkdRowText(const BinkdRow& row) {
          Format("%7" PRId64, row.averageCps) + bar;
 }
 
+// Below the binkd box, a line for each node with failures: its address and
+// the reasons with their counts, the most frequent first, continued on
+// further lines where the report's width ends.
+void AddBinkdReasonLines(Lines& lines, const ReportModel& model) {
+  constexpr std::size_t kIndent = 2 + kNodeNameLength;
+  constexpr std::size_t kWidth = 79;  // the report's, a continued line's comma included
+  const ReportTexts& texts = TextsOf(model.language);
+  for (const BinkdRow& row : model.binkdNodes) {
+    if (row.reasons.empty()) continue;
+    std::string line = "  " + row.name;
+    line.resize(std::max(line.size() + 1, kIndent), ' ');
+    bool first = true;
+    for (const auto& [reason, count] : row.reasons) {
+      std::string item = std::string(texts.reasons[static_cast<std::size_t>(reason)]) + " " +
+                         std::to_string(count);
+      if (!first) item.insert(0, ", ");
+      if (!first && line.size() + item.size() >= kWidth) {
+        lines.push_back(line + ",");
+        line = std::string(kIndent, ' ');
+        item.erase(0, 2);
+      }
+      line += item;
+      first = false;
+    }
+    lines.push_back(line);
+  }
+}
+
 // A section: its heading, an empty line, its body, two empty lines.
 void AddSection(Lines& lines, const ReportModel& model, ReportSection section) {
   const LayoutLines& layout = LayoutOf(model.language);
@@ -100,6 +128,7 @@ void AddBinkdBox(Lines& lines, const ReportModel& model) {
   Add(lines, kBinkdSeparator);
   lines.push_back(BinkdRowText(model.binkdTotal));
   Add(lines, kBinkdFoot);
+  AddBinkdReasonLines(lines, model);
 }
 
 void AddSummaryBox(Lines& lines, const ReportModel& model) {

@@ -51,6 +51,8 @@ constexpr ReportTexts kGermanTexts = {
     .perHalfHour = "Sessions je Halbstunde",
     .previousPeriod = "Vorzeitraum",
     .subject = "MailerSession-Statistik",
+    .reasons = {"", "falsches Passwort", "besetzt", "nicht erlaubt", "keine Verbindung",
+                "Zeitablauf", "abgebrochen", "sonstiges"},
 };
 
 constexpr ReportTexts kEnglishTexts = {
@@ -96,6 +98,8 @@ constexpr ReportTexts kEnglishTexts = {
     .perHalfHour = "Sessions per half hour",
     .previousPeriod = "Previous period",
     .subject = "MailerSession statistics",
+    .reasons = {"", "wrong password", "busy", "not allowed", "could not connect", "timeout",
+                "cut off", "other"},
 };
 
 }  // namespace

@@ -6,9 +6,11 @@
 // date lines are frame/date_lines.h's.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
+#include "analysis/links.h"
 #include "frame/calendar.h"
 #include "frame/date_lines.h"
 #include "frame/language.h"
@@ -67,6 +69,9 @@ struct ReportTexts {
 
   // The subject of a posted report: the words before its date or period.
   std::string_view subject;
+
+  // Why binkd's calls and sessions failed, short, by LinkReason (kNone: "").
+  std::array<std::string_view, kLinkReasonCount> reasons;
 };
 
 const ReportTexts& TextsOf(Language language);

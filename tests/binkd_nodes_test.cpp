@@ -407,6 +407,76 @@ TEST(BinkdNodes, ReportSectionLayout) {
   EXPECT_EQ(ReportLines(bink, statistics, "period", "closing"), without);
 }
 
+// Below the box, a line for each node with failures: the reasons with their
+// counts, the most frequent first (ties in the order of the reasons), a
+// line continued at the report's 79 columns; the box stays as it was.
+TEST(BinkdNodes, ReasonLinesBelowTheBox) {
+  Settings settings;
+  settings.MAILER = kBinkd;
+  settings.BINKDSTATISTIK = true;
+  Statistics statistics;
+  statistics.nodeTable.rows.push_back(EmptyRow("2:5020/1       "));
+  const NodeAddress one{2, 5020, 1, 0}, quiet{2, 5020, 2, 0}, wide{32767, 32767, 32767, 32767};
+  statistics.binkdNodes[one] = {0, 3, 1, 2, 2, 0, 0, 0, 0, 0.0};
+  statistics.binkdNodes[quiet].inOk = 1;
+  statistics.binkdNodes[wide] = {0, 6, 0, 1, 0, 0, 0, 0, 0, 0.0};
+  auto count = [&](const NodeAddress& address, LinkReason reason, std::int64_t n) {
+    statistics.linkDays[address].failures[static_cast<std::size_t>(reason)] = n;
+  };
+  count(one, LinkReason::kWrongPassword, 3);
+  count(one, LinkReason::kNoConnect, 2);
+  statistics.linkDays[quiet].goodSessions = 1;
+  for (const LinkReason r :
+       {LinkReason::kWrongPassword, LinkReason::kBusy, LinkReason::kNotAllowed,
+        LinkReason::kNoConnect, LinkReason::kTimeout, LinkReason::kCutOff, LinkReason::kOther}) {
+    count(wide, r, 1);
+  }
+  const std::vector<std::string> foot = {
+      Rule("\xC0", "\xC1", "\xD9"),
+      "  2:5020/1       falsches Passwort 3, keine Verbindung 2",
+      "  32767:32767/32767.32767 falsches Passwort 1, besetzt 1, nicht erlaubt 1,",
+      "                 keine Verbindung 1, Zeitablauf 1, abgebrochen 1, sonstiges 1",
+      "",
+      "",
+      "                                 Zusammenfassung",
+  };
+  const std::vector<std::string> lines = ReportLines(settings, statistics, "period", "closing");
+  const auto at = std::find(lines.begin(), lines.end(), foot[0]);
+  ASSERT_NE(at, lines.end());
+  ASSERT_GE(lines.end() - at, static_cast<std::ptrdiff_t>(foot.size()));
+  EXPECT_EQ(std::vector<std::string>(at, at + static_cast<std::ptrdiff_t>(foot.size())), foot);
+  settings.language = Language::kEnglish;
+  const std::vector<std::string> english = ReportLines(settings, statistics, "period", "closing");
+  const auto en = std::find(english.begin(), english.end(), foot[0]);
+  ASSERT_NE(en, english.end());
+  EXPECT_EQ(en[1], "  2:5020/1       wrong password 3, could not connect 2");
+  EXPECT_EQ(en[2], "  32767:32767/32767.32767 wrong password 1, busy 1, not allowed 1,");
+  EXPECT_EQ(en[3], "                 could not connect 1, timeout 1, cut off 1, other 1");
+  EXPECT_EQ(en[4], "");
+
+  // Option 5 leaves the reason lines out with the box; the empty lines
+  // after them and the next section are copied again.
+  settings.language = Language::kGerman;
+  std::vector<std::string> kept;
+  BodyFilter filter;
+  for (const std::string& line : lines) {
+    if (FilterReportLine(filter, line, "5")) kept.push_back(line);
+  }
+  const std::string body = JoinReportLines(kept);
+  EXPECT_EQ(body.find("falsches Passwort"), std::string::npos);
+  EXPECT_EQ(body.find("keine Verbindung 1"), std::string::npos);
+  EXPECT_NE(body.find("\r\n\r\n\r\n                                 Zusammenfassung"),
+            std::string::npos);
+  // Another section left out keeps them.
+  filter = BodyFilter{};
+  kept.clear();
+  for (const std::string& line : lines) {
+    if (FilterReportLine(filter, line, "4")) kept.push_back(line);
+  }
+  EXPECT_NE(std::find(kept.begin(), kept.end(), foot[2]), kept.end());
+  EXPECT_EQ(JoinReportLines(kept).find("Zusammenfassung"), std::string::npos);
+}
+
 TEST(BinkdNodes, OptionFiveLeavesTheSectionOut) {
   Settings settings;
   settings.MAILER = kBinkd;

@@ -37,11 +37,11 @@ check_only_frame() {
 
 check frame 'frame/'
 check analysis 'frame/|analysis/'
-check report 'frame/|report/|analysis/(statistics|period)\.h"'
+check report 'frame/|report/|analysis/(statistics|period|links)\.h"'
 check delivery 'frame/|delivery/|report/layout\.h"'
 # The fixed lines must not pull the rest of report/ into delivery/.
 check_only_frame report/layout.h
-check history 'frame/|history/|analysis/(statistics|period)\.h"'
+check history 'frame/|history/|analysis/(statistics|period|links)\.h"'
 check run 'frame/|analysis/|report/|delivery/|history/|run/'
 
 [ $status -eq 0 ] && echo "check-layers: every include points down"
