@@ -106,4 +106,38 @@ struct LinkWatch {
   std::vector<LinkStatus> links;
 };
 
+// What the recorded days tell about one link up to a day: its last good
+// session, and the failed calls and sessions after it by reason.
+struct LinkHistory {
+  bool everGood = false;
+  LocalDate lastGoodDay{};
+  std::int64_t lastGoodSecond = -1;
+  std::array<std::int64_t, kLinkReasonCount> failuresSince{};
+  // The last day on which each reason was seen since the last good session
+  // (year 0: not seen), which breaks a tie between equally frequent reasons.
+  std::array<LocalDate, kLinkReasonCount> reasonDay{};
+  // The latest failure since the last good session: its reason and text.
+  LinkReason lastReason = LinkReason::kNone;
+  std::string lastReasonText;
+};
+
+// Adds one recorded day of a link to its history; days come in date order.
+void AddLinkDay(LinkHistory& history, LocalDate day, const LinkDay& linkDay);
+
+// The histories of the links with recorded days, and the oldest day whose
+// link figures were recorded at all: a link never seen has been quiet at
+// least since then.
+struct LinkHistories {
+  bool anyDay = false;
+  LocalDate oldestDay{};
+  std::map<FidoAddress, LinkHistory> links;
+};
+
+// The watch of the expected links on `day` from their histories up to it:
+// each link's quiet days, failures since its last good session and main
+// reason, its health by its rule, in the watch's order. The link list must
+// be known; the result is known.
+LinkWatch EvaluateLinks(const std::vector<ExpectedLink>& expected, const LinkHistories& histories,
+                        LocalDate day);
+
 }  // namespace zelto
