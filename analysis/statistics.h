@@ -199,6 +199,10 @@ struct Statistics {
   StatTable directionTable;  // one row per MAILERLOG entry: the direction of those calls
   RunTotals totals;
   DayCoverage coverage;  // how much of the analysed day the logs cover
+  // Whether linkDays was kept for the day (binkd's log, read for the link
+  // watch or the failure section): a day recorded without it tells nothing
+  // about the links.
+  bool linksCounted = false;
   SessionState session;
 };
 

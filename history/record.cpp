@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "history/cells.h"
+#include "history/links.h"
 #include "history/sqlite.h"
 #include "history/store.h"
 
@@ -52,14 +53,18 @@ void SessionsEachWay(const StatRow& row, std::int64_t& in, std::int64_t& out) {
 }
 
 bool InsertDay(Recorder& recorder, const std::string& date, const Statistics& figures) {
-  Statement insert(recorder.db, "INSERT INTO day VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+  Statement insert(recorder.db,
+                   "INSERT INTO day (date, from_start, to_end, last_line, sessions,"
+                   " bytes_received, bytes_sent, online_seconds, node_rows_full, links)"
+                   " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
   const DayCoverage& coverage = figures.coverage;
   const RunTotals& totals = figures.totals;
   return insert.BindText(1, date) && insert.Bind(2, coverage.fromStart) &&
          insert.Bind(3, coverage.toEnd) && insert.Bind(4, coverage.lastLine) &&
          insert.Bind(5, totals.sessions) && insert.Bind(6, totals.bytesReceived) &&
          insert.Bind(7, totals.bytesSent) && insert.Bind(8, totals.onlineSeconds) &&
-         insert.Bind(9, figures.nodeRowsFull) && recorder.Step(insert);
+         insert.Bind(9, figures.nodeRowsFull) && insert.Bind(10, figures.linksCounted) &&
+         recorder.Step(insert);
 }
 
 // Rows go in up to kAtOnce with one statement, the date and kind that they
@@ -175,6 +180,16 @@ bool InsertBinkdNodes(Recorder& recorder, const std::string& date, const Statist
   return InsertBinkd(recorder, insert, date, true, NodeAddress{}, figures.binkdOtherNodes);
 }
 
+bool InsertLinkDays(Recorder& recorder, const std::string& date, const Statistics& figures) {
+  if (figures.linkDays.empty()) return true;
+  Statement insert(recorder.db,
+                   std::string("INSERT INTO link_day VALUES (") + kLinkDayParameters + ")");
+  for (const auto& [address, linkDay] : figures.linkDays) {
+    if (!BindLinkDay(insert, date, address, linkDay) || !recorder.Step(insert)) return false;
+  }
+  return true;
+}
+
 // Whether the store holds the day already, and from which coverage.
 bool StoredCoverage(Recorder& recorder, const std::string& date, bool& stored,
                     DayCoverage& coverage) {
@@ -189,7 +204,7 @@ bool StoredCoverage(Recorder& recorder, const std::string& date, bool& stored,
 }
 
 bool DeleteDay(Recorder& recorder, const std::string& date) {
-  for (const char* table : {"nodes", "lines", "binkd", "day"}) {
+  for (const char* table : {"nodes", "lines", "binkd", "link_day", "day"}) {
     Statement remove(recorder.db, std::string("DELETE FROM ") + table + " WHERE date = ?1");
     if (!remove.BindText(1, date) || !recorder.Step(remove)) return false;
   }
@@ -221,7 +236,8 @@ Recorded RecordDayStopping(HistoryStore& store, LocalDate day, const Statistics&
   const bool done = DeleteDay(recorder, date) && InsertDay(recorder, date, figures) &&
                     InsertNodes(recorder, date, figures.nodeTable) &&
                     InsertRows(recorder, date, kLineRow, figures.lineTable) &&
-                    InsertBinkdNodes(recorder, date, figures) && recorder.Execute("COMMIT");
+                    InsertBinkdNodes(recorder, date, figures) &&
+                    InsertLinkDays(recorder, date, figures) && recorder.Execute("COMMIT");
   if (!done) return FailedRecording(store.db());
   return {RecordOutcome::kRecorded, {}};
 }
@@ -234,7 +250,7 @@ Status DropDaysBefore(HistoryStore& store, LocalDate oldestKept) {
   Recorder recorder{store.db(), RecordStop{}};
   const std::string date = DateText(oldestKept);
   bool done = recorder.Execute("BEGIN IMMEDIATE");
-  for (const char* table : {"nodes", "lines", "binkd", "day"}) {
+  for (const char* table : {"nodes", "lines", "binkd", "link_day", "day"}) {
     Statement remove(store.db(), std::string("DELETE FROM ") + table + " WHERE date < ?1");
     done = done && remove.BindText(1, date) && recorder.Step(remove);
   }

@@ -75,6 +75,36 @@ const std::string kSchemaSteps[] = {
     // days are packed by PackStoredNodeRows between this and the next step.
     "ALTER TABLE row RENAME TO lines;"
     "CREATE TABLE nodes (date TEXT PRIMARY KEY, rows TEXT NOT NULL);",
+    // 5: the link watch: what binkd's log told of each node on a day (good
+    // sessions, failed calls and sessions by reason, all of the day and
+    // after its last good session, the latest failure's reason and text),
+    // whether a day was recorded with them at all, the state each expected
+    // link was last found in, and the alerts sent about a change of it.
+    "ALTER TABLE day ADD COLUMN links INTEGER NOT NULL DEFAULT 0;"
+    "CREATE TABLE link_day ("
+    " date TEXT NOT NULL,"
+    " zone INTEGER NOT NULL, net INTEGER NOT NULL, node INTEGER NOT NULL, point INTEGER NOT NULL,"
+    " good_sessions INTEGER NOT NULL, last_good_second INTEGER NOT NULL,"
+    " first_failed_after_good_second INTEGER NOT NULL,"
+    " wrong_password INTEGER NOT NULL, busy INTEGER NOT NULL, not_allowed INTEGER NOT NULL,"
+    " no_connect INTEGER NOT NULL, timeout INTEGER NOT NULL, cut_off INTEGER NOT NULL,"
+    " other INTEGER NOT NULL,"
+    " wrong_password_after_good INTEGER NOT NULL, busy_after_good INTEGER NOT NULL,"
+    " not_allowed_after_good INTEGER NOT NULL, no_connect_after_good INTEGER NOT NULL,"
+    " timeout_after_good INTEGER NOT NULL, cut_off_after_good INTEGER NOT NULL,"
+    " other_after_good INTEGER NOT NULL,"
+    " last_reason INTEGER NOT NULL, last_reason_text BLOB NOT NULL,"
+    " PRIMARY KEY (date, zone, net, node, point)) WITHOUT ROWID;"
+    "CREATE TABLE link_state ("
+    " zone INTEGER NOT NULL, net INTEGER NOT NULL, node INTEGER NOT NULL, point INTEGER NOT NULL,"
+    " health INTEGER NOT NULL, since TEXT NOT NULL, reason INTEGER NOT NULL,"
+    " reason_text BLOB NOT NULL, evaluated TEXT NOT NULL,"
+    " PRIMARY KEY (zone, net, node, point)) WITHOUT ROWID;"
+    "CREATE TABLE link_alert ("
+    " zone INTEGER NOT NULL, net INTEGER NOT NULL, node INTEGER NOT NULL, point INTEGER NOT NULL,"
+    " health INTEGER NOT NULL, since TEXT NOT NULL, target TEXT NOT NULL,"
+    " msgid TEXT NOT NULL, sent INTEGER NOT NULL,"
+    " PRIMARY KEY (zone, net, node, point, health, since, target)) WITHOUT ROWID;",
 };
 
 // What follows step 4 once the node rows are packed.

@@ -22,7 +22,10 @@ struct sqlite3;
 namespace zelto {
 
 // The schema version this program writes; a store of a newer one is refused.
-inline constexpr int kHistorySchema = 4;
+inline constexpr int kHistorySchema = 5;
+
+// The first schema that holds the link watch's tables.
+inline constexpr int kLinkSchema = 5;
 
 // An open store: owns the SQLite connection, closed when it goes.
 class HistoryStore {

@@ -14,6 +14,7 @@
 #include "frame/clock.h"
 #include "frame/configuration.h"
 #include "frame/console.h"
+#include "history/links.h"
 #include "history/store.h"
 #include "report/period_report.h"
 #include "run/outcome.h"
@@ -65,7 +66,13 @@ struct Run {
   // day to the end of the run (postings and serials go into it); empty with
   // HISTORY NONE or when it could not be opened.
   std::optional<HistoryStore> history;
-  bool historyWarned = false;     // a store that failed the postings was named once
+  bool historyWarned = false;  // a store that failed the postings was named once
+  // The link watch of the analysed day, set by the link stage with MAILER
+  // BINKD (not known, with the reason, without a history or expected links);
+  // and, on a run for a complete day, the links whose state changed, to
+  // alert about.
+  std::optional<LinkWatch> linkWatch;
+  std::vector<LinkChange> linkChanges;
   std::vector<Outcome> outcomes;  // what each stage that ran found: the exit code
 };
 

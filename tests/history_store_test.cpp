@@ -323,9 +323,12 @@ std::string RowsText(const StatTable& table) {
 }
 
 // Turns a store of this schema back into one of schema 3, which kept the
-// node rows in the table `row` beside the line rows, a row each.
+// node rows in the table `row` beside the line rows, a row each, and had no
+// link figures.
 void MakeThirdSchema(const std::string& path) {
   RawSql(path,
+         "ALTER TABLE day DROP COLUMN links;"
+         "DROP TABLE link_day; DROP TABLE link_state; DROP TABLE link_alert;"
          "DROP VIEW row; ALTER TABLE lines RENAME TO row;"
          "INSERT INTO row SELECT nodes.date, 0, n.key, CAST(json_extract(n.value, '$[0]') AS BLOB),"
          " json_extract(n.value, '$[1]'), json_extract(n.value, '$[2]'),"
@@ -369,7 +372,7 @@ TEST(HistoryStore, NodeRowsOfThirdSchemaAreReadAndPacked) {
   EXPECT_EQ(ReadFile(path), before);
   {
     HistoryStore writer = OpenOrFail(path);
-    EXPECT_EQ(writer.schema(), 4);
+    EXPECT_EQ(writer.schema(), kHistorySchema);
     StoredDay day;
     ASSERT_TRUE(LoadDay(writer, kDay, day, found).ok());
     EXPECT_EQ(day.nodes, recorded.nodes);
@@ -380,7 +383,7 @@ TEST(HistoryStore, NodeRowsOfThirdSchemaAreReadAndPacked) {
     EXPECT_EQ(RowsText(packed.statistics.lineTable), RowsText(period.statistics.lineTable));
     EXPECT_EQ(packed.statistics.totals.bytesReceived, 6'000'000'002'019);
   }
-  EXPECT_EQ(RawInteger(path, "PRAGMA user_version"), 4);
+  EXPECT_EQ(RawInteger(path, "PRAGMA user_version"), kHistorySchema);
   EXPECT_EQ(RawText(path, "SELECT rows FROM nodes WHERE date = '2026-12-14'"),
             "[[\"2:2448/400     \",3,2,1,1006,29,[[18,1,1],[19,1,0]]],"
             "[\"2:240/1?       \",1,0,1,3000000000000,0,[[47,0,1]]]]");

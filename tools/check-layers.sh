@@ -4,7 +4,8 @@
 # (report may use the statistics of analysis, which it prints; delivery may
 # use the report's fixed lines, by which it finds the sections of a report
 # file, and nothing else of report/); history/ beside them (report/ and
-# history/ share the statistics and a period's figures, analysis/period.h);
+# history/ share the statistics, a period's figures, analysis/period.h, and
+# the link watch's types, analysis/links.h);
 # run/ on top.
 # main.cpp, tests/, fuzz/ and tools/ may include anything.
 cd "$(dirname "$0")/.." || exit 2

@@ -60,7 +60,7 @@ expect "packed cells" "$(query "SELECT cells FROM row WHERE kind = 1 ORDER BY or
 [[44,1,0]]
 []"
 expect "mode" "$(stat -c %a "$node/zelto.db")" 640
-expect "schema" "$(query "PRAGMA user_version")" 4
+expect "schema" "$(query "PRAGMA user_version")" 5
 
 # The day as an import of logs that reach back before it would have stored
 # it; a --date run from logs that begin on the day covers less of it, and
@@ -78,7 +78,7 @@ expect "day" "$(query "SELECT sessions, online_seconds FROM day")" "7|395"
 # --check shows the store without changing it.
 name=check
 (cd "$node" && faketime -f '2026-12-16 09:00:00' "$zelto" --check >check.txt 2>&1)
-grep -q "^HISTORY: .*zelto.db, Schema 4, 1 Tage von 2026-12-14, ohne Luecken$" "$node/check.txt" ||
+grep -q "^HISTORY: .*zelto.db, Schema 5, 1 Tage von 2026-12-14, ohne Luecken$" "$node/check.txt" ||
   bad "--check: $(grep HISTORY "$node/check.txt")"
 
 # A file at the path that is no history: a warning, the file unchanged, the
