@@ -22,6 +22,7 @@
 #include "frame/runlog.h"
 #include "frame/text.h"
 #include "run/history.h"
+#include "run/links.h"
 #include "run/stages.h"
 
 namespace zelto {
@@ -253,6 +254,7 @@ std::string FindingsText(const Run& run, const Findings& found) {
   line("Report", run.reportFileName + " (vorheriger: " + run.previousReportFileName +
                      "), Verzeichnis " + directory + " " + found.report.shown);
   line("HISTORY", HistoryCheckText(run));
+  line("LINKS", LinksCheckText(run));
   for (const TargetLook& target : found.targets) line(target.label, target.text);
   if (RunWouldWork(run, found)) return out + "Ein Lauf wuerde funktionieren.\n";
   return out + "Ein Lauf wuerde scheitern.\n";

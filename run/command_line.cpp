@@ -273,6 +273,26 @@ std::string OutputOptionsProblem(const Run& run) {
   return {};
 }
 
+// Why --links cannot be used as given, or "": it shows the watch of the
+// newest recorded day and does nothing else.
+std::string LinksOptionProblem(const Run& run) {
+  if (!run.linksOnly) return {};
+  const std::pair<bool, const char*> others[] = {
+      {run.yesterday, "-Y"},
+      {run.analysedDay != 0, "--date"},
+      {run.importOnly, "--import"},
+      {run.checkOnly, "--check"},
+      {run.period.has_value(), "--week, --month or --from/--to"},
+      {run.repost, "--repost"},
+      {!run.jsonFile.empty(), "--json"},
+      {!run.htmlFile.empty(), "--html"}};
+  for (const auto& [given, name] : others) {
+    if (given)
+      return std::string("--links: not with ") + name + " (accepted: --links [--config DATEI])";
+  }
+  return {};
+}
+
 }  // namespace
 
 Language LocaleLanguage() {
@@ -299,16 +319,13 @@ CommandLineResult ReadCommandLine(Run& run, const std::vector<std::string>& argu
     const std::string& argument = arguments[i];
     if (argument == "--help" || argument == "-h") return {CommandLineResult::kHelp, ""};
     if (argument == "--version") return {CommandLineResult::kVersion, ""};
-    if (argument == "--check") {
-      run.checkOnly = true;
-      continue;
-    }
-    if (argument == "--import") {
-      run.importOnly = true;
-      continue;
-    }
-    if (argument == "--repost") {
-      run.repost = true;
+    bool* const flag = argument == "--check"    ? &run.checkOnly
+                       : argument == "--import" ? &run.importOnly
+                       : argument == "--links"  ? &run.linksOnly
+                       : argument == "--repost" ? &run.repost
+                                                : nullptr;
+    if (flag != nullptr) {
+      *flag = true;
       continue;
     }
     bool known = false;
@@ -348,6 +365,8 @@ CommandLineResult ReadCommandLine(Run& run, const std::vector<std::string>& argu
   }
   const std::string periodError = TakePeriod(run, periodOptions);
   if (!periodError.empty()) return {CommandLineResult::kError, periodError};
+  const std::string linksError = LinksOptionProblem(run);
+  if (!linksError.empty()) return {CommandLineResult::kError, linksError};
   const std::string outputError = OutputOptionsProblem(run);
   if (!outputError.empty()) return {CommandLineResult::kError, outputError};
   return {};

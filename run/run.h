@@ -41,6 +41,7 @@ struct Run {
   std::time_t analysedDay = 0;  // an instant of a past day to analyse whole; 0: none
   bool checkOnly = false;       // --check: read and tell, write and post nothing
   bool importOnly = false;      // --import: every day of the logs into the history, nothing else
+  bool linksOnly = false;       // --links: the link watch from the history, nothing else
   bool reportWritten = false;   // this run wrote the report file: only it is posted
   bool repost = false;          // --repost: post a day or period again where it went before
   int lockWaitSeconds = 60;     // how long a run waits for another to finish

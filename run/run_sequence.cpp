@@ -25,6 +25,7 @@
 #include "run/check.h"
 #include "run/command_line.h"
 #include "run/history.h"
+#include "run/links.h"
 #include "run/outputs.h"
 #include "run/period.h"
 #include "run/serials.h"
@@ -38,6 +39,7 @@ constexpr const char* kUsage =
     "Aufruf: zelto [-OUT] [-Y] [--config DATEI] [--date JJJJ-MM-TT]\n"
     "        zelto --check [--config DATEI] [-Y] [--date JJJJ-MM-TT]\n"
     "        zelto --import [--config DATEI]\n"
+    "        zelto --links [--config DATEI]\n"
     "        zelto --week [JJJJ-MM-TT] | --month [JJJJ-MM]\n"
     "              | --from JJJJ-MM-TT --to JJJJ-MM-TT\n"
     "              [-OUT] [--config DATEI] [--repost]\n"
@@ -56,6 +58,8 @@ constexpr const char* kUsage =
     "                     Lauf taete; nichts schreiben, nichts verschicken\n"
     "  --import           jeden Tag der Logs in die Historie eintragen;\n"
     "                     kein Report, nichts verschicken\n"
+    "  --links            die Links und ihren Zustand aus der Historie zeigen;\n"
+    "                     Exitcode 0 gut, 1 Warnung, 2 kritisch, 3 unbekannt\n"
     "  --repost           auch an Ziele verschicken, die den Bericht schon haben\n"
     "  --json DATEI       die Zahlen auch als JSON schreiben (- : Standardausgabe)\n"
     "  --html DATEI       den Report auch als HTML-Seite schreiben (- : ebenso)\n"
@@ -77,6 +81,7 @@ constexpr const char* kEnglishUsage =
     "Usage: zelto [-OUT] [-Y] [--config FILE] [--date YYYY-MM-DD]\n"
     "       zelto --check [--config FILE] [-Y] [--date YYYY-MM-DD]\n"
     "       zelto --import [--config FILE]\n"
+    "       zelto --links [--config FILE]\n"
     "       zelto --week [YYYY-MM-DD] | --month [YYYY-MM]\n"
     "             | --from YYYY-MM-DD --to YYYY-MM-DD\n"
     "             [-OUT] [--config FILE] [--repost]\n"
@@ -95,6 +100,8 @@ constexpr const char* kEnglishUsage =
     "                     run would do; write nothing, post nothing\n"
     "  --import           record every day of the logs in the history;\n"
     "                     no report, nothing posted\n"
+    "  --links            show the links and their state from the history;\n"
+    "                     exit code 0 good, 1 warning, 2 critical, 3 unknown\n"
     "  --repost           post also to targets that have the report already\n"
     "  --json FILE        write the figures as JSON too (- : standard output)\n"
     "  --html FILE        write the report as an HTML page too (- : the same)\n"
@@ -269,6 +276,18 @@ int PeriodRun(Run& run) {
   return FinishRun(run);
 }
 
+// --check and --links: they read and show, write and post nothing. Out of
+// memory, --links is "unknown" (3) as a monitoring plugin says it.
+int LookingRun(Run& run) {
+  try {
+    if (run.linksOnly) return LinksRun(run);
+    return CheckRun(run) ? 0 : 1;
+  } catch (const std::bad_alloc&) {
+    Diagnose(run.console, "out of memory");
+    return run.linksOnly ? 3 : 1;
+  }
+}
+
 }  // namespace
 
 int RunProgram(Run& run, const std::vector<std::string>& arguments) {
@@ -301,14 +320,7 @@ int RunProgram(Run& run, const std::vector<std::string>& arguments) {
     if (run.console.out != nullptr) run.standardOutput = run.console.out;
     run.console.out = nullptr;
   }
-  if (run.checkOnly) {
-    try {
-      return CheckRun(run) ? 0 : 1;
-    } catch (const std::bad_alloc&) {
-      Diagnose(run.console, "out of memory");
-      return 1;
-    }
-  }
+  if (run.linksOnly || run.checkOnly) return LookingRun(run);
   SetColor(run.console, 7, 0);
   ShowTitle(run);
   if (run.importOnly) return ImportRun(run);
@@ -320,9 +332,11 @@ int RunProgram(Run& run, const std::vector<std::string>& arguments) {
     // Held from the report's writing to the end of its posting.
     ReportLock lock;
     Step(run, [&lock](Run& r) { return LockReport(r, lock); });
+    Step(run, WatchLinks);
     Step(run, WriteReport);
     Step(run, WriteDayOutputs);
     Step(run, RecordHistory);
+    Step(run, KeepLinkStates);
     Step(run, PostReport);
     Step(run, ReportCompletedPeriods);
   } catch (const std::bad_alloc&) {
