@@ -95,7 +95,8 @@ void BookDoneLine(std::string_view line, std::string_view rest, Direction direct
   address = address.substr(0, address.find('@'));
   const bool usable =
       address.find(':') != std::string_view::npos && address.find('/') != std::string_view::npos;
-  const std::string nodeName = NodeName(usable ? UpperCased(address) : std::string("Unbekannt"));
+  const std::string nodeName =
+      NodeName(usable ? UpperCased(address) : std::string(kUnknownNodeName));
 
   std::int64_t sent = 0;
   std::int64_t received = 0;
@@ -374,7 +375,7 @@ void EndAsFailed(std::string_view line, bool following, const std::string& pid, 
       sessions, entryIndex,
       {open.startSecond, open.startSecond + OnlineSeconds(open.startSecond, LineSecond(line))});
   BookEndedSession(statistics, entryIndex,
-                   NodeName(usable ? UpperCased(open.address) : std::string("Unbekannt")),
+                   NodeName(usable ? UpperCased(open.address) : std::string(kUnknownNodeName)),
                    open.direction, open.startCode, open.received, open.sent);
   const auto peer = sessions.peers.find(pid);
   if (peer == sessions.peers.end()) return;

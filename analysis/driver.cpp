@@ -15,6 +15,7 @@
 #include "analysis/dialects.h"
 #include "analysis/line_reader.h"
 #include "frame/console.h"
+#include "frame/console_texts.h"
 #include "frame/date_lines.h"
 #include "frame/failure.h"
 #include "frame/files.h"
@@ -224,11 +225,11 @@ void CheckDialect(LogSummary& log, Dialect dialect, const std::string& path, Con
   if (lines(log.foundDialect) == 0) log.foundDialect = kNoDialect;
   const auto name = [](Dialect d) { return std::string(DialectName(d)); };
   const bool known = log.foundDialect != kNoDialect;
-  Print(console, Format("Die Datei '%s' hat %" PRId64
-                        " Zeilen des Tages, keine im Format von MAILER %s (%s).\n",
-                        path.c_str(), log.dayLines, name(dialect).c_str(),
-                        known ? ("sondern " + name(log.foundDialect)).c_str()
-                              : "in keinem bekannten Format"));
+  const std::string found =
+      known ? ConsoleSays(console, ConsoleText::kInDialect, {name(log.foundDialect)})
+            : ConsoleSays(console, ConsoleText::kInNoKnownDialect);
+  Print(console, ConsoleSays(console, ConsoleText::kLogInOtherDialect,
+                             {path, std::to_string(log.dayLines), name(dialect), found}));
   Diagnose(console, "mailer log '" + path + "'",
            Format("%" PRId64 " lines of the day, none in the layout of MAILER %s; ", log.dayLines,
                   name(dialect).c_str()) +
@@ -241,9 +242,7 @@ void CheckDialect(LogSummary& log, Dialect dialect, const std::string& path, Con
 // day: they are not counted.
 void NoteUnendedSessions(Console& console, std::int64_t unended) {
   if (unended == 0) return;
-  Print(console,
-        Format("Hinweis: %" PRId64 " Session(s) des Tages noch nicht beendet, nicht gezaehlt.\n",
-               unended));
+  Print(console, ConsoleSays(console, ConsoleText::kSessionsNotEnded, {std::to_string(unended)}));
   Diagnose(console, Format("%" PRId64 " session(s) of the day not ended yet", unended),
            "not counted");
 }
@@ -281,7 +280,7 @@ void ShowUnreadable(const LogPass& pass, const std::string& file, std::string co
 
 void AnnounceLogFile(Console& console, const std::string& file) {
   SetColor(console, 15, 0);
-  Print(console, "Lese Mailer-Logdatei: ");
+  Print(console, ConsoleSays(console, ConsoleText::kReadingLog));
   SetColor(console, 10, 0);
   Print(console, EscapeControlBytes(file) + "\n");
 }
@@ -295,15 +294,15 @@ void TellPassedOverFiles(const LogPass& pass, const LogFileSet& set, const std::
     summary.error = refused.status.error;
     AnnounceLogFile(pass.console, refused.path);
     // A FIFO, device or directory is no log: skipped without blocking.
-    ShowUnreadable(
-        pass, refused.path,
-        "Ich kann die Datei '" + EscapeControlBytes(refused.path) + "' nicht oeffnen !?!\n",
-        RunLogKind::MailerLogMissing, refused.status, refused.status.error);
+    ShowUnreadable(pass, refused.path,
+                   ConsoleSays(pass.console, ConsoleText::kCannotOpenFile,
+                               {"'" + EscapeControlBytes(refused.path) + "'"}) +
+                       "\n",
+                   RunLogKind::MailerLogMissing, refused.status, refused.status.error);
   }
   for (const SkippedLogFile& skipped : set.skipped) {
-    Print(pass.console, "Die Datei '" + EscapeControlBytes(skipped.path) +
-                            "' gehoert nicht zum Log '" + skipped.logName +
-                            "' und wird uebergangen.\n");
+    Print(pass.console, ConsoleSays(pass.console, ConsoleText::kFileNotOfLog,
+                                    {EscapeControlBytes(skipped.path), skipped.logName}));
     Diagnose(pass.console, "mailer log '" + path + "': skipped '" + skipped.path + "'",
              "not '" + skipped.logName + "' or one of its rotated forms");
   }
@@ -448,8 +447,8 @@ LogRead ReadLog(const LogPass& pass, LogState& state, LogStart& start, std::size
   if (logRead != LogRead::kRead) return logRead;
   CheckDialect(state.statistics.logs[i], pass.dialect, path, pass.console);
   if (!reached) {
-    Print(pass.console, Format("Die Datei '%s' reicht nicht bis ins Jahr %d zurueck.\n",
-                               path.c_str(), pass.year));
+    Print(pass.console, ConsoleSays(pass.console, ConsoleText::kLogNotBackToYear,
+                                    {path, std::to_string(pass.year)}));
     Diagnose(pass.console, path, Format("the log does not reach back to the year %d", pass.year));
   }
   return LogRead::kRead;

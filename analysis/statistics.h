@@ -36,6 +36,10 @@ inline constexpr std::size_t kNodeRowLimit = 100000;
 // That row's name: in mixed case, which no node name taken from a log (they
 // are upper-cased) can be.
 inline constexpr std::string_view kOtherNodesName = "Weitere Nodes";
+// The name under which a session without a usable address is booked (a XENIA
+// address line without zone and net, a binkd session that never learnt the
+// remote's address); mixed case too.
+inline constexpr std::string_view kUnknownNodeName = "Unbekannt";
 
 // 10000 + 100 * hour + minute (9:05 is 10905).
 using TimeCode = int;

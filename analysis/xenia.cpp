@@ -68,7 +68,7 @@ void Identify(std::string_view text, Statistics& statistics) {
   address = Left(address, PosOf(address, "@") - 1);
   // A session whose address is no FidoNet address is booked as "Unbekannt",
   // never under the name that an earlier session left behind.
-  if (!(Contains(address, ":") && Contains(address, "/"))) address = "Unbekannt";
+  if (!(Contains(address, ":") && Contains(address, "/"))) address = kUnknownNodeName;
   session.nodeName = NodeName(address);
   statistics.totals.sessions = SaturatingAdd(statistics.totals.sessions, 1);
   session.counted = SaturatingAdd(session.counted, 1);

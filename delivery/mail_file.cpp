@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "frame/console.h"
+#include "frame/console_texts.h"
 #include "frame/failure.h"
 #include "frame/runlog.h"
 #include "frame/text.h"
@@ -35,10 +36,11 @@ std::optional<DirectoryWriter> MailDirectoryWriter(const PostingContext& posting
   const DirectoryWriter writer = WriterOfDirectory(directory);
   if (writer.usable) return writer;
   const std::string shown = directory.empty() ? "." : directory;
-  ShowFailure(ChannelsOf(posting), {"\nIch schreibe nicht in das Verzeichnis " + shown + " !?!\n",
-                                    RunLogEntry{RunLogKind::FileError, shown},
-                                    "cannot create " + std::string(kind) + " in '" + shown + "'",
-                                    writer.problem + "; refused when run as root"});
+  ShowFailure(ChannelsOf(posting),
+              {ConsoleSays(posting.console, ConsoleText::kCannotWriteInto, {shown}),
+               RunLogEntry{RunLogKind::FileError, shown},
+               "cannot create " + std::string(kind) + " in '" + shown + "'",
+               writer.problem + "; refused when run as root"});
   return std::nullopt;
 }
 
@@ -53,7 +55,7 @@ void ShowMailFileLine(Console& console, std::string_view label, const std::strin
 void ShowCannotCreate(const PostingContext& posting, std::string_view kind, const std::string& name,
                       const Status& status) {
   ShowFailure(ChannelsOf(posting),
-              {"\nIch kann die Datei " + name + " nicht oeffnen !?!\n",
+              {"\n" + ConsoleSays(posting.console, ConsoleText::kCannotOpenFile, {name}) + "\n",
                RunLogEntry{RunLogKind::FileError, name},
                "cannot create " + std::string(kind) + " '" + name + "'", status.Reason()});
 }
@@ -63,7 +65,7 @@ std::optional<std::uint32_t> NextSerial(const PostingContext& posting, std::stri
   const std::optional<std::uint32_t> serial = DrawSerial(posting.serials, now);
   if (!serial) {
     ShowFailure(ChannelsOf(posting),
-                {"\nIch kann keine MSGID vergeben !?!\n", std::nullopt,
+                {ConsoleSays(posting.console, ConsoleText::kNoMsgid), std::nullopt,
                  "cannot write " + std::string(kind), "no MSGID serial could be kept"});
   }
   return serial;
@@ -72,7 +74,7 @@ std::optional<std::uint32_t> NextSerial(const PostingContext& posting, std::stri
 void ShowWriteFailed(const PostingContext& posting, std::string_view kind, const std::string& name,
                      const Status& status) {
   ShowFailure(ChannelsOf(posting),
-              {"\nIch kann die Datei " + name + " nicht schreiben !?!\n",
+              {"\n" + ConsoleSays(posting.console, ConsoleText::kCannotWriteFile, {name}) + "\n",
                RunLogEntry{RunLogKind::FileError, name},
                "cannot write " + std::string(kind) + " '" + name + "'", status.Reason()});
 }

@@ -6,6 +6,7 @@
 #include "delivery/netmail.h"
 #include "delivery/packet.h"
 #include "frame/console.h"
+#include "frame/console_texts.h"
 #include "frame/date_lines.h"
 #include "frame/fido_address.h"
 #include "frame/files.h"
@@ -47,23 +48,24 @@ std::string AddressProblem(const std::string& address) {
 
 enum class TargetResult { kPosted, kFailed, kSkipped };
 
+// The kind's word on standard error, and its console text.
 struct KindWords {
   const char* english;
-  const char* german;
+  ConsoleText console;
 };
 
 KindWords WordsOf(ReportKind kind) {
   switch (kind) {
     case ReportKind::kWeek:
-      return {"week", "Woche"};
+      return {"week", ConsoleText::kWeekWord};
     case ReportKind::kMonth:
-      return {"month", "Monat"};
+      return {"month", ConsoleText::kMonthWord};
     case ReportKind::kRange:
-      return {"range", "Zeitraum"};
+      return {"range", ConsoleText::kRangeWord};
     case ReportKind::kDay:
       break;
   }
-  return {"day", "Tag"};
+  return {"day", ConsoleText::kDayWord};
 }
 
 // A target that had this report already: passed over, said so once on the
@@ -74,8 +76,8 @@ bool PostedBefore(const PostingContext& posting, const std::string& target,
   if (!posting.ledger.postedBefore || !posting.ledger.postedBefore(target)) return false;
   const KindWords words = WordsOf(posting.kind);
   const std::string& period = posting.ledger.periodKey;
-  Print(posting.console, "Schon gepostet: " + std::string(words.german) + " " + period + " an " +
-                             label + " (--repost postet erneut)\n");
+  Print(posting.console, ConsoleSays(posting.console, ConsoleText::kPostedBefore,
+                                     {ConsoleSays(posting.console, words.console), period, label}));
   Diagnose(posting.console, label,
            std::string(words.english) + " " + period + " already posted; --repost posts it again");
   return true;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "frame/language.h"
+
 namespace zelto {
 
 struct Console {
@@ -14,6 +16,9 @@ struct Console {
   std::FILE* err = stderr;  // the "zelto: WHAT: REASON" lines of errors and warnings
   bool escapes = true;      // colour, cursor and clearing sequences are written
   bool utf8 = false;        // code page 437 bytes are shown as UTF-8, else as ASCII
+  // The language of the console texts: the configured REPORTLANGUAGE once
+  // the configuration is read, the locale's before.
+  Language language = Language::kGerman;
 };
 
 // The console for this process: escapes only on a terminal without NO_COLOR

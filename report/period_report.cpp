@@ -130,12 +130,12 @@ std::array<char, kHalfHours> CallMarks(const StatRow& row, int days) {
 
 // A half-hour table of the period: hour scale, head, rows, foot.
 template <typename MarksOf>
-void AddPeriodTable(Lines& lines, const LayoutLines& layout, const StatTable& table, int days,
+void AddPeriodTable(Lines& lines, const ReportTexts& t, const StatTable& table, int days,
                     MarksOf marksOf) {
-  lines.emplace_back(layout.hourScale);
-  lines.emplace_back(layout.tableHead);
+  lines.emplace_back(t.layout.hourScale);
+  lines.emplace_back(t.layout.tableHead);
   for (const StatRow& row : table.rows) {
-    const GridRow grid{row.name, {}, row.sessions, row.received, row.sent};
+    const GridRow grid{ShownName(row.name, t.language), {}, row.sessions, row.received, row.sent};
     lines.push_back(GridRowText(grid, marksOf(row, days)));
   }
   lines.emplace_back(kTableFoot);
@@ -166,7 +166,7 @@ std::string ComparisonRowText(std::string name, const ComparedFigures& now,
 void AddComparisonRows(Lines& lines, const StatTable& now, const StatTable& before,
                        const ReportTexts& t) {
   for (const ComparisonRow& row : ComparisonRows(now, before)) {
-    lines.push_back(ComparisonRowText(row.name, row.now, row.before, t));
+    lines.push_back(ComparisonRowText(ShownName(row.name, t.language), row.now, row.before, t));
   }
 }
 
@@ -201,13 +201,13 @@ void AddSectionBody(Lines& lines, ReportSection section, const ReportModel& mode
   const ReportTexts& t = TextsOf(model.language);
   switch (section) {
     case ReportSection::kNode:
-      AddPeriodTable(lines, t.layout, statistics.nodeTable, days, DensityMarks);
+      AddPeriodTable(lines, t, statistics.nodeTable, days, DensityMarks);
       break;
     case ReportSection::kLine:
-      AddPeriodTable(lines, t.layout, statistics.lineTable, days, DensityMarks);
+      AddPeriodTable(lines, t, statistics.lineTable, days, DensityMarks);
       break;
     case ReportSection::kInOut:
-      AddPeriodTable(lines, t.layout, statistics.lineTable, days, CallMarks);
+      AddPeriodTable(lines, t, statistics.lineTable, days, CallMarks);
       lines.emplace_back("");
       for (const std::string_view legend : t.layout.periodLegend) lines.emplace_back(legend);
       break;

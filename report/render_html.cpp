@@ -167,8 +167,11 @@ std::string Escaped(std::string_view utf8) {
   return out;
 }
 
-// A padded name as page text, without the blanks of its column.
-std::string NameText(std::string_view name) { return HtmlText(UnpaddedName(name)); }
+// A padded name as page text in the page's language, without the blanks of
+// its column.
+std::string NameText(std::string_view name, Language language) {
+  return HtmlText(UnpaddedName(ShownName(name, language)));
+}
 
 // Digits in groups of three, as the page's language writes a byte count.
 std::string Grouped(std::int64_t n, char separator) {
@@ -262,7 +265,7 @@ DayCalls CallsOf(const StatRow& row) {
 std::string HeatStripSvg(std::string_view name, const DayCalls& calls,
                          const std::array<std::int64_t, 4>& steps, Language language) {
   const Words words = WordsOf(language);
-  const std::string label = NameText(name) + ": " + std::string(words.activity);
+  const std::string label = NameText(name, language) + ": " + std::string(words.activity);
   std::string svg = Svg("strip", "0 0 96 10") + " role=\"img\" aria-label=\"" + label + ", " +
                     std::string(words.inAbove) + "\"><title>" + label + "</title><desc>" +
                     std::string(words.incoming) + ": " + CallsText(calls, true, words) + "; " +
@@ -364,10 +367,10 @@ std::string BarLength(std::int64_t value, std::int64_t longest) {
 // scale of the table's largest volume.
 std::string VolumeBarsSvg(const Page& page, const GridRow& row, std::int64_t longest) {
   const Words& w = page.words;
-  const std::string label = NameText(row.name) + ": " + std::string(w.received) + " " +
-                            Number(page, row.received) + " " + std::string(w.volume) + ", " +
-                            std::string(w.sent) + " " + Number(page, row.sent) + " " +
-                            std::string(w.volume);
+  const std::string label = NameText(row.name, page.view.settings.language) + ": " +
+                            std::string(w.received) + " " + Number(page, row.received) + " " +
+                            std::string(w.volume) + ", " + std::string(w.sent) + " " +
+                            Number(page, row.sent) + " " + std::string(w.volume);
   return Svg("bars", "0 0 100 10") + " role=\"img\" aria-label=\"" + label + "\"><title>" + label +
          "</title><rect x=\"0\" y=\"0\" width=\"" + BarLength(row.received, longest) +
          "\" height=\"4.5\" fill=\"" + kReceivedShade + "\"/><rect x=\"0\" y=\"5.5\" width=\"" +
@@ -392,8 +395,9 @@ void AddGridTable(Page& page, const std::vector<GridRow>& rows, const StatTable&
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const GridRow& row = rows[i];
     Add(page,
-        "<tr><th scope=\"row\">" + NameText(row.name) + "</th>" + Td(Number(page, row.sessions)) +
-            Td(Number(page, row.received)) + Td(Number(page, row.sent)) + "<td>" +
+        "<tr><th scope=\"row\">" + NameText(row.name, page.view.settings.language) + "</th>" +
+            Td(Number(page, row.sessions)) + Td(Number(page, row.received)) +
+            Td(Number(page, row.sent)) + "<td>" +
             HeatStripSvg(row.name, CallsAt(counts, i), page.steps, page.view.settings.language) +
             "</td>" +
             (bars ? "<td>" + VolumeBarsSvg(page, row, longest) + "</td>" : std::string()) +
@@ -452,9 +456,9 @@ void AddHalfHourFigures(Page& page, const std::vector<GridRow>& rows, const Stat
     const DayCalls calls = CallsAt(counts, i);
     for (std::size_t cell = 0; cell < kHalfHours; ++cell) {
       if (calls[cell].in <= 0 && calls[cell].out <= 0) continue;
-      Add(page, "<tr><th scope=\"row\">" + NameText(rows[i].name) + "</th><td>" + CellSpan(cell) +
-                    "</td>" + Td(Number(page, calls[cell].in)) + Td(Number(page, calls[cell].out)) +
-                    "</tr>\n");
+      Add(page, "<tr><th scope=\"row\">" + NameText(rows[i].name, page.view.settings.language) +
+                    "</th><td>" + CellSpan(cell) + "</td>" + Td(Number(page, calls[cell].in)) +
+                    Td(Number(page, calls[cell].out)) + "</tr>\n");
     }
   }
   Add(page, "</tbody></table></div></details>\n");
@@ -490,8 +494,8 @@ void AddInOutSection(Page& page) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const DayCalls calls = CallsAt(page.view.lineCounts, i);
     for (const bool incoming : {true, false}) {
-      Add(page, "<tr><th scope=\"row\">" + NameText(lines[i].name) + "</th><td>" +
-                    std::string(incoming ? w.incoming : w.outgoing) + "</td>");
+      Add(page, "<tr><th scope=\"row\">" + NameText(lines[i].name, page.view.settings.language) +
+                    "</th><td>" + std::string(incoming ? w.incoming : w.outgoing) + "</td>");
       for (const CellCalls& c : calls) {
         const std::int64_t count = incoming ? c.in : c.out;
         Add(page, "<td class=\"g\">" + (count > 0 ? Number(page, count) : std::string()) + "</td>");
@@ -510,7 +514,7 @@ std::string BinkdRowCells(const Page& page, const BinkdRow& row) {
         c.bytesReceived, c.bytesSent, row.averageCps}) {
     cells += Td(Number(page, n));
   }
-  return "<th scope=\"row\">" + NameText(row.name) + "</th>" + cells;
+  return "<th scope=\"row\">" + NameText(row.name, page.view.settings.language) + "</th>" + cells;
 }
 
 // binkd's view of each node: calls that went through or failed each way,
@@ -564,7 +568,8 @@ std::string ChangeText(const Page& page, std::int64_t now, std::int64_t before) 
 }
 
 std::string ComparisonCells(const Page& page, const ComparisonRow& row) {
-  std::string cells = "<th scope=\"row\">" + NameText(row.name) + "</th>";
+  std::string cells =
+      "<th scope=\"row\">" + NameText(row.name, page.view.settings.language) + "</th>";
   const ComparedFigures& a = row.now;
   const ComparedFigures& b = row.before;
   for (const auto& [now, before] : {std::pair{a.sessions, b.sessions},

@@ -23,25 +23,30 @@ void AddTitle(Lines& lines, const ReportModel& model) {
   Add(lines, "");
 }
 
-// Hour scale, head, the rows and foot of one half-hour table.
-void AddGridTable(Lines& lines, const LayoutLines& layout, const std::vector<GridRow>& rows) {
-  Add(lines, layout.hourScale);
-  Add(lines, layout.tableHead);
-  for (const GridRow& row : rows) lines.push_back(GridRowText(row));
+// Hour scale, head, the rows and foot of one half-hour table; a row's name
+// as the report's language shows it.
+void AddGridTable(Lines& lines, const ReportTexts& t, const std::vector<GridRow>& rows) {
+  Add(lines, t.layout.hourScale);
+  Add(lines, t.layout.tableHead);
+  for (const GridRow& row : rows) {
+    GridRow shown = row;
+    shown.name = ShownName(row.name, t.language);
+    lines.push_back(GridRowText(shown));
+  }
   Add(lines, kTableFoot);
 }
 
-void AddInOutTable(Lines& lines, const LayoutLines& layout, const std::vector<GridRow>& rows) {
-  AddGridTable(lines, layout, rows);
+void AddInOutTable(Lines& lines, const ReportTexts& t, const std::vector<GridRow>& rows) {
+  AddGridTable(lines, t, rows);
   Add(lines, "");
-  for (const std::string_view legend : layout.legend) Add(lines, legend);
+  for (const std::string_view legend : t.layout.legend) Add(lines, legend);
 }
 
 // A row of the binkd box; an address longer than the node column widens it.
-std::string BinkdRowText(const BinkdRow& row) {
+std::string BinkdRowText(const BinkdRow& row, Language language) {
   const BinkdNodeCounts& c = row.counts;
   const char bar = box::kVertical;
-  std::string label = row.name;
+  std::string label = ShownName(row.name, language);
   if (label.size() < kNodeNameLength) label.resize(kNodeNameLength, ' ');
   return bar + (" " + label + " ") + bar + Format("%4" PRId64 "%5" PRId64, c.inOk, c.inFailed) +
          bar + Format("%4" PRId64 "%5" PRId64, c.outOk, c.outFailed) + bar +
@@ -81,18 +86,18 @@ void AddBinkdReasonLines(Lines& lines, const ReportModel& model) {
 
 // A section: its heading, an empty line, its body, two empty lines.
 void AddSection(Lines& lines, const ReportModel& model, ReportSection section) {
-  const LayoutLines& layout = LayoutOf(model.language);
+  const ReportTexts& t = TextsOf(model.language);
   Add(lines, LinesOf(section).HeadingIn(model.language));
   Add(lines, "");
   switch (section) {
     case ReportSection::kNode:
-      AddGridTable(lines, layout, model.nodes);
+      AddGridTable(lines, t, model.nodes);
       break;
     case ReportSection::kLine:
-      AddGridTable(lines, layout, model.lines);
+      AddGridTable(lines, t, model.lines);
       break;
     case ReportSection::kInOut:
-      AddInOutTable(lines, layout, model.directions);
+      AddInOutTable(lines, t, model.directions);
       break;
     case ReportSection::kBinkd:
       AddBinkdBox(lines, model);
@@ -124,9 +129,9 @@ void AddBinkdBox(Lines& lines, const ReportModel& model) {
   Add(lines, kBinkdTop);
   for (const std::string_view head : LayoutOf(model.language).binkdHead) Add(lines, head);
   Add(lines, kBinkdSeparator);
-  for (const BinkdRow& row : model.binkdNodes) lines.push_back(BinkdRowText(row));
+  for (const BinkdRow& row : model.binkdNodes) lines.push_back(BinkdRowText(row, model.language));
   Add(lines, kBinkdSeparator);
-  lines.push_back(BinkdRowText(model.binkdTotal));
+  lines.push_back(BinkdRowText(model.binkdTotal, model.language));
   Add(lines, kBinkdFoot);
   AddBinkdReasonLines(lines, model);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "analysis/statistics.h"
 #include "frame/text.h"
 
 namespace zelto {
@@ -53,6 +54,8 @@ constexpr ReportTexts kGermanTexts = {
     .subject = "MailerSession-Statistik",
     .reasons = {"", "falsches Passwort", "besetzt", "nicht erlaubt", "keine Verbindung",
                 "Zeitablauf", "abgebrochen", "sonstiges"},
+    .otherNodes = kOtherNodesName,
+    .unknownNode = kUnknownNodeName,
 };
 
 constexpr ReportTexts kEnglishTexts = {
@@ -100,12 +103,28 @@ constexpr ReportTexts kEnglishTexts = {
     .subject = "MailerSession statistics",
     .reasons = {"", "wrong password", "busy", "not allowed", "could not connect", "timeout",
                 "cut off", "other"},
+    .otherNodes = "Other nodes",
+    .unknownNode = "Unknown",
 };
 
 }  // namespace
 
 const ReportTexts& TextsOf(Language language) {
   return language == Language::kEnglish ? kEnglishTexts : kGermanTexts;
+}
+
+std::string ShownName(std::string_view booked, Language language) {
+  std::string_view unpadded = booked;
+  while (!unpadded.empty() && unpadded.back() == ' ') unpadded.remove_suffix(1);
+  const ReportTexts& t = TextsOf(language);
+  std::string shown(unpadded == kOtherNodesName    ? t.otherNodes
+                    : unpadded == kUnknownNodeName ? t.unknownNode
+                                                   : booked);
+  // Padded to its column as the booked name is.
+  if (booked.size() > unpadded.size() && shown.size() < booked.size()) {
+    shown.resize(booked.size(), ' ');
+  }
+  return shown;
 }
 
 std::string_view SectionTitle(ReportSection section, Language language) {

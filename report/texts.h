@@ -72,9 +72,17 @@ struct ReportTexts {
 
   // Why binkd's calls and sessions failed, short, by LinkReason (kNone: "").
   std::array<std::string_view, kLinkReasonCount> reasons;
+  // The rows that the analysis books under a name of its own, as shown.
+  std::string_view otherNodes;   // the nodes beyond the row limit
+  std::string_view unknownNode;  // sessions without a usable address
 };
 
 const ReportTexts& TextsOf(Language language);
+
+// The name of a node row as the report shows it: the names that the analysis
+// books for no node of its own ("Weitere Nodes", "Unbekannt") in the
+// language, padded as the booked name is; any other name as booked.
+std::string ShownName(std::string_view booked, Language language);
 
 // A section's title: its heading line without the blanks that centre it.
 std::string_view SectionTitle(ReportSection section, Language language);

@@ -17,6 +17,7 @@
 #include "analysis/driver.h"
 #include "delivery/posting.h"
 #include "frame/console.h"
+#include "frame/console_texts.h"
 #include "frame/failure.h"
 #include "frame/log_files.h"
 #include "frame/runlog.h"
@@ -58,52 +59,57 @@ struct Findings {
 // Whether a run could create files in directory ("" is the current one), and
 // what to show about it: run as root, where every permission check passes,
 // the owner and mode tell more than a "writable".
-DirectoryLook LookAtDirectory(const std::string& directory) {
+DirectoryLook LookAtDirectory(const Console& c, const std::string& directory) {
   const std::string path = directory.empty() ? "." : directory;
   struct stat info {};
   if (stat(path.c_str(), &info) != 0)
-    return {false, Format("nicht benutzbar: %s", std::strerror(errno))};
-  if (!S_ISDIR(info.st_mode)) return {false, Format("nicht benutzbar: %s", std::strerror(ENOTDIR))};
+    return {false, ConsoleSays(c, ConsoleText::kCheckNotUsable, {std::strerror(errno)})};
+  if (!S_ISDIR(info.st_mode))
+    return {false, ConsoleSays(c, ConsoleText::kCheckNotUsable, {std::strerror(ENOTDIR)})};
   if (geteuid() == 0) {
     const passwd* user = getpwuid(info.st_uid);
     const group* group = getgrgid(info.st_gid);
     DirectoryLook look;
-    look.shown = Format("Eigentuemer %s:%s, Modus %04o",
-                        user ? user->pw_name : std::to_string(info.st_uid).c_str(),
-                        group ? group->gr_name : std::to_string(info.st_gid).c_str(),
-                        static_cast<unsigned>(info.st_mode & 07777));
+    look.shown = ConsoleSays(c, ConsoleText::kCheckOwner,
+                             {user ? user->pw_name : std::to_string(info.st_uid),
+                              group ? group->gr_name : std::to_string(info.st_gid),
+                              Format("%04o", static_cast<unsigned>(info.st_mode & 07777))});
     look.usable = access(path.c_str(), W_OK) == 0;
     if (!look.usable) look.shown += Format(", %s", std::strerror(errno));
     return look;
   }
   if (access(path.c_str(), W_OK | X_OK) != 0) {
-    return {false, Format("nicht beschreibbar: %s", std::strerror(errno))};
+    return {false, ConsoleSays(c, ConsoleText::kCheckNotWritable, {std::strerror(errno)})};
   }
-  return {true, "beschreibbar"};
+  return {true, ConsoleSays(c, ConsoleText::kCheckWritable)};
 }
 
 // The files that a MAILERLOG pattern matches, one a line: those read as the
 // log, and those skipped or refused, with why.
-std::string LogFileListing(const LogFileSet& set) {
+std::string LogFileListing(const Console& c, const LogFileSet& set) {
   const auto shown = EscapeControlBytes;
   std::string out;
-  for (const LogFile& file : set.files) out += "  gelesen: " + shown(file.path) + "\n";
+  for (const LogFile& file : set.files)
+    out += ConsoleSays(c, ConsoleText::kCheckFileRead, {shown(file.path)});
   for (const SkippedLogFile& file : set.skipped) {
-    out += "  uebergangen: " + shown(file.path) + " (gehoert nicht zum Log " + shown(file.logName) +
-           ")\n";
+    out +=
+        ConsoleSays(c, ConsoleText::kCheckFilePassedOver, {shown(file.path), shown(file.logName)});
   }
   for (const RefusedLogFile& file : set.refused) {
-    out += "  nicht lesbar: " + shown(file.path) + " (" + file.status.Reason() + ")\n";
+    out += ConsoleSays(c, ConsoleText::kCheckFileRefused, {shown(file.path), file.status.Reason()});
   }
   return out;
 }
 
 // A posting target: passed over by a run, or posted into directory.
-TargetLook LookAtTarget(const std::string& label, const std::string& problem,
-                        const std::string& kind, const std::string& directory) {
-  if (!problem.empty()) return {label, true, "wird uebergangen", {}};
-  TargetLook look{label, false, {}, LookAtDirectory(directory)};
-  look.text = kind + " nach " + (directory.empty() ? "." : directory) + " " + look.directory.shown;
+TargetLook LookAtTarget(const Console& c, const std::string& label, const std::string& problem,
+                        ConsoleText kind, const std::string& directory) {
+  if (!problem.empty())
+    return {label, true, ConsoleSays(c, ConsoleText::kCheckTargetPassedOver), {}};
+  TargetLook look{label, false, {}, LookAtDirectory(c, directory)};
+  look.text = ConsoleSays(
+      c, ConsoleText::kCheckTarget,
+      {ConsoleSays(c, kind), directory.empty() ? "." : directory, look.directory.shown});
   return look;
 }
 
@@ -120,9 +126,12 @@ Findings LookAtRun(Run& run) {
   const Status read = ReadConfigurationFile(run.configFileName, s, noScreen);
   found.configurationRead = read.ok();
   if (!read.ok()) {
-    ShowFailure({noScreen, s, run.clock}, ConfigurationUnreadable(run.configFileName, read));
+    ShowFailure({noScreen, s, run.clock},
+                ConfigurationUnreadable(noScreen, run.configFileName, read));
     return found;
   }
+  // From here on the findings speak the configured language.
+  run.console.language = noScreen.language = s.language;
   found.runLogEnabled = s.runLogEnabled;
   s.runLogEnabled = false;
   PlaceReportFiles(run);
@@ -130,22 +139,22 @@ Findings LookAtRun(Run& run) {
   found.logsRead = AnalyseLogsOfDay(s, run.clock, AnalysedDayText(run, DateLineKind::DayFilter),
                                     AnalysedYear(run), noScreen, run.statistics);
   if (found.logsRead && run.statistics.nodeRowsFull) {
-    ShowFailure({noScreen, s, run.clock}, NodeRowsFull());
+    ShowFailure({noScreen, s, run.clock}, NodeRowsFull(noScreen));
   }
   if (found.runLogEnabled) found.runLogProblem = CheckRunLog(s.ZELTOLOGFILE).Reason();
   for (const MailerLogEntry& entry : s.MAILERLOG) {
-    found.logFiles.push_back(IsFilePattern(entry.path) ? LogFileListing(FindLogFiles(entry.path))
-                                                       : "");
+    found.logFiles.push_back(
+        IsFilePattern(entry.path) ? LogFileListing(run.console, FindLogFiles(entry.path)) : "");
   }
   found.reportDirectory = std::filesystem::path(run.reportFileName).parent_path().string();
-  found.report = LookAtDirectory(found.reportDirectory);
+  found.report = LookAtDirectory(run.console, found.reportDirectory);
   for (const std::string& entry : s.ECHOAREA) {
-    found.targets.push_back(
-        LookAtTarget("ECHOAREA " + entry, EchoAreaProblem(entry), "Paket", s.INBOUNDDIR));
+    found.targets.push_back(LookAtTarget(run.console, "ECHOAREA " + entry, EchoAreaProblem(entry),
+                                         ConsoleText::kCheckPacket, s.INBOUNDDIR));
   }
   for (const std::string& entry : s.ANNAME) {
-    found.targets.push_back(
-        LookAtTarget("ANNAME " + entry, NetmailProblem(entry), "Netmail", s.NETMAILDIR));
+    found.targets.push_back(LookAtTarget(run.console, "ANNAME " + entry, NetmailProblem(entry),
+                                         ConsoleText::kCheckNetmail, s.NETMAILDIR));
   }
   return found;
 }
@@ -180,60 +189,80 @@ using LineWriter = std::function<void(const std::string& label, const std::strin
 
 // The optional sections of the report, each with whether it is on, and the
 // sections a report of the configuration has.
-void ShowReportSections(const Settings& s, const LineWriter& line) {
+void ShowReportSections(const Console& c, const Settings& s, const LineWriter& line) {
   const bool binkd = s.BINKDSTATISTIK && s.MAILER == kBinkd;
-  line("LINEAUSWERTUNG", s.LINEAUSWERTUNG ? "ja" : "nein");
-  line("BINKDSTATISTIK", binkd ? "ja" : s.BINKDSTATISTIK ? "nein (nur mit MAILER BINKD)" : "nein");
-  std::string sections = "Node-Statistik";
-  if (s.LINEAUSWERTUNG) sections += ", Line-Statistik, ein- und ausgehende Rufe";
-  if (binkd) sections += ", Binkd-Statistik";
-  line("Abschnitte des Reports", sections + ", Zusammenfassung");
+  const auto yesNo = [&c](bool on) {
+    return ConsoleSays(c, on ? ConsoleText::kCheckYes : ConsoleText::kCheckNo);
+  };
+  line("LINEAUSWERTUNG", yesNo(s.LINEAUSWERTUNG));
+  line("BINKDSTATISTIK", binkd || !s.BINKDSTATISTIK
+                             ? yesNo(binkd)
+                             : ConsoleSays(c, ConsoleText::kCheckBinkdOnlyWithBinkd));
+  std::string sections = ConsoleSays(c, ConsoleText::kCheckNodeSection);
+  if (s.LINEAUSWERTUNG) sections += ConsoleSays(c, ConsoleText::kCheckLineSections);
+  if (binkd) sections += ConsoleSays(c, ConsoleText::kCheckBinkdSection);
+  line(ConsoleSays(c, ConsoleText::kCheckSections),
+       sections + ConsoleSays(c, ConsoleText::kCheckSummarySection));
 }
 
 // Every setting as the run understood it.
 void ShowSettings(const Run& run, const Findings& found, const LineWriter& line) {
   const Settings& s = run.settings;
-  line("Zeichensatz der Konfiguration",
-       s.charset == Charset::kUtf8 ? "UTF-8 (Texte in Codepage 437 gewandelt)" : "Codepage 437");
+  const Console& c = run.console;
+  line(ConsoleSays(c, ConsoleText::kCheckCharset),
+       ConsoleSays(c, s.charset == Charset::kUtf8 ? ConsoleText::kCheckCharsetUtf8
+                                                  : ConsoleText::kCheckCharsetCp437));
   const std::tm day = LocalTime(AnalysedDayInstant(run));
-  line("Ausgewerteter Tag",
+  line(ConsoleSays(c, ConsoleText::kCheckAnalysedDay),
        Format("%04d-%02d-%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday));
-  line("MAILER", s.mailerUnknown ? "unbekannter Wert, ein Lauf scheitert"
+  line("MAILER", s.mailerUnknown ? ConsoleSays(c, ConsoleText::kCheckMailerUnknown)
                                  : std::string(DialectName(s.MAILER)));
-  line("ZELTOLOGFILE", !found.runLogEnabled ? "(kein Lauf-Log)"
-                       : found.runLogProblem.empty()
-                           ? s.ZELTOLOGFILE + " beschreibbar"
-                           : s.ZELTOLOGFILE + " nicht beschreibbar: " + found.runLogProblem);
-  ShowReportSections(s, line);
-  line("INBOUNDDIR", s.INBOUNDDIR.empty() ? "(aktuelles Verzeichnis)" : s.INBOUNDDIR);
-  line("NETMAILDIR", s.NETMAILDIR.empty() ? "(aktuelles Verzeichnis)" : s.NETMAILDIR);
+  line("ZELTOLOGFILE",
+       !found.runLogEnabled ? ConsoleSays(c, ConsoleText::kCheckNoRunLog)
+       : found.runLogProblem.empty()
+           ? s.ZELTOLOGFILE + " " + ConsoleSays(c, ConsoleText::kCheckWritable)
+           : s.ZELTOLOGFILE + " " +
+                 ConsoleSays(c, ConsoleText::kCheckNotWritable, {found.runLogProblem}));
+  ShowReportSections(c, s, line);
+  const std::string current = ConsoleSays(c, ConsoleText::kCheckCurrentDirectory);
+  line("INBOUNDDIR", s.INBOUNDDIR.empty() ? current : s.INBOUNDDIR);
+  line("NETMAILDIR", s.NETMAILDIR.empty() ? current : s.NETMAILDIR);
   line("ORIGIN", s.ORIGIN);
   line("ABSENDERNAME", s.ABSENDERNAME);
   line("ANECHOEMPFAENGER", s.ANECHOEMPFAENGER);
   line("SYSOP", s.SYSOP);
 }
 
+// What a log that was read holds of the analysed day, and the dialect of its
+// lines when it is not MAILER's.
+std::string LogFigures(const Run& run, const LogSummary& log, std::int64_t sessions) {
+  const Console& c = run.console;
+  const auto name = [](Dialect d) { return std::string(DialectName(d)); };
+  std::string text = ConsoleSays(
+      c, ConsoleText::kCheckLogFigures,
+      {std::to_string(log.size), std::to_string(log.dayLines), std::to_string(sessions)});
+  if (!log.otherDialect) return text;
+  const std::string found = log.foundDialect == kNoDialect
+                                ? ConsoleSays(c, ConsoleText::kInNoKnownDialect)
+                                : ConsoleSays(c, ConsoleText::kInDialect, {name(log.foundDialect)});
+  return text + ConsoleSays(c, ConsoleText::kCheckNoneInLayout, {name(run.settings.MAILER), found});
+}
+
 // Each log with what it holds of the analysed day, and a pattern's files.
 void ShowLogs(const Run& run, const Findings& found, const LineWriter& line, std::string& out) {
   const Settings& s = run.settings;
-  const auto name = [](Dialect d) { return std::string(DialectName(d)); };
   for (std::size_t i = 0; i < s.MAILERLOG.size(); ++i) {
     const MailerLogEntry& entry = s.MAILERLOG[i];
-    std::string text =
-        entry.path + " (Leitung " + entry.lineName.value_or(Format("%zu", i + 1)) + "): ";
+    std::string text = ConsoleSays(run.console, ConsoleText::kCheckLogOfLine,
+                                   {entry.path, entry.lineName.value_or(std::to_string(i + 1))});
     const LogSummary log = SummaryOfLog(run, i);
     const std::int64_t sessions =
         i < run.statistics.lineTable.rows.size() ? run.statistics.lineTable.rows[i].sessions : 0;
     if (log.opened && log.error == 0) {
-      text += Format("%" PRId64 " Bytes, %" PRId64 " Zeilen und %" PRId64 " Sessions des Tages",
-                     log.size, log.dayLines, sessions);
-      if (log.otherDialect) {
-        text += ", keine im Format von MAILER " + name(s.MAILER) +
-                (log.foundDialect == kNoDialect ? " (in keinem bekannten Format)"
-                                                : " (sondern " + name(log.foundDialect) + ")");
-      }
+      text += LogFigures(run, log, sessions);
     } else {
-      text += Format("nicht lesbar: %s", std::strerror(log.error != 0 ? log.error : EIO));
+      text += ConsoleSays(run.console, ConsoleText::kCheckNotReadable,
+                          {std::strerror(log.error != 0 ? log.error : EIO)});
     }
     line(Format("MAILERLOG %zu", i + 1), text);
     out += found.logFiles[i];
@@ -242,22 +271,25 @@ void ShowLogs(const Run& run, const Findings& found, const LineWriter& line, std
 
 // The findings as the check shows them.
 std::string FindingsText(const Run& run, const Findings& found) {
+  const Console& c = run.console;
   std::string out;
   const LineWriter line = [&out](const std::string& label, const std::string& value) {
     out += label + ": " + value + "\n";
   };
-  line("Konfiguration", run.configFileName);
-  if (!found.configurationRead) return out + "Die Konfiguration ist nicht lesbar.\n";
+  line(ConsoleSays(c, ConsoleText::kCheckConfiguration), run.configFileName);
+  if (!found.configurationRead)
+    return out + ConsoleSays(c, ConsoleText::kCheckConfigurationUnreadable);
   ShowSettings(run, found, line);
   ShowLogs(run, found, line, out);
   const std::string directory = found.reportDirectory.empty() ? "." : found.reportDirectory;
-  line("Report", run.reportFileName + " (vorheriger: " + run.previousReportFileName +
-                     "), Verzeichnis " + directory + " " + found.report.shown);
+  line("Report", ConsoleSays(c, ConsoleText::kCheckReport,
+                             {run.reportFileName, run.previousReportFileName, directory,
+                              found.report.shown}));
   line("HISTORY", HistoryCheckText(run));
   line("LINKS", LinksCheckText(run));
   for (const TargetLook& target : found.targets) line(target.label, target.text);
-  if (RunWouldWork(run, found)) return out + "Ein Lauf wuerde funktionieren.\n";
-  return out + "Ein Lauf wuerde scheitern.\n";
+  return out + ConsoleSays(c, RunWouldWork(run, found) ? ConsoleText::kCheckRunWouldWork
+                                                       : ConsoleText::kCheckRunWouldFail);
 }
 
 }  // namespace

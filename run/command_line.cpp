@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "frame/calendar.h"
+#include "frame/console_texts.h"
 #include "frame/text.h"
 
 namespace zelto {
@@ -33,8 +34,7 @@ Refusal NamesFromConfigFile(Run& run, const std::string& file) {
     return {Format("--config '%s': the report would overwrite it (accepted: --config FILE, "
                    "a name not ending in .out or .old)",
                    file.c_str()),
-            Format("Die Konfigurationsdatei '%s' darf nicht auf .out oder .old enden !?!",
-                   file.c_str())};
+            ConsoleSays(run.console, ConsoleText::kConfigNameRefused, {file})};
   }
   run.configFileName = file;
   run.reportFileName = std::filesystem::path(path).replace_extension(".out").string();
@@ -51,7 +51,7 @@ Refusal AnalysedDayFromDate(Run& run, const std::string& text) {
       Format("--date '%s': no date (accepted: --date YYYY-MM-DD, a past day from 1980 on; "
              "-Y for yesterday)",
              text.c_str()),
-      Format("Ungueltiges Datum '%s' !?! Erwartet wird JJJJ-MM-TT.", text.c_str())};
+      ConsoleSays(run.console, ConsoleText::kInvalidDate, {text})};
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return invalid;
   int parts[3] = {};
   const std::size_t starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
@@ -76,7 +76,7 @@ Refusal AnalysedDayFromDate(Run& run, const std::string& text) {
     return {Format("--date '%s': not a past day (accepted: --date YYYY-MM-DD, a day before "
                    "today; -Y for yesterday)",
                    text.c_str()),
-            Format("Das Datum '%s' ist kein vergangener Tag !?!", text.c_str())};
+            ConsoleSays(run.console, ConsoleText::kNotPastDay, {text})};
   }
   std::tm noon{};
   noon.tm_year = parts[0] - 1900;
@@ -337,7 +337,7 @@ CommandLineResult ReadCommandLine(Run& run, const std::vector<std::string>& argu
       if (!OptionValue(arguments, i, name, value) || value.empty()) {
         refusal = {Format("%s: a value is needed (accepted: %s)", std::string(name).c_str(),
                           std::string(form).c_str()),
-                   Format("Die Option %s braucht einen Wert !?!", std::string(name).c_str())};
+                   ConsoleSays(run.console, ConsoleText::kOptionNeedsValue, {name})};
       } else if (name == "--json" || name == "--html") {
         (name == "--json" ? run.jsonFile : run.htmlFile) = value;
       } else {

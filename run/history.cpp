@@ -8,6 +8,7 @@
 
 #include "analysis/driver.h"
 #include "frame/calendar.h"
+#include "frame/console_texts.h"
 #include "frame/failure.h"
 #include "frame/text.h"
 #include "frame/write_as.h"
@@ -27,8 +28,7 @@ void HistoryWarning(Run& run, const std::string& path, const std::string& consol
 
 void SayKeptStored(Run& run, const std::string& path, LocalDate day) {
   const std::string date = DateText(day);
-  Print(run.console, "\nDie Historie enthaelt den " + date +
-                         " vollstaendiger, als die Logs ihn jetzt zeigen; er bleibt wie er ist.\n");
+  Print(run.console, ConsoleSays(run.console, ConsoleText::kKeptStoredDay, {date}));
   Diagnose(run.console, "history '" + path + "'",
            "day " + date + " kept: the stored figures cover more of it than the logs now do");
 }
@@ -38,7 +38,7 @@ void SayKeptStored(Run& run, const std::string& path, LocalDate day) {
 bool HoldStore(Run& run, const std::string& path) {
   OpenedStore opened = OpenHistory(path, StoreMode::kReadWrite);
   if (!opened.store) {
-    HistoryWarning(run, path, "\nIch kann die Historie '" + path + "' nicht oeffnen !?!\n",
+    HistoryWarning(run, path, ConsoleSays(run.console, ConsoleText::kCannotOpenHistory, {path}),
                    "cannot open history", opened.status);
     return false;
   }
@@ -56,8 +56,7 @@ void RecordInStore(Run& run, const std::string& path, LocalDate day) {
   const Recorded recorded = RecordDay(store, day, run.statistics);
   run.statistics.coverage = coverage;
   if (recorded.outcome == RecordOutcome::kFailed) {
-    HistoryWarning(run, path,
-                   "\nIch kann den Tag nicht in die Historie '" + path + "' schreiben !?!\n",
+    HistoryWarning(run, path, ConsoleSays(run.console, ConsoleText::kCannotRecordDay, {path}),
                    "cannot record day " + DateText(day) + " in history", recorded.status);
     return;
   }
@@ -65,8 +64,7 @@ void RecordInStore(Run& run, const std::string& path, LocalDate day) {
   const LocalDate oldestKept = AddDays(LocalDateOf(run.clock.now()), -run.settings.HISTORYDAYS);
   const Status dropped = DropDaysBefore(store, oldestKept);
   if (!dropped.ok()) {
-    HistoryWarning(run, path,
-                   "\nIch kann alte Tage nicht aus der Historie '" + path + "' entfernen !?!\n",
+    HistoryWarning(run, path, ConsoleSays(run.console, ConsoleText::kCannotDropOldDays, {path}),
                    "cannot drop old days from history", dropped);
   }
 }
@@ -94,8 +92,7 @@ void RecordLoggedDays(Run& run, HistoryStore& store, const std::string& path,
     const Recorded recorded = RecordDay(store, day, logged.statistics);
     if (recorded.outcome == RecordOutcome::kFailed) {
       ++count.failed;
-      HistoryWarning(run, path,
-                     "\nIch kann den Tag nicht in die Historie '" + path + "' schreiben !?!\n",
+      HistoryWarning(run, path, ConsoleSays(run.console, ConsoleText::kCannotRecordDay, {path}),
                      "cannot record day " + DateText(day) + " in history", recorded.status);
     } else if (recorded.outcome == RecordOutcome::kKeptStored) {
       ++count.kept;
@@ -108,12 +105,12 @@ void RecordLoggedDays(Run& run, HistoryStore& store, const std::string& path,
 Outcome ImportInto(Run& run, const std::string& path) {
   OpenedStore opened = OpenHistory(path, StoreMode::kReadWrite);
   if (!opened.store) {
-    return ImportFailure(run, "\nIch kann die Historie '" + path + "' nicht oeffnen !?!\n",
+    return ImportFailure(run, ConsoleSays(run.console, ConsoleText::kCannotOpenHistory, {path}),
                          "cannot open history '" + path + "'", opened.status.Reason());
   }
   std::vector<LoggedDay> days;
   if (!AnalyseLogsOfEveryDay(run.settings, run.clock, run.console, days)) {
-    return ImportFailure(run, "\nNichts eingetragen: die Logs sind nicht lesbar.\n", "--import",
+    return ImportFailure(run, ConsoleSays(run.console, ConsoleText::kNothingImported), "--import",
                          "the mailer logs could not be read; nothing recorded");
   }
   const LocalDate oldestKept = AddDays(LocalDateOf(run.clock.now()), -run.settings.HISTORYDAYS);
@@ -121,19 +118,19 @@ Outcome ImportInto(Run& run, const std::string& path) {
   RecordLoggedDays(run, *opened.store, path, days, oldestKept, count);
   const Status dropped = DropDaysBefore(*opened.store, oldestKept);
   if (!dropped.ok()) {
-    HistoryWarning(run, path,
-                   "\nIch kann alte Tage nicht aus der Historie '" + path + "' entfernen !?!\n",
+    HistoryWarning(run, path, ConsoleSays(run.console, ConsoleText::kCannotDropOldDays, {path}),
                    "cannot drop old days from history", dropped);
   }
-  Print(run.console, Format("\nHistorie '%s': %d Tage eingetragen, %d vollstaendiger "
-                            "gespeichert und behalten, %d aelter als HISTORYDAYS.\n",
-                            path.c_str(), count.recorded, count.kept, count.tooOld));
+  Print(run.console, ConsoleSays(run.console, ConsoleText::kImported,
+                                 {path, std::to_string(count.recorded), std::to_string(count.kept),
+                                  std::to_string(count.tooOld)}));
   return count.failed > 0 ? Outcome::kFatal : Outcome::kDone;
 }
 
-std::string RangeText(const DayRange& range) {
+std::string RangeText(const Console& console, const DayRange& range) {
   return range.first == range.last ? DateText(range.first)
-                                   : DateText(range.first) + " bis " + DateText(range.last);
+                                   : ConsoleSays(console, ConsoleText::kRangeTo,
+                                                 {DateText(range.first), DateText(range.last)});
 }
 
 }  // namespace
@@ -156,7 +153,7 @@ Outcome RecordHistory(Run& run) {
   const std::string directory = std::filesystem::path(path).parent_path().string();
   const DirectoryWriter writer = WriterOfDirectory(directory);
   if (!writer.usable) {
-    HistoryWarning(run, path, "\nIch kann die Historie '" + path + "' nicht oeffnen !?!\n",
+    HistoryWarning(run, path, ConsoleSays(run.console, ConsoleText::kCannotOpenHistory, {path}),
                    "cannot open history", Failed(EACCES, writer.problem));
     return Outcome::kDone;
   }
@@ -171,14 +168,14 @@ Outcome RecordHistory(Run& run) {
 
 Outcome ImportHistory(Run& run) {
   if (run.settings.historyOff) {
-    return ImportFailure(run, "\nHISTORY NONE: es gibt keine Historie zum Eintragen !?!\n",
-                         "--import", "HISTORY NONE: there is no history to record into");
+    return ImportFailure(run, ConsoleSays(run.console, ConsoleText::kNoHistoryToImport), "--import",
+                         "HISTORY NONE: there is no history to record into");
   }
   const std::string path = HistoryPath(run);
   const std::string directory = std::filesystem::path(path).parent_path().string();
   const DirectoryWriter writer = WriterOfDirectory(directory);
   if (!writer.usable) {
-    return ImportFailure(run, "\nIch kann die Historie '" + path + "' nicht oeffnen !?!\n",
+    return ImportFailure(run, ConsoleSays(run.console, ConsoleText::kCannotOpenHistory, {path}),
                          "cannot open history '" + path + "'", writer.problem);
   }
   const WriteAs as(writer);
@@ -186,25 +183,31 @@ Outcome ImportHistory(Run& run) {
 }
 
 std::string HistoryCheckText(const Run& run) {
-  if (run.settings.historyOff) return "(keine, HISTORY NONE)";
+  const Console& c = run.console;
+  if (run.settings.historyOff) return ConsoleSays(c, ConsoleText::kHistoryNone);
   const std::string path = HistoryPath(run);
   OpenedStore opened = OpenHistory(path, StoreMode::kReadOnly);
   if (!opened.store) {
     return opened.status.error == ENOENT
-               ? path + " (noch nicht angelegt; der naechste Lauf legt sie an)"
-               : path + " nicht benutzbar: " + opened.status.Reason();
+               ? ConsoleSays(c, ConsoleText::kHistoryNotCreated, {path})
+               : ConsoleSays(c, ConsoleText::kHistoryNotUsable, {path, opened.status.Reason()});
   }
   StoreSummary summary;
   const Status read = SummariseHistory(*opened.store, summary);
-  if (!read.ok()) return path + " nicht lesbar: " + read.Reason();
-  std::string text = path + Format(", Schema %d", summary.schema);
-  if (summary.days.empty()) return text + ", noch kein Tag";
-  text += Format(", %zu Tage von ", summary.days.size()) +
-          RangeText({summary.days.front(), summary.days.back()});
-  if (!summary.partial.empty()) text += Format(" (%zu unvollstaendig)", summary.partial.size());
+  if (!read.ok()) return ConsoleSays(c, ConsoleText::kHistoryNotReadable, {path, read.Reason()});
+  std::string text =
+      ConsoleSays(c, ConsoleText::kHistorySchema, {path, std::to_string(summary.schema)});
+  if (summary.days.empty()) return text + ConsoleSays(c, ConsoleText::kHistoryNoDay);
+  text += ConsoleSays(c, ConsoleText::kHistoryDays,
+                      {std::to_string(summary.days.size()),
+                       RangeText(c, {summary.days.front(), summary.days.back()})});
+  if (!summary.partial.empty()) {
+    text += ConsoleSays(c, ConsoleText::kHistoryPartial, {std::to_string(summary.partial.size())});
+  }
   std::string gaps;
-  for (const DayRange& gap : summary.gaps) gaps += (gaps.empty() ? "" : ", ") + RangeText(gap);
-  return text + (gaps.empty() ? ", ohne Luecken" : "\n  Luecken: " + gaps);
+  for (const DayRange& gap : summary.gaps) gaps += (gaps.empty() ? "" : ", ") + RangeText(c, gap);
+  return text + (gaps.empty() ? ConsoleSays(c, ConsoleText::kHistoryNoGaps)
+                              : ConsoleSays(c, ConsoleText::kHistoryGaps, {gaps}));
 }
 
 }  // namespace zelto

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "delivery/posting.h"
+#include "frame/console_texts.h"
 #include "frame/date_lines.h"
 #include "frame/failure.h"
 #include "frame/files.h"
@@ -79,7 +80,7 @@ Outcome WriteOutputs(Run& run, const OutputView& view) {
     const std::string shown = output.name == "-" ? "standard output" : output.name;
     ShowFailure(
         ChannelsOf(run),
-        {Format("\nIch kann die Datei '%s' nicht schreiben !?!\n", shown.c_str()),
+        {"\n" + ConsoleSays(run.console, ConsoleText::kCannotWriteFile, {"'" + shown + "'"}) + "\n",
          RunLogEntry{RunLogKind::FileError, shown},
          std::string("cannot write ") + output.kind + " file '" + shown + "'", written.Reason()});
     outcome = Outcome::kOutputNotWritten;

@@ -8,6 +8,7 @@
 #include "delivery/posting.h"
 #include "frame/calendar.h"
 #include "frame/console.h"
+#include "frame/console_texts.h"
 #include "frame/date_lines.h"
 #include "frame/failure.h"
 #include "frame/files.h"
@@ -116,7 +117,7 @@ Outcome ResolveRequestedPeriod(Run& run, PeriodReport& report) {
   const DayRange range = report.heading.range;
   const std::string key = PeriodKey(report.heading);
   if (today < range.first) {
-    return PeriodFailure(run, "\nDer Zeitraum " + key + " hat noch nicht begonnen !?!\n",
+    return PeriodFailure(run, ConsoleSays(run.console, ConsoleText::kPeriodNotBegun, {key}),
                          "period " + key, "it begins after today, " + DateText(today));
   }
   const int days = DayCount(range);
@@ -124,7 +125,7 @@ Outcome ResolveRequestedPeriod(Run& run, PeriodReport& report) {
   if (report.heading.kind == PeriodKind::kRange && days > kept) {
     return PeriodFailure(
         run,
-        Format("\nDer Zeitraum %s ist laenger als HISTORYDAYS (%d Tage) !?!\n", key.c_str(), kept),
+        ConsoleSays(run.console, ConsoleText::kPeriodLongerThanKept, {key, std::to_string(kept)}),
         "--from " + DateText(range.first) + " --to " + DateText(range.last),
         Format("%d days, more than the history keeps (accepted: at most HISTORYDAYS, %d days)",
                days, kept));
@@ -135,8 +136,7 @@ Outcome ResolveRequestedPeriod(Run& run, PeriodReport& report) {
 Outcome BuildPeriodReport(Run& run, PeriodReport& report) {
   const std::string key = PeriodKey(report.heading);
   if (run.settings.historyOff) {
-    return PeriodFailure(run,
-                         "\nHISTORY NONE: ohne Historie gibt es keinen Report " + key + " !?!\n",
+    return PeriodFailure(run, ConsoleSays(run.console, ConsoleText::kPeriodWithoutHistory, {key}),
                          "period " + key, "HISTORY NONE: there is no history to build it from");
   }
   const std::string path = HistoryPath(run);
@@ -145,7 +145,7 @@ Outcome BuildPeriodReport(Run& run, PeriodReport& report) {
     opened = OpenHistory(path, StoreMode::kReadOnly);
     if (!opened.store) {
       const bool missing = opened.status.error == ENOENT;
-      return PeriodFailure(run, "\nIch kann die Historie '" + path + "' nicht oeffnen !?!\n",
+      return PeriodFailure(run, ConsoleSays(run.console, ConsoleText::kCannotOpenHistory, {path}),
                            "cannot open history '" + path + "'",
                            opened.status.Reason() +
                                (missing ? "; zelto --import records the days of the logs" : ""));
@@ -159,7 +159,7 @@ Outcome BuildPeriodReport(Run& run, PeriodReport& report) {
     loaded = LoadPeriod(store, PreviousPeriod(report.heading), previous, PeriodDetail::kSums);
   }
   if (!loaded.ok()) {
-    return PeriodFailure(run, "\nIch kann die Historie '" + path + "' nicht lesen !?!\n",
+    return PeriodFailure(run, ConsoleSays(run.console, ConsoleText::kCannotReadHistory, {path}),
                          "cannot read history '" + path + "'", loaded.Reason());
   }
   // The closing line names the moment of the run, as the day report's does.
@@ -182,14 +182,16 @@ Outcome WritePeriodReport(Run& run, PeriodReport& report) {
     written = WriteWholeFile(name, report.text);
   }
   if (!written.ok()) {
-    ShowFailure(ChannelsOf(run),
-                {Format("\nIch kann die Datei '%s' nicht schreiben !?!\n", name.c_str()),
-                 RunLogEntry{RunLogKind::FileError, name}, "cannot write report '" + name + "'",
-                 written.Reason()});
+    ShowFailure(
+        ChannelsOf(run),
+        {"\n" + ConsoleSays(run.console, ConsoleText::kCannotWriteFile, {"'" + name + "'"}) + "\n",
+         RunLogEntry{RunLogKind::FileError, name}, "cannot write report '" + name + "'",
+         written.Reason()});
     return Outcome::kReportNotWritten;
   }
   report.written = true;
-  Print(run.console, "\nDer Report " + PeriodKey(report.heading) + " steht in '" + name + "'.\n");
+  Print(run.console, ConsoleSays(run.console, ConsoleText::kPeriodReportWritten,
+                                 {PeriodKey(report.heading), name}));
   return Outcome::kDone;
 }
 

@@ -4,6 +4,7 @@
 
 #include "frame/calendar.h"
 #include "frame/console.h"
+#include "frame/console_texts.h"
 #include "frame/write_as.h"
 #include "history/postings.h"
 #include "run/history.h"
@@ -18,8 +19,7 @@ namespace {
 void WarnPostingToAll(Run& run, const std::string& reason) {
   if (run.historyWarned) return;
   run.historyWarned = true;
-  Print(run.console,
-        "\nDie Historie weiss nicht, was schon gepostet ist: es geht an alle Ziele.\n");
+  Print(run.console, ConsoleSays(run.console, ConsoleText::kPostingToAll));
   Diagnose(run.console, "history '" + HistoryPath(run) + "'", reason);
 }
 

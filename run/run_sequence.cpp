@@ -16,6 +16,7 @@
 
 #include "delivery/posting.h"
 #include "frame/console.h"
+#include "frame/console_texts.h"
 #include "frame/files.h"
 #include "frame/log_files.h"
 #include "frame/runlog.h"
@@ -135,11 +136,10 @@ struct ReportLock {
 };
 
 Outcome ReportDirectoryUnusable(Run& run, const std::string& directory, int error) {
-  ShowFailure(
-      ChannelsOf(run),
-      {Format("\nIch kann im Reportverzeichnis '%s' nichts anlegen !?!\n", directory.c_str()),
-       RunLogEntry{RunLogKind::FileError, directory},
-       "cannot write into report directory '" + directory + "'", std::strerror(error)});
+  ShowFailure(ChannelsOf(run),
+              {ConsoleSays(run.console, ConsoleText::kCannotCreateInReportDirectory, {directory}),
+               RunLogEntry{RunLogKind::FileError, directory},
+               "cannot write into report directory '" + directory + "'", std::strerror(error)});
   return Outcome::kFatal;
 }
 
@@ -183,9 +183,8 @@ Outcome LockReport(Run& run, ReportLock& lock) {
     }
     if (reason.empty()) return Outcome::kDone;
   }
-  ShowFailure(ChannelsOf(run),
-              {Format("\nIch kann die Sperrdatei '%s' nicht sperren !?!\n", name.c_str()),
-               RunLogEntry{RunLogKind::FileError, name}, name, reason});
+  ShowFailure(ChannelsOf(run), {ConsoleSays(run.console, ConsoleText::kCannotLock, {name}),
+                                RunLogEntry{RunLogKind::FileError, name}, name, reason});
   return Outcome::kFatal;
 }
 
@@ -205,7 +204,7 @@ void ShowTitle(Run& run) {
 
 int FinishRun(Run& run) {
   SetColor(run.console, 10, 0);
-  Print(run.console, "\n\n                            Thank's for using zelto/2\n\n");
+  Print(run.console, ConsoleSays(run.console, ConsoleText::kThanks));
   SetColor(run.console, 7, 0);
   std::fflush(run.console.out);
   (void)AppendRunLog(run.settings, run.clock, "", RunLogKind::End);
@@ -231,8 +230,8 @@ namespace {
 // standard error, and ends.
 void OutOfMemory(Run& run) {
   ShowFailure(ChannelsOf(run),
-              {"\n\nSpeicherfehler !", RunLogEntry{RunLogKind::Error, "Speicherfehler"},
-               "out of memory", ""});
+              {ConsoleSays(run.console, ConsoleText::kOutOfMemory),
+               RunLogEntry{RunLogKind::Error, "Speicherfehler"}, "out of memory", ""});
   run.outcomes.push_back(Outcome::kFatal);
 }
 
@@ -292,20 +291,22 @@ int LookingRun(Run& run) {
 
 int RunProgram(Run& run, const std::vector<std::string>& arguments) {
   // Usage, version and option errors come before the title screen, as plain
-  // text, so that they read cleanly anywhere.
+  // text, so that they read cleanly anywhere; until a configuration is read,
+  // the console speaks the locale's language, as --help does.
+  run.console.language = LocaleLanguage();
   const CommandLineResult commandLine = ReadCommandLine(run, arguments);
   switch (commandLine.action) {
     case CommandLineResult::kHelp:
-      std::fputs(LocaleLanguage() == Language::kEnglish ? kEnglishUsage : kUsage, run.console.out);
+      std::fputs(run.console.language == Language::kEnglish ? kEnglishUsage : kUsage,
+                 run.console.out);
       return 0;
     case CommandLineResult::kVersion:
       std::fprintf(run.console.out, "%s\n", std::string(kVersion).c_str());
       return 0;
     case CommandLineResult::kError:
-      // The German console text, where the option has one, beside the line
-      // on standard error that says what is accepted.
-      if (!commandLine.console.empty() && LocaleLanguage() == Language::kGerman &&
-          run.console.out != nullptr) {
+      // The console text, where the option has one, beside the line on
+      // standard error that says what is accepted.
+      if (!commandLine.console.empty() && run.console.out != nullptr) {
         std::fprintf(run.console.out, "%s\n", commandLine.console.c_str());
       }
       Diagnose(run.console, commandLine.error);

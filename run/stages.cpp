@@ -7,6 +7,7 @@
 #include "analysis/driver.h"
 #include "delivery/posting.h"
 #include "frame/console.h"
+#include "frame/console_texts.h"
 #include "frame/date_lines.h"
 #include "frame/failure.h"
 #include "frame/files.h"
@@ -14,6 +15,7 @@
 #include "frame/text.h"
 #include "frame/write_as.h"
 #include "report/report.h"
+#include "report/texts.h"
 #include "run/posted_once.h"
 #include "run/serials.h"
 
@@ -24,9 +26,11 @@ FailureChannels ChannelsOf(Run& run) { return {run.console, run.settings, run.cl
 Outcome ReadConfiguration(Run& run) {
   const Status read = ReadConfigurationFile(run.configFileName, run.settings, run.console);
   if (!read.ok()) {
-    ShowFailure(ChannelsOf(run), ConfigurationUnreadable(run.configFileName, read));
+    ShowFailure(ChannelsOf(run), ConfigurationUnreadable(run.console, run.configFileName, read));
     return Outcome::kFatal;
   }
+  // From here on the console speaks the configured language.
+  run.console.language = run.settings.language;
   PlaceReportFiles(run);
   // Said once, at the first entry: the later ones fail the same way.
   const Status logged = AppendRunLog(run.settings, run.clock, "", RunLogKind::Start);
@@ -64,18 +68,19 @@ std::string AnalysedDayText(const Run& run, DateLineKind kind) {
 
 int AnalysedYear(const Run& run) { return LocalTime(AnalysedDayInstant(run)).tm_year + 1900; }
 
-Failure ConfigurationUnreadable(const std::string& fileName, const Status& status) {
-  return {Format("Ich kann die Datei '%s' nicht oeffnen !?!", fileName.c_str()), std::nullopt,
+Failure ConfigurationUnreadable(const Console& console, const std::string& fileName,
+                                const Status& status) {
+  return {ConsoleSays(console, ConsoleText::kCannotOpenFile, {"'" + fileName + "'"}), std::nullopt,
           "cannot read configuration '" + fileName + "'", status.Reason()};
 }
 
-Failure NodeRowsFull() {
+Failure NodeRowsFull(const Console& console) {
   const std::string limit = std::to_string(kNodeRowLimit);
   const std::string others(kOtherNodesName);
-  return {
-      "Mehr als " + limit + " Nodes: die weiteren stehen zusammen in der Zeile '" + others + "'.\n",
-      std::nullopt, "more than " + limit + " nodes in the logs",
-      "the sessions with the further nodes are booked together as '" + others + "'"};
+  return {ConsoleSays(console, ConsoleText::kNodeRowsFull,
+                      {limit, ShownName(others, console.language)}),
+          std::nullopt, "more than " + limit + " nodes in the logs",
+          "the sessions with the further nodes are booked together as '" + others + "'"};
 }
 
 Outcome AnalyseMailerLogs(Run& run) {
@@ -83,7 +88,7 @@ Outcome AnalyseMailerLogs(Run& run) {
                         AnalysedYear(run), run.console, run.statistics)) {
     return Outcome::kFatal;
   }
-  if (run.statistics.nodeRowsFull) ShowFailure(ChannelsOf(run), NodeRowsFull());
+  if (run.statistics.nodeRowsFull) ShowFailure(ChannelsOf(run), NodeRowsFull(run.console));
   // A log read in the wrong dialect: the run reports what the others gave,
   // and fails.
   for (const LogSummary& log : run.statistics.logs) {
@@ -113,9 +118,11 @@ void DiagnoseQuietDay(Run& run) {
 // A report that cannot be written: shown, logged with its name and named on
 // standard error with the reason.
 Failure ReportNotWritten(const Run& run, const std::string& reason) {
-  return {Format("Ich kann die Datei '%s' nicht schreiben !?!\n", run.reportFileName.c_str()),
-          RunLogEntry{RunLogKind::FileError, run.reportFileName},
-          "cannot write report '" + run.reportFileName + "'", reason};
+  return {
+      ConsoleSays(run.console, ConsoleText::kCannotWriteFile, {"'" + run.reportFileName + "'"}) +
+          "\n",
+      RunLogEntry{RunLogKind::FileError, run.reportFileName},
+      "cannot write report '" + run.reportFileName + "'", reason};
 }
 
 // Run as root, a report directory whose way others may change is not

@@ -50,11 +50,12 @@ Outcome AnalyseMailerLogs(Run& run);
 Outcome WriteReport(Run& run);
 
 // The configuration file cannot be opened: the run cannot start.
-Failure ConfigurationUnreadable(const std::string& fileName, const Status& status);
+Failure ConfigurationUnreadable(const Console& console, const std::string& fileName,
+                                const Status& status);
 
 // The notice that the node table is full: the sessions of further nodes
 // share one row (a warning, not a failure of the run).
-Failure NodeRowsFull();
+Failure NodeRowsFull(const Console& console);
 
 // What posting uses of the run.
 PostingContext PostingOf(Run& run);

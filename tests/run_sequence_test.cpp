@@ -52,8 +52,9 @@ TEST(RunSequence, HelpAndVersionPrintWithoutTitleScreen) {
   EXPECT_EQ(version.out, "Zelto/2 V0.03i\n");
 }
 
-// An option error: the German console text (for a German or C locale), and
-// on standard error what was wrong and which forms are accepted.
+// An option error: the console text in the locale's language (German for a
+// German or C locale), and on standard error what was wrong and which forms
+// are accepted.
 TEST(RunSequence, OptionErrorEndsBeforeTheRunWithExitCode1) {
   setenv("LC_ALL", "C", 1);
   const ProgramOutput bad = RunWith({"zelto", "--date", "2026-12-24"});
@@ -65,7 +66,7 @@ TEST(RunSequence, OptionErrorEndsBeforeTheRunWithExitCode1) {
   setenv("LC_ALL", "en_GB.UTF-8", 1);
   const ProgramOutput english = RunWith({"zelto", "--date=yesterday"});
   EXPECT_EQ(english.exitCode, 1);
-  EXPECT_EQ(english.out, "");
+  EXPECT_EQ(english.out, "Invalid date 'yesterday' !?! Expected is YYYY-MM-DD.\n");
   EXPECT_EQ(english.err,
             "zelto: --date 'yesterday': no date (accepted: --date YYYY-MM-DD, a past day from "
             "1980 on; -Y for yesterday)\n");

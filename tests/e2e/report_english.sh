@@ -17,17 +17,35 @@ setup() {  # a fresh example node, its logs made for 15 December; extra config l
     sed "s/@DAY@/15 Dec/" "$template" >"$node/logs/$(basename "$template")"
   done
   [ $# -eq 0 ] || printf '%s\n' "$@" >>"$node/zelto.cfg"
-  (cd "$node" && faketime -f '2026-12-15 23:55:00' "$zelto" -OUT >console.txt 2>&1)
+  (cd "$node" && faketime -f '2026-12-15 23:55:00' "$zelto" -OUT >console.txt 2>err.txt)
   local rc=$?
-  [ $rc -eq 0 ] || { echo "example node $*: exit code $rc"; cat "$node/console.txt"; fail=1; }
+  [ $rc -eq 0 ] || { echo "example node $*: exit code $rc"; cat "$node"/console.txt "$node"/err.txt; fail=1; }
 }
+
+# The console of the example node's run (standard output, no terminal, the
+# C locale: box lines as ASCII): the title, the logs read, the closing line.
+# read_text and thanks_text are the language's words.
+console_text() {
+  printf ' Zelto/2 V0.03i%65s\n' ''
+  printf -- '-%.0s' $(seq 80)
+  printf '\n\n%s logs/line1.log\n%s logs/line2.log\n\n' "$1" "$1"
+  printf '\n\n                            %s for using zelto/2\n\n' "$2"
+}
+console_text 'Lese Mailer-Logdatei:' "Thank's" >"$work/console-de.txt"
+console_text 'Reading mailer log:' 'Thanks' >"$work/console-en.txt"
 
 setup
 same_report "$node/zelto.out" "$expected/example-de.txt"
+same_bytes "$node/console.txt" "$work/console-de.txt" "German console"
 setup "REPORTLANGUAGE GERMAN"
 same_report "$node/zelto.out" "$expected/example-de.txt"
+same_bytes "$node/console.txt" "$work/console-de.txt" "German console"
 setup "REPORTLANGUAGE ENGLISH"
 same_report "$node/zelto.out" "$expected/example-en.txt"
+same_bytes "$node/console.txt" "$work/console-en.txt" "English console"
+# No German word of the console texts in an English run, whatever it says.
+german="Lese|Datei|nicht|Hinweis|Historie|gepostet|Zeitraum|Thank's"
+grep -aiE "$german" "$node/console.txt" && bad "German text on the English console"
 
 # --help reads no configuration: its language is the locale's.
 help_first() { env -u LC_ALL -u LC_MESSAGES -u LANG "$@" "$zelto" --help | head -n 1; }
