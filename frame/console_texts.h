@@ -83,6 +83,7 @@ enum class ConsoleText {
   kCheckCharsetCp437,
   kCheckAnalysedDay,
   kCheckMailerUnknown,
+  kCheckNoMailer,  // no MAILER line
   kCheckNoRunLog,
   kCheckSections,
   kCheckNodeSection,

@@ -215,8 +215,9 @@ void ShowSettings(const Run& run, const Findings& found, const LineWriter& line)
   const std::tm day = LocalTime(AnalysedDayInstant(run));
   line(ConsoleSays(c, ConsoleText::kCheckAnalysedDay),
        Format("%04d-%02d-%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday));
-  line("MAILER", s.mailerUnknown ? ConsoleSays(c, ConsoleText::kCheckMailerUnknown)
-                                 : std::string(DialectName(s.MAILER)));
+  line("MAILER", s.mailerUnknown          ? ConsoleSays(c, ConsoleText::kCheckMailerUnknown)
+                 : s.MAILER == kNoDialect ? ConsoleSays(c, ConsoleText::kCheckNoMailer)
+                                          : std::string(DialectName(s.MAILER)));
   line("ZELTOLOGFILE",
        !found.runLogEnabled ? ConsoleSays(c, ConsoleText::kCheckNoRunLog)
        : found.runLogProblem.empty()

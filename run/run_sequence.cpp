@@ -117,7 +117,8 @@ constexpr const char* kEnglishUsage =
     "  --version          show the version\n"
     "\n"
     "The switches -OUT and -Y hold in any letter case (-out, -y).\n"
-    "REPORTLANGUAGE ENGLISH in the configuration gives the report in English.\n"
+    "REPORTLANGUAGE ENGLISH in the configuration gives the report and the\n"
+    "console texts in English.\n"
     "Exit code: 0 nothing posted, 13 packet or netmail written,\n"
     "1 failure (the reason on standard error). More in zelto(1).\n";
 
