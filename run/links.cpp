@@ -228,7 +228,7 @@ int LinksRun(Run& run) {
   std::string text;
   if (!read.ok()) {
     ShowFailure({quiet, run.settings, run.clock},
-                ConfigurationUnreadable(run.configFileName, read));
+                ConfigurationUnreadable(quiet, run.configFileName, read));
     text = "LINKS UNKNOWN - " + run.configFileName + ": " + read.Reason() + "\n";
   } else {
     // Reads and shows only: no run log, no lock, no store written.

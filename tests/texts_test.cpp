@@ -51,7 +51,7 @@ TEST(Texts, OtherNodesRowInTheEnglishDayReport) {
   model.nodes[1].cells[5].sessions = 2;
   BinkdNodeCounts counts;
   counts.inOk = 4;
-  model.binkdNodes = {{"Weitere Nodes", counts, 0}};
+  model.binkdNodes = {{"Weitere Nodes", counts, 0, {}}};
   const std::vector<std::string> german = ReportTextLines(model);
   model.language = Language::kEnglish;
   const std::vector<std::string> english = ReportTextLines(model);
