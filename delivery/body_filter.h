@@ -18,11 +18,11 @@ struct BodyFilter {
 };
 
 // Feeds one report line (trailing white space already removed) through the
-// filter; true when the line goes into the message. The digits 1-6 anywhere in
-// sectionOptions drop the node, line, in/out, summary and binkd sections and
-// a period report's comparison, each from its heading line up to and
-// including its closing line; the binkd section's reason lines below its box
-// go with it, up to the first empty line.
+// filter; true when the line goes into the message. The digits 1-7 anywhere in
+// sectionOptions drop the node, line, in/out, summary, binkd and link
+// sections and a period report's comparison (6), each from its heading line
+// up to and including its closing line; the binkd section's reason lines
+// below its box go with it, up to the first empty line.
 bool FilterReportLine(BodyFilter& filter, std::string_view line, std::string_view sectionOptions);
 
 // The report text as message body: read in pieces of at most 1023 bytes up to

@@ -33,10 +33,11 @@ Status PublishMailFile(const DirectoryWriter& writer, PendingFile& pending,
 
 // Which report a message carries. An ECHOAREA or ANNAME entry takes the kinds
 // named by the letters behind its "!-" section digits: D the day report, W the
-// week's, M the month's (e.g. "!-23DM"); an entry without letters takes the day
-// report only. A report of days chosen with --from/--to goes where week or
-// month reports go.
-enum class ReportKind { kDay, kWeek, kMonth, kRange };
+// week's, M the month's, A the alerts about links whose state changed (e.g.
+// "!-23DMA"); an entry without letters takes the day report only. A report of
+// days chosen with --from/--to goes where week or month reports go. Alerts go
+// by netmail only.
+enum class ReportKind { kDay, kWeek, kMonth, kRange, kLinkAlert };
 
 // What the history knows of earlier postings of this report: per target (its
 // key, e.g. "echo SYSOP.STAT@2:240/2188" / "netmail Sysop@2:240/2188"), posted

@@ -62,6 +62,8 @@ KindWords WordsOf(ReportKind kind) {
       return {"month", ConsoleText::kMonthWord};
     case ReportKind::kRange:
       return {"range", ConsoleText::kRangeWord};
+    case ReportKind::kLinkAlert:
+      return {"link alert", ConsoleText::kLinkAlertWord};
     case ReportKind::kDay:
       break;
   }
@@ -141,14 +143,15 @@ EntryParts SplitSectionOptions(const std::string& entry) {
 const char* ReportName(ReportKind kind) { return WordsOf(kind).english; }
 
 bool EntryTakes(const std::string& entry, ReportKind kind) {
-  bool day = false, week = false, month = false;
+  bool day = false, week = false, month = false, alert = false;
   for (const char c : SplitSectionOptions(entry).sectionOptions) {
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     day = day || letter == 'D';
     week = week || letter == 'W';
     month = month || letter == 'M';
+    alert = alert || letter == 'A';
   }
-  if (!day && !week && !month) day = true;  // no letters: the day report only
+  if (!day && !week && !month && !alert) day = true;  // no letters: the day report only
   switch (kind) {
     case ReportKind::kDay:
       return day;
@@ -158,6 +161,8 @@ bool EntryTakes(const std::string& entry, ReportKind kind) {
       return month;
     case ReportKind::kRange:
       return week || month;
+    case ReportKind::kLinkAlert:
+      return alert;
   }
   return false;
 }
@@ -199,7 +204,8 @@ void WarnAboutPostingTargets(const Settings& settings, Console& console) {
 }
 
 PostingOutcome PostToEveryTarget(const PostingContext& posting) {
-  if (!posting.settings.ECHOAREA.empty()) RemoveStaleMailFiles(posting.settings.INBOUNDDIR);
+  if (!posting.settings.ECHOAREA.empty() && posting.kind != ReportKind::kLinkAlert)
+    RemoveStaleMailFiles(posting.settings.INBOUNDDIR);
   if (!posting.settings.ANNAME.empty()) RemoveStaleMailFiles(posting.settings.NETMAILDIR);
   PostingOutcome outcome;
   const auto count = [&outcome](TargetResult result) {
@@ -207,9 +213,11 @@ PostingOutcome PostToEveryTarget(const PostingContext& posting) {
     if (result == TargetResult::kFailed) ++outcome.failed;
     if (result == TargetResult::kSkipped) ++outcome.skipped;
   };
-  // Echomail first: that fixes the order of the MSGID serials.
+  // Echomail first: that fixes the order of the MSGID serials. An alert is
+  // for the sysop alone: netmail.
   for (const std::string& entry : posting.settings.ECHOAREA) {
-    if (EntryTakes(entry, posting.kind)) count(PostEchomail(posting, entry));
+    if (posting.kind != ReportKind::kLinkAlert && EntryTakes(entry, posting.kind))
+      count(PostEchomail(posting, entry));
   }
   Print(posting.console, "\n");
   for (const std::string& entry : posting.settings.ANNAME) {

@@ -18,9 +18,10 @@ struct EntryParts {
 EntryParts SplitSectionOptions(const std::string& entry);
 
 // Whether an ECHOAREA or ANNAME entry receives reports of kind: its options
-// name them by the letters D (day), W (week) and M (month), in either case,
-// among the section digits; no letter at all means the day report only. A
-// report of chosen days (kRange) goes where week or month reports go.
+// name them by the letters D (day), W (week), M (month) and A (link alerts),
+// in either case, among the section digits; no letter at all means the day
+// report only. A report of chosen days (kRange) goes where week or month
+// reports go.
 bool EntryTakes(const std::string& entry, ReportKind kind);
 
 // The report's name as the history keeps postings under it and standard
@@ -48,7 +49,8 @@ struct PostingOutcome {
 };
 
 // Posts the report to the entries that take its kind: first every ECHOAREA
-// entry "areaTag @ nodeAddress [!-options]", then, behind one empty console
+// entry "areaTag @ nodeAddress [!-options]" (not for a link alert, which is
+// netmail to the sysop), then, behind one empty console
 // line, every ANNAME entry "ownAddress # recipientName @ recipientAddress
 // [!-options]", each logged as posted before it is written, and recorded in
 // the ledger once its message is in place. Entries that cannot be posted are

@@ -182,6 +182,7 @@ constexpr Keyword kKeywords[] = {
     {"ZELTOLOGFILE", Value::kOptional, true, Utf8Text::kNone, SetRunLog},
     {"LINEAUSWERTUNG", Value::kNone, false, Utf8Text::kNone, SetFlag<&Settings::LINEAUSWERTUNG>},
     {"BINKDSTATISTIK", Value::kNone, false, Utf8Text::kNone, SetFlag<&Settings::BINKDSTATISTIK>},
+    {"LINKSTATUS", Value::kNone, false, Utf8Text::kNone, SetFlag<&Settings::LINKSTATUS>},
     {"INBOUNDDIR", Value::kRequired, true, Utf8Text::kNone, SetDirectory<&Settings::INBOUNDDIR>},
     {"ORIGIN", Value::kRequired, true, Utf8Text::kWholeLine,
      SetName<&Settings::ORIGIN, kOriginCapacity>},
@@ -332,6 +333,14 @@ Status ReadConfigurationFile(const std::string& fileName, Settings& settings, Co
   // Only binkd writes the lines that the per-node section counts.
   if (settings.BINKDSTATISTIK && settings.MAILER != kBinkd) {
     Diagnose(console, name, "BINKDSTATISTIK needs MAILER BINKD; the report has no binkd section");
+  }
+  // The link watch reads binkd's verdicts on its sessions, day after day
+  // from the history.
+  if (settings.LINKSTATUS && settings.MAILER != kBinkd) {
+    Diagnose(console, name, "LINKSTATUS needs MAILER BINKD; the report has no link section");
+  } else if (settings.LINKSTATUS && settings.historyOff) {
+    Diagnose(console, name,
+             "LINKSTATUS needs a history, not HISTORY NONE; the report has no link section");
   }
   return {};
 }

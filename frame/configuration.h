@@ -53,9 +53,12 @@ struct Settings {
   bool runLogEnabled = false;
   bool LINEAUSWERTUNG = false;
   bool BINKDSTATISTIK = false;  // the per-node section of a binkd log
-  std::string INBOUNDDIR;       // ends in "/" once set
-  std::string NETMAILDIR;       // ends in "/" once set
-  std::string REPORTDIR;        // ends in "/" once set; empty: beside the configuration
+  // The link section: which expected link has gone quiet, and why (binkd's
+  // log and a history only).
+  bool LINKSTATUS = false;
+  std::string INBOUNDDIR;  // ends in "/" once set
+  std::string NETMAILDIR;  // ends in "/" once set
+  std::string REPORTDIR;   // ends in "/" once set; empty: beside the configuration
   std::string ORIGIN;
   std::string ABSENDERNAME;
   std::string ANECHOEMPFAENGER;

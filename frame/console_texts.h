@@ -48,6 +48,7 @@ enum class ConsoleText {
   kWeekWord,
   kMonthWord,
   kRangeWord,
+  kLinkAlertWord,
   kPostingToAll,  // the history cannot tell what went out before
   // The history.
   kCannotOpenHistory,

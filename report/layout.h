@@ -209,8 +209,29 @@ inline constexpr std::string_view kEnglishComparisonHead[] = {
     "chg.\xB3",
 };
 
+// The link section: the links a node expects, those in trouble first. A head
+// line over a rule of one run per column, a row per link (an address wider
+// than the node column widens its row), and a closing rule across them all.
+// Columns: node 17, state 8, days quiet 5, failed calls and sessions 5, then
+// the main reason with binkd's text for it.
+inline constexpr std::array<std::size_t, 5> kLinkWidths = {17, 8, 5, 5, 37};
+inline constexpr FixedLine kLinkRuleLine = [] {
+  FixedLine line;
+  line.Add(' ');
+  for (std::size_t i = 0; i < kLinkWidths.size(); ++i) {
+    line.Add(' ', i == 0 ? 0 : i + 1 == kLinkWidths.size() ? 2 : 1).Add(box::kRule, kLinkWidths[i]);
+  }
+  return line;
+}();
+inline constexpr FixedLine kLinkFootLine = FixedLine{}.Add(' ').Add(box::kRule, 77);
+inline constexpr std::string_view kLinkRule = kLinkRuleLine.View();
+inline constexpr std::string_view kLinkFoot = kLinkFootLine.View();
+inline constexpr std::string_view kLinkHead = " Node              Zustand  Ruhig  Fehl  Grund";
+inline constexpr std::string_view kEnglishLinkHead =
+    " Node              State    Quiet  Fail  Reason";
+
 // The statistics sections of the report; kComparison is a period report's.
-enum class ReportSection { kNone, kNode, kLine, kInOut, kSummary, kBinkd, kComparison };
+enum class ReportSection { kNone, kNode, kLine, kInOut, kSummary, kBinkd, kComparison, kLinks };
 
 // A section's bounds: the option digit that leaves it out of a posted message
 // (an ECHOAREA or ANNAME entry's options), its heading line and its closing
@@ -281,6 +302,12 @@ inline constexpr SectionLines kSectionLines[] = {
      kComparisonFoot,
      {},
      "                       Comparison with the previous period"},
+    {ReportSection::kLinks,
+     '7',
+     "                                Link-Ueberwachung",
+     kLinkFoot,
+     {},
+     "                                   Link watch"},
 };
 
 // The bounds of a section other than kNone.
@@ -300,13 +327,15 @@ struct LayoutLines {
   const std::string_view (&binkdHead)[2];
   std::string_view binkdTotalName;
   const std::string_view (&comparisonHead)[2];
+  std::string_view linkHead;
 };
 
-inline constexpr LayoutLines kGermanLayout = {
-    kHourScale, kTableHead, kLegend, kPeriodLegend, kBinkdHead, kBinkdTotalName, kComparisonHead};
+inline constexpr LayoutLines kGermanLayout = {kHourScale,      kTableHead, kLegend,
+                                              kPeriodLegend,   kBinkdHead, kBinkdTotalName,
+                                              kComparisonHead, kLinkHead};
 inline constexpr LayoutLines kEnglishLayout = {
-    kEnglishHourScale, kEnglishTableHead,      kEnglishLegend,        kEnglishPeriodLegend,
-    kEnglishBinkdHead, kEnglishBinkdTotalName, kEnglishComparisonHead};
+    kEnglishHourScale, kEnglishTableHead,      kEnglishLegend,         kEnglishPeriodLegend,
+    kEnglishBinkdHead, kEnglishBinkdTotalName, kEnglishComparisonHead, kEnglishLinkHead};
 
 constexpr const LayoutLines& LayoutOf(Language language) {
   return language == Language::kEnglish ? kEnglishLayout : kGermanLayout;

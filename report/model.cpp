@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "frame/text.h"
+#include "report/texts.h"
 
 namespace zelto {
 
@@ -73,6 +74,25 @@ void AddBinkdSection(ReportModel& model, const Statistics& statistics) {
   model.sections.push_back(ReportSection::kBinkd);
 }
 
+// The watch as evaluated; a run that evaluated none says so, never "all
+// good".
+void AddLinkSection(ReportModel& model, const LinkWatch* links) {
+  if (links != nullptr) {
+    model.links = *links;
+    // binkd's text is the remote's in part: shown as node names are, so
+    // that no byte of it can start a line or end a message.
+    for (LinkStatus& status : model.links.links) {
+      for (char& c : status.reasonText) {
+        if (static_cast<unsigned char>(c) < 32) c = '?';
+      }
+    }
+  } else {
+    model.links.known = false;
+    model.links.unknownReason = TextsOf(model.language).link.linkNotEvaluated;
+  }
+  model.sections.push_back(ReportSection::kLinks);
+}
+
 std::vector<GridRow> GridRowsOf(const StatTable& table) {
   std::vector<GridRow> rows;
   rows.reserve(table.rows.size());
@@ -122,8 +142,13 @@ GridRow GridRowOf(const StatRow& row) {
   return out;
 }
 
+bool LinkSectionOn(const Settings& settings) {
+  return settings.LINKSTATUS && settings.MAILER == kBinkd && !settings.historyOff;
+}
+
 ReportModel BuildReportModel(const Settings& settings, const Statistics& statistics,
-                             const std::string& periodLine, const std::string& closingLine) {
+                             const std::string& periodLine, const std::string& closingLine,
+                             const LinkWatch* links) {
   ReportModel model;
   model.language = settings.language;
   model.lineCount = static_cast<std::int64_t>(settings.MAILERLOG.size());
@@ -138,6 +163,7 @@ ReportModel BuildReportModel(const Settings& settings, const Statistics& statist
     model.sections.push_back(ReportSection::kInOut);
   }
   if (settings.BINKDSTATISTIK && settings.MAILER == kBinkd) AddBinkdSection(model, statistics);
+  if (LinkSectionOn(settings)) AddLinkSection(model, links);
   model.summary = SummaryOf(statistics.totals, model.lineCount);
   model.sections.push_back(ReportSection::kSummary);
   return model;

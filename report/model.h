@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/links.h"
 #include "analysis/statistics.h"
 #include "frame/configuration.h"
 #include "report/layout.h"
@@ -82,6 +83,7 @@ struct ReportModel {
   std::vector<GridRow> directions;        // kInOut, one per MAILERLOG entry
   std::vector<BinkdRow> binkdNodes;       // kBinkd, in address order
   BinkdRow binkdTotal;
+  LinkWatch links;          // kLinks: as evaluated, or unknown with the reason
   SummaryFigures summary;   // kSummary
   std::string closingLine;  // the moment of the run, above the tearline
 };
@@ -100,14 +102,20 @@ inline std::string_view UnpaddedName(std::string_view name) {
   return name;
 }
 
+// Whether the report has the link section: LINKSTATUS for a binkd log with
+// a history (the configuration warns about it otherwise).
+bool LinkSectionOn(const Settings& settings);
+
 // The row of the model for a row of a statistics table.
 GridRow GridRowOf(const StatRow& row);
 
 // The model of the report for the statistics (node rows already sorted): the
 // node table; the line and in/out tables when LINEAUSWERTUNG is set; the
-// binkd section when BINKDSTATISTIK is set for a binkd log; the summary. The
-// period and closing lines are given as their text.
+// binkd section when BINKDSTATISTIK is set for a binkd log; the link section
+// when LinkSectionOn, showing links (none: a watch not evaluated, which it
+// says); the summary. The period and closing lines are given as their text.
 ReportModel BuildReportModel(const Settings& settings, const Statistics& statistics,
-                             const std::string& periodLine, const std::string& closingLine);
+                             const std::string& periodLine, const std::string& closingLine,
+                             const LinkWatch* links = nullptr);
 
 }  // namespace zelto

@@ -214,6 +214,9 @@ void AddSectionBody(Lines& lines, ReportSection section, const ReportModel& mode
     case ReportSection::kBinkd:
       AddBinkdBox(lines, model);
       break;
+    case ReportSection::kLinks:
+      AddLinkTable(lines, model);
+      break;
     case ReportSection::kSummary:
       AddSummaryBox(lines, model);
       break;
@@ -248,10 +251,11 @@ std::string DensityLegend(int days, Language language) {
 std::vector<std::string> PeriodReportLines(const Settings& settings, const PeriodHeading& heading,
                                            const PeriodFigures& current,
                                            const PeriodFigures& previous,
-                                           const std::string& closingLine) {
-  // The day report's model gives the sections, the binkd rows and the
-  // summary; the period's utilisation counts each recorded day's lines.
-  ReportModel model = BuildReportModel(settings, current.statistics, "", closingLine);
+                                           const std::string& closingLine, const LinkWatch* links) {
+  // The day report's model gives the sections, the binkd rows, the link
+  // watch and the summary; the period's utilisation counts each recorded
+  // day's lines.
+  ReportModel model = BuildReportModel(settings, current.statistics, "", closingLine, links);
   model.summary.utilisationPercent =
       UtilisationPercent(current.statistics.totals.onlineSeconds, current.lineDays);
   model.sections.push_back(ReportSection::kComparison);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/links.h"
 #include "analysis/period.h"
 #include "frame/calendar.h"
 #include "frame/configuration.h"
@@ -28,11 +29,13 @@ struct PeriodHeading {
 };
 
 // The text lines of a period report in the configured language, as ReportLines gives a day's:
-// without line ends, the last one is the tearline.
+// without line ends, the last one is the tearline. links: the link watch as of
+// the period's last day, for the link section.
 std::vector<std::string> PeriodReportLines(const Settings& settings, const PeriodHeading& heading,
                                            const PeriodFigures& current,
                                            const PeriodFigures& previous,
-                                           const std::string& closingLine);
+                                           const std::string& closingLine,
+                                           const LinkWatch* links = nullptr);
 
 // The fewest sessions in a half hour over a period of `days` days that show
 // as each density symbol (report/layout.h kDensityMarks): 1, then a quarter

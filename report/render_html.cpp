@@ -298,6 +298,8 @@ constexpr std::string_view kStyle =
     ".n{text-align:right}"
     "thead th{background:#eee}"
     "tfoot th,tfoot td{font-weight:bold;border-top:2px solid #888}"
+    "tr.warning th,tr.warning td{background:#fff3c4}"
+    "tr.critical th,tr.critical td{background:#f9d0c8;font-weight:bold}"
     "td.g,th.g{padding:.1rem .2rem;text-align:center;min-width:1.2rem}"
     "svg{display:block}"
     "svg.strip{width:18rem;height:auto}"
@@ -598,6 +600,55 @@ void AddComparisonSection(Page& page, const PeriodModel& period) {
                 "</tr></tfoot></table></div></section>\n");
 }
 
+// "17.12.26 23:14": the day and time of a link's last good session, or "-".
+std::string LastGoodCell(const Page& page, const LinkStatus& status) {
+  if (!status.everGood) return "-";
+  std::string text = DayText(page, status.lastGoodDay);
+  if (status.lastGoodSecond >= 0) {
+    text += Format(" %02d:%02d", static_cast<int>(status.lastGoodSecond / 3600 % 24),
+                   static_cast<int>(status.lastGoodSecond / 60 % 60));
+  }
+  return text;
+}
+
+std::string LinkRowCells(const Page& page, const LinkStatus& status) {
+  const Language language = page.view.settings.language;
+  const bool good = status.health == LinkHealth::kGood;
+  return "<th scope=\"row\">" + HtmlText(NodeAddressText(status.link.address)) + "</th><td>" +
+         HtmlText(LinkHealthName(status.health, language)) + "</td>" +
+         Td(Number(page, status.quietDays)) + Td(Number(page, status.failedSince)) + "<td>" +
+         (good && status.mainReason == LinkReason::kNone
+              ? std::string()
+              : HtmlText(LinkReasonName(status.mainReason, language))) +
+         "</td><td>" + HtmlText(status.reasonText) + "</td><td>" + LastGoodCell(page, status) +
+         "</td>";
+}
+
+// The expected links, those in trouble first and marked; a watch that is not
+// known says why, never that all is well.
+void AddLinkSection(Page& page) {
+  const LinkWatch& watch = page.view.model.links;
+  const ReportTexts& t = TextsOf(page.view.settings.language);
+  OpenSection(page, "links", Title(page, ReportSection::kLinks));
+  if (!watch.known) {
+    Add(page, "<p>" + HtmlText(t.link.linkUnknown) + ": " + HtmlText(watch.unknownReason) +
+                  "</p></section>\n");
+    return;
+  }
+  std::string head = "<div class=\"box\"><table><thead><tr>" + Th(t.node);
+  for (std::size_t i = 0; i < t.link.linkColumns.size(); ++i) {
+    head += Th(t.link.linkColumns[i], i == 1 || i == 2 ? "n" : "");
+  }
+  Add(page, head + "</tr></thead><tbody>\n");
+  for (const LinkStatus& status : watch.links) {
+    const char* mark = status.health == LinkHealth::kCritical  ? " class=\"critical\""
+                       : status.health == LinkHealth::kWarning ? " class=\"warning\""
+                                                               : "";
+    Add(page, "<tr" + std::string(mark) + ">" + LinkRowCells(page, status) + "</tr>\n");
+  }
+  Add(page, "</tbody></table></div></section>\n");
+}
+
 void AddSection(Page& page, ReportSection section) {
   switch (section) {
     case ReportSection::kNode:
@@ -617,6 +668,9 @@ void AddSection(Page& page, ReportSection section) {
       break;
     case ReportSection::kComparison:
       if (page.view.period != nullptr) AddComparisonSection(page, *page.view.period);
+      break;
+    case ReportSection::kLinks:
+      AddLinkSection(page);
       break;
     case ReportSection::kNone:
       break;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "frame/calendar.h"
 #include "frame/console.h"
 #include "frame/text.h"
 #include "frame/version.h"
+#include "report/texts.h"
 
 namespace zelto {
 
@@ -38,6 +40,8 @@ const char* SectionKey(ReportSection section) {
       return "binkd";
     case ReportSection::kComparison:
       return "comparison";
+    case ReportSection::kLinks:
+      return "links";
     case ReportSection::kNone:
       break;
   }
@@ -203,6 +207,42 @@ Json NodeJson(const OutputView& view) {
           {"origin", Text(view.settings.ORIGIN)}};
 }
 
+// The local date and wall-clock second of a link's last good session as ISO
+// 8601 with its offset; the clock change of that day decides the offset.
+std::string LastGoodInstant(const LinkStatus& status) {
+  const std::int64_t second = std::max<std::int64_t>(status.lastGoodSecond, 0);
+  std::tm tm{};
+  tm.tm_year = status.lastGoodDay.year - 1900;
+  tm.tm_mon = status.lastGoodDay.month - 1;
+  tm.tm_mday = status.lastGoodDay.day;
+  tm.tm_hour = static_cast<int>(second / 3600 % 24);
+  tm.tm_min = static_cast<int>(second / 60 % 60);
+  tm.tm_sec = static_cast<int>(second % 60);
+  tm.tm_isdst = -1;
+  return IsoInstant(std::mktime(&tm));
+}
+
+Json LinkJson(const LinkStatus& status) {
+  return {{"address", NodeAddressText(status.link.address)},
+          {"health", LinkHealthKey(status.health)},
+          {"quietDays", status.quietDays},
+          {"lastGood", status.everGood ? Json(LastGoodInstant(status)) : Json()},
+          {"failedSince", status.failedSince},
+          {"mainReason", LinkReasonKey(status.mainReason)},
+          {"reasonText", Text(status.reasonText)}};
+}
+
+// The watch of the evaluated day: its links in the report's order (in
+// trouble first), or why it is not known.
+Json LinksJson(const LinkWatch& watch) {
+  Json links = Json::array();
+  for (const LinkStatus& status : watch.links) links.push_back(LinkJson(status));
+  return {{"known", watch.known},
+          {"reason", watch.known ? Json() : Json(Text(watch.unknownReason))},
+          {"day", watch.known ? Json(DateText(watch.day)) : Json()},
+          {"links", std::move(links)}};
+}
+
 }  // namespace
 
 std::string HalfHourLabel(std::size_t cell) { return ClockText(30 * static_cast<int>(cell)); }
@@ -225,6 +265,7 @@ std::string RenderJson(const OutputView& view) {
   json["nodes"] = GridRowsJson(model.nodes, view.nodeCounts);
   if (has(ReportSection::kLine)) json["lines"] = GridRowsJson(model.lines, view.lineCounts);
   if (has(ReportSection::kBinkd)) json["binkd"] = BinkdJson(model);
+  if (has(ReportSection::kLinks)) json["links"] = LinksJson(model.links);
   json["summary"] = SummaryJson(model);
   if (view.period != nullptr) json["period"] = PeriodJson(*view.period);
   return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";

@@ -84,6 +84,43 @@ void AddBinkdReasonLines(Lines& lines, const ReportModel& model) {
   }
 }
 
+constexpr std::size_t kLinkLineLimit = 79;
+
+// A text as node names are shown: a byte below 32 cannot start a line or
+// end a message.
+std::string ShownRemoteText(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 32) c = '?';
+  }
+  return shown;
+}
+
+}  // namespace
+
+std::string LastGoodText(const LinkStatus& status, Language language) {
+  const ReportTexts& t = TextsOf(language);
+  if (!status.everGood) return std::string(t.link.linkNeverGood);
+  std::string text =
+      std::string(t.link.linkLastGood) + " " + ShortDate(status.lastGoodDay, language);
+  if (status.lastGoodSecond >= 0) {
+    text += Format(" %02d:%02d", static_cast<int>(status.lastGoodSecond / 3600 % 24),
+                   static_cast<int>(status.lastGoodSecond / 60 % 60));
+  }
+  return text;
+}
+
+namespace {
+
+std::string TroubleText(const LinkStatus& status, Language language) {
+  const std::string quiet =
+      status.everGood ? Format("%5d", status.quietDays) : Format("%4d+", status.quietDays);
+  std::string text = quiet + Format(" %5" PRId64 "  ", status.failedSince) +
+                     std::string(LinkReasonName(status.mainReason, language));
+  if (!status.reasonText.empty()) text += ": " + status.reasonText;
+  return text;
+}
+
 // A section: its heading, an empty line, its body, two empty lines.
 void AddSection(Lines& lines, const ReportModel& model, ReportSection section) {
   const ReportTexts& t = TextsOf(model.language);
@@ -104,6 +141,9 @@ void AddSection(Lines& lines, const ReportModel& model, ReportSection section) {
       break;
     case ReportSection::kSummary:
       AddSummaryBox(lines, model);
+      break;
+    case ReportSection::kLinks:
+      AddLinkTable(lines, model);
       break;
     case ReportSection::kComparison:  // a period report's alone
     case ReportSection::kNone:
@@ -134,6 +174,36 @@ void AddBinkdBox(Lines& lines, const ReportModel& model) {
   lines.push_back(BinkdRowText(model.binkdTotal, model.language));
   Add(lines, kBinkdFoot);
   AddBinkdReasonLines(lines, model);
+}
+
+std::string LinkRowText(const LinkStatus& status, Language language) {
+  std::string name = NodeAddressText(status.link.address);
+  if (name.size() < kLinkWidths[0]) name.resize(kLinkWidths[0], ' ');
+  std::string health(LinkHealthName(status.health, language));
+  health.resize(kLinkWidths[1], ' ');
+  std::string row = " " + name + " " + health + " " +
+                    (status.health == LinkHealth::kGood ? LastGoodText(status, language)
+                                                        : TroubleText(status, language));
+  if (row.size() > kLinkLineLimit) row.resize(kLinkLineLimit);
+  TrimRight(row);
+  return row;
+}
+
+// The links as the model holds them (in trouble first); a watch that is not
+// known says why in one line instead.
+void AddLinkTable(Lines& lines, const ReportModel& model) {
+  const ReportTexts& t = TextsOf(model.language);
+  if (!model.links.known) {
+    std::string line = " " + std::string(t.link.linkUnknown) + ": " + model.links.unknownReason;
+    if (line.size() > kLinkLineLimit) line.resize(kLinkLineLimit);
+    lines.push_back(ShownRemoteText(line));
+  } else {
+    Add(lines, t.layout.linkHead);
+    Add(lines, kLinkRule);
+    for (const LinkStatus& status : model.links.links)
+      lines.push_back(LinkRowText(status, model.language));
+  }
+  Add(lines, kLinkFoot);
 }
 
 void AddSummaryBox(Lines& lines, const ReportModel& model) {

@@ -85,9 +85,9 @@ Status RotateReportFiles(const std::string& reportFileName,
 }
 
 std::vector<std::string> ReportLines(const Settings& settings, const Statistics& statistics,
-                                     const std::string& periodLine,
-                                     const std::string& closingLine) {
-  return ReportTextLines(BuildReportModel(settings, statistics, periodLine, closingLine));
+                                     const std::string& periodLine, const std::string& closingLine,
+                                     const LinkWatch* links) {
+  return ReportTextLines(BuildReportModel(settings, statistics, periodLine, closingLine, links));
 }
 
 std::string JoinReportLines(const std::vector<std::string>& lines) {

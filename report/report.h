@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/links.h"
 #include "analysis/statistics.h"
 #include "frame/configuration.h"
 #include "frame/status.h"
@@ -25,9 +26,11 @@ Status RotateReportFiles(const std::string& reportFileName,
 
 // The German text lines of the report for the statistics (node rows already
 // sorted), with the period line under the title and the closing line before
-// the tearline; without line ends, the last one is the tearline.
+// the tearline; without line ends, the last one is the tearline. links: the
+// link watch of the day, for the link section.
 std::vector<std::string> ReportLines(const Settings& settings, const Statistics& statistics,
-                                     const std::string& periodLine, const std::string& closingLine);
+                                     const std::string& periodLine, const std::string& closingLine,
+                                     const LinkWatch* links = nullptr);
 
 // The lines joined by CR LF, with no line end after the last.
 std::string JoinReportLines(const std::vector<std::string>& lines);

@@ -9,6 +9,46 @@ namespace zelto {
 
 namespace {
 
+constexpr LinkTexts kGermanLinkTexts = {
+    .linkHealth = {"gut", "Warnung", "kritisch"},
+    .linkReasons = {"keine Rufe", "Passwort falsch", "besetzt/gesperrt", "Adresse abgelehnt",
+                    "keine Verbindung", "Zeitueberschreitung", "abgebrochen", "anderer Fehler"},
+    .linkUnknown = "Link-Ueberwachung unbekannt",
+    .linkNotEvaluated = "nicht ausgewertet",
+    .linkLastGood = "letzte gute Session",
+    .linkNeverGood = "noch keine gute Session",
+    .linkColumns = {"Zustand", "Tage ruhig", "Fehlversuche", "Grund", "Text von binkd",
+                    "Letzte gute Session"},
+    .alertTitle = "Link-Ueberwachung am",
+    .alertLink = "Link:         ",
+    .alertState = "Zustand:      ",
+    .alertReason = "Grund:        ",
+    .alertQuiet = "Ruhig:        ",
+    .alertFailed = "Fehlversuche: ",
+    .alertSince = "seit",
+    .alertFailedTail = "seit der letzten guten Session",
+};
+
+constexpr LinkTexts kEnglishLinkTexts = {
+    .linkHealth = {"good", "warning", "critical"},
+    .linkReasons = {"no calls", "wrong password", "busy or locked", "address refused",
+                    "could not connect", "timeout", "cut off", "other"},
+    .linkUnknown = "Link watch unknown",
+    .linkNotEvaluated = "not evaluated",
+    .linkLastGood = "last good session",
+    .linkNeverGood = "no good session yet",
+    .linkColumns = {"State", "Days quiet", "Failures", "Reason", "binkd's text",
+                    "Last good session"},
+    .alertTitle = "Link watch on",
+    .alertLink = "Link:         ",
+    .alertState = "State:        ",
+    .alertReason = "Reason:       ",
+    .alertQuiet = "Quiet:        ",
+    .alertFailed = "Failures:     ",
+    .alertSince = "since",
+    .alertFailedTail = "since the last good session",
+};
+
 constexpr ReportTexts kGermanTexts = {
     .language = Language::kGerman,
     .layout = kGermanLayout,
@@ -56,6 +96,7 @@ constexpr ReportTexts kGermanTexts = {
                 "Zeitablauf", "abgebrochen", "sonstiges"},
     .otherNodes = kOtherNodesName,
     .unknownNode = kUnknownNodeName,
+    .link = kGermanLinkTexts,
 };
 
 constexpr ReportTexts kEnglishTexts = {
@@ -105,7 +146,12 @@ constexpr ReportTexts kEnglishTexts = {
                 "cut off", "other"},
     .otherNodes = "Other nodes",
     .unknownNode = "Unknown",
+    .link = kEnglishLinkTexts,
 };
+
+constexpr std::array<std::string_view, kLinkReasonCount> kLinkReasonKeys = {
+    "none", "wrongPassword", "busy", "notAllowed", "noConnect", "timeout", "cutOff", "other"};
+constexpr std::array<std::string_view, 3> kLinkHealthKeys = {"good", "warning", "critical"};
 
 }  // namespace
 
@@ -125,6 +171,24 @@ std::string ShownName(std::string_view booked, Language language) {
     shown.resize(booked.size(), ' ');
   }
   return shown;
+}
+
+std::string_view LinkReasonName(LinkReason reason, Language language) {
+  const auto index = static_cast<std::size_t>(reason);
+  return index < kLinkReasonCount ? TextsOf(language).link.linkReasons[index] : std::string_view();
+}
+
+std::string_view LinkHealthName(LinkHealth health, Language language) {
+  return TextsOf(language).link.linkHealth.at(static_cast<std::size_t>(health) % 3);
+}
+
+std::string_view LinkReasonKey(LinkReason reason) {
+  const auto index = static_cast<std::size_t>(reason);
+  return index < kLinkReasonCount ? kLinkReasonKeys[index] : std::string_view();
+}
+
+std::string_view LinkHealthKey(LinkHealth health) {
+  return kLinkHealthKeys.at(static_cast<std::size_t>(health) % 3);
 }
 
 std::string_view SectionTitle(ReportSection section, Language language) {

@@ -18,6 +18,34 @@
 
 namespace zelto {
 
+// The words of the link watch in the report and of its alerts.
+struct LinkTexts {
+  // The link watch: a link's state (good, warning, critical), the short
+  // names of binkd's failure reasons by LinkReason (kNone: a link that was
+  // not even called), and the words of the link section.
+  std::array<std::string_view, 3> linkHealth;
+  std::array<std::string_view, kLinkReasonCount> linkReasons;
+  std::string_view linkUnknown;       // "Link-Ueberwachung unbekannt", before the reason
+  std::string_view linkNotEvaluated;  // the reason when the run evaluated no watch
+  std::string_view linkLastGood;      // before the day and time of the last good session
+  std::string_view linkNeverGood;     // a good link without a good session in the history
+  // Column heads of the link table where columns have room for whole words
+  // (the HTML page): state, days quiet, failed calls and sessions since the
+  // last good one, main reason, binkd's text, last good session.
+  std::array<std::string_view, 6> linkColumns;
+
+  // The alert about a link whose state changed: its first line, and the
+  // labels of its lines (padded to one column).
+  std::string_view alertTitle;       // "Link-Ueberwachung am", before the evaluated day
+  std::string_view alertLink;        // "Link:       "
+  std::string_view alertState;       // "Zustand:    "
+  std::string_view alertReason;      // "Grund:      "
+  std::string_view alertQuiet;       // "Ruhig:      "
+  std::string_view alertFailed;      // "Fehlversuche:"
+  std::string_view alertSince;       // "seit"
+  std::string_view alertFailedTail;  // behind the count: "seit der letzten guten Session"
+};
+
 struct ReportTexts {
   Language language;
   const LayoutLines& layout;  // the fixed lines of the text form
@@ -75,6 +103,7 @@ struct ReportTexts {
   // The rows that the analysis books under a name of its own, as shown.
   std::string_view otherNodes;   // the nodes beyond the row limit
   std::string_view unknownNode;  // sessions without a usable address
+  const LinkTexts& link;         // the link watch's
 };
 
 const ReportTexts& TextsOf(Language language);
@@ -83,6 +112,15 @@ const ReportTexts& TextsOf(Language language);
 // books for no node of its own ("Weitere Nodes", "Unbekannt") in the
 // language, padded as the booked name is; any other name as booked.
 std::string ShownName(std::string_view booked, Language language);
+// The short name of a failure reason and the word for a link's state, in the
+// language.
+std::string_view LinkReasonName(LinkReason reason, Language language);
+std::string_view LinkHealthName(LinkHealth health, Language language);
+
+// The key of a failure reason and of a link's state in the JSON output, the
+// same in every language: "wrongPassword", "critical".
+std::string_view LinkReasonKey(LinkReason reason);
+std::string_view LinkHealthKey(LinkHealth health);
 
 // A section's title: its heading line without the blanks that centre it.
 std::string_view SectionTitle(ReportSection section, Language language);

@@ -373,6 +373,36 @@ TEST(Configuration, HistoryStorePathDaysAndNone) {
   }
 }
 
+// The link section reads binkd's verdicts day after day from the history:
+// without either, LINKSTATUS is a warning and the report has no section.
+TEST(Configuration, LinkStatusWantsBinkdAndAHistory) {
+  struct Case {
+    const char* lines;
+    const char* warning;  // "" for none
+  };
+  const Case cases[] = {
+      {"MAILER BINKD\nLINKSTATUS\nMAILERLOG b.log\n", ""},
+      {"MAILER BINK\nLINKSTATUS\nMAILERLOG b.log\n",
+       "LINKSTATUS needs MAILER BINKD; the report has no link section\n"},
+      {"MAILER BINKD\nLINKSTATUS\nHISTORY NONE\nMAILERLOG b.log\n",
+       "LINKSTATUS needs a history, not HISTORY NONE; the report has no link section\n"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    test::TestRun t(0);
+    t.run.configFileName = dir.File("zelto.cfg");
+    test::WriteFile(t.run.configFileName, c.lines);
+    EXPECT_EQ(ReadConfiguration(t.run), Outcome::kDone);
+    EXPECT_TRUE(t.run.settings.LINKSTATUS);
+    const std::string err = t.Stderr();
+    if (*c.warning == 0) {
+      EXPECT_EQ(err, "") << c.lines;
+    } else {
+      EXPECT_EQ(err, "zelto: " + t.run.configFileName + ": " + c.warning) << c.lines;
+    }
+  }
+}
+
 TEST(Configuration, ReportLanguageGermanByDefaultEnglishOnRequest) {
   EXPECT_EQ(Read({}).language, Language::kGerman);
   EXPECT_EQ(Read({"ReportLanguage english"}).language, Language::kEnglish);

@@ -287,27 +287,31 @@ TEST(Posting, TheReportPostedIsTheTextThisRunWrote) {
 TEST(Posting, EntryLettersChooseTheReportsItReceives) {
   struct Case {
     const char* entry;
-    bool day, week, month, range;
+    bool day, week, month, range, alert;
   };
   const Case cases[] = {
-      {"STATISTIK @ 2:2448/9999 !-23DM", true, false, true, true},
-      {"STATISTIK @ 2:2448/9999 !-D", true, false, false, false},
-      {"STATISTIK @ 2:2448/9999 !-5", true, false, false, false},
-      {"STATISTIK @ 2:2448/9999", true, false, false, false},
-      {"STATISTIK @ 2:2448/9999 !-dm", true, false, true, true},  // either letter case
-      {"STATISTIK @ 2:2448/9999 !-W", false, true, false, true},
-      {"STATISTIK@2:2448/9999!-1M", false, false, true, true},
-      {"2:2448/9999 # Sysop @ 2:2448/1 !-W4", false, true, false, true},
-      {"DIGITS3 @ 2:2448/9999", true, false, false, false},  // no "!-": no letters either
+      {"STATISTIK @ 2:2448/9999 !-23DM", true, false, true, true, false},
+      {"STATISTIK @ 2:2448/9999 !-D", true, false, false, false, false},
+      {"STATISTIK @ 2:2448/9999 !-5", true, false, false, false, false},
+      {"STATISTIK @ 2:2448/9999", true, false, false, false, false},
+      {"STATISTIK @ 2:2448/9999 !-dm", true, false, true, true, false},  // either letter case
+      {"STATISTIK @ 2:2448/9999 !-W", false, true, false, true, false},
+      {"STATISTIK@2:2448/9999!-1M", false, false, true, true, false},
+      {"2:2448/9999 # Sysop @ 2:2448/1 !-W4", false, true, false, true, false},
+      {"DIGITS3 @ 2:2448/9999", true, false, false, false, false},  // no "!-": no letters either
+      // A: the link alerts; alone, the entry takes no report.
+      {"2:2448/9999 # Sysop @ 2:2448/1 !-A", false, false, false, false, true},
+      {"2:2448/9999 # Sysop @ 2:2448/1 !-7da", true, false, false, false, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(EntryTakes(c.entry, ReportKind::kDay), c.day) << c.entry;
     EXPECT_EQ(EntryTakes(c.entry, ReportKind::kWeek), c.week) << c.entry;
     EXPECT_EQ(EntryTakes(c.entry, ReportKind::kMonth), c.month) << c.entry;
     EXPECT_EQ(EntryTakes(c.entry, ReportKind::kRange), c.range) << c.entry;
+    EXPECT_EQ(EntryTakes(c.entry, ReportKind::kLinkAlert), c.alert) << c.entry;
   }
   const std::string report = test::ReadFile(kReportFixture);
-  EXPECT_EQ(ReportBody(report, "-23DMW"), ReportBody(report, "-23"));
+  EXPECT_EQ(ReportBody(report, "-23DMWA"), ReportBody(report, "-23"));
 }
 
 struct Recorded {
