@@ -79,3 +79,29 @@ free_ports() {  # count
   done
   skip "no free ports"
 }
+
+# binkd_at START ARGS...: runs binkd with its clock started at START, a time
+# of binkd_day ("HH:MM:SS"), or a whole "YYYY-MM-DD HH:MM:SS" when binkd_day
+# is empty; meant for a background job or a subshell (it execs).
+binkd_day=2026-12-16
+binkd_at() {
+  local start=$1
+  shift
+  exec timeout 60 env LD_PRELOAD="$libfaketime" FAKETIME="@${binkd_day:+$binkd_day }$start" \
+    "$binkd" "$@"
+}
+
+# serve NODE START: NODE's binkd serves from START on (NODE/binkd.cfg, its log
+# NODE/binkd.log); returns once it listens.
+serve() {
+  # The background job execs timeout, so $! is timeout's own pid.
+  binkd_at "$2" -s "$1/binkd.cfg" >/dev/null 2>&1 &
+  server=$!
+  server_log="$1/binkd.log"
+  for i in $(seq 100); do
+    grep -q 'servmgr listen on' "$1/binkd.log" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "binkd server $1 did not start"
+  exit 1
+}

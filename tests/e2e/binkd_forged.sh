@@ -85,11 +85,6 @@ while read_command(sock)[0] != 5:
 sock.close()
 EOF
 
-binkd_at() {  # fake start time, binkd arguments...
-  local start=$1
-  shift
-  exec timeout 60 env LD_PRELOAD="$libfaketime" FAKETIME="@2026-12-16 $start" "$binkd" "$@"
-}
 binkd_at 14:50:00 -s A/binkd.cfg >/dev/null 2>&1 &
 server=$!
 server_log=A/binkd.log

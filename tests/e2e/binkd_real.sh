@@ -31,23 +31,6 @@ printf '%s\n' "$work/A/files/hello.txt" >A/outb/270f0003.flo
 printf '%s\n' "$work/B/files/testB.bin" >B/outb/270f0001.flo
 sentByA=$((1234567 + 14)) sentByB=54321
 
-binkd_at() {  # fake start time, binkd arguments...
-  local start=$1
-  shift
-  exec timeout 60 env LD_PRELOAD="$libfaketime" FAKETIME="@2026-12-16 $start" "$binkd" "$@"
-}
-serve() {  # node, fake start time
-  # The background job execs timeout, so $! is timeout's own pid.
-  binkd_at "$2" -s "$1/binkd.cfg" >/dev/null 2>&1 &
-  server=$!
-  server_log="$1/binkd.log"
-  for i in $(seq 100); do
-    grep -q 'servmgr listen on' "$1/binkd.log" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  echo "binkd server $1 did not start"
-  exit 1
-}
 poll() {  # node, remote address, fake start time
   (binkd_at "$3" -p -P "$2" "$1/binkd.cfg" >/dev/null 2>&1)
 }

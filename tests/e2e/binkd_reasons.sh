@@ -74,22 +74,6 @@ trap 'kill $relay 2>/dev/null; stop_server; [ -n "${KEEP:-}${ZELTO_KEEP_WORK:-}"
 # Up once it takes a connection (which it closes: B does not serve yet).
 for i in $(seq 100); do port_free $portRelay || break; sleep 0.1; done
 
-binkd_at() {  # fake start time, binkd arguments...
-  local start=$1
-  shift
-  exec timeout 60 env LD_PRELOAD="$libfaketime" FAKETIME="@2026-12-16 $start" "$binkd" "$@"
-}
-serve() {  # node, fake start time
-  binkd_at "$2" -s "$1/binkd.cfg" >/dev/null 2>&1 &
-  server=$!
-  server_log="$1/binkd.log"
-  for i in $(seq 100); do
-    grep -q 'servmgr listen on' "$1/binkd.log" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  echo "binkd server $1 did not start"
-  exit 1
-}
 poll() {  # node, fake start time, remote addresses...
   local node=$1 start=$2
   shift 2

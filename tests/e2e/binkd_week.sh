@@ -23,11 +23,7 @@ binkd_config B binkd.cfg 2:9999/2 $portB log/binkd "node 2:9999/1@fidonet -4 127
 binkd_config B wrong.cfg 2:9999/2 $portB log/binkd "node 2:9999/1@fidonet -4 127.0.0.1:$portA testpw,,wrongpw - -"
 binkd_config C binkd.cfg 2:9999/3 $portC log/binkd "node 2:9999/1@fidonet -4 127.0.0.1:$portA - - -"
 
-binkd_at() {  # fake start, binkd arguments...
-  local start=$1
-  shift
-  exec timeout 60 env LD_PRELOAD="$libfaketime" FAKETIME="@$start" "$binkd" "$@"
-}
+binkd_day=  # the fake start times carry their day
 serve() {  # node, fake start
   local before i
   before=$(cat "$1/log/binkd" 2>/dev/null | grep -c 'servmgr listen on')
