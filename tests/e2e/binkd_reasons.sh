@@ -9,7 +9,7 @@
 # The run: node A is 2:9999/1, node B 2:9999/2.
 #  1. B serves; A polls B through a relay (python3) that passes about 20 kB
 #     and then closes both connections, in the middle of A's 3 MB file: a
-#     failed session on both sides ("recv: ..." under "?"). A also has mail
+#     failed session on both sides ("recv: ..." or "send: ..." under "?"). A also has mail
 #     for 2:9999/3, whose port nobody listens at: "connection to ... failed".
 #  2. A serves; B polls A with a wrong password ("incorrect password" on A's
 #     side, "rerror: Bad password" on B's).
@@ -89,7 +89,9 @@ serve A 14:52:00
 poll B 14:52:05 2:9999/1
 stop_server
 
-grep -q '^? .*\] recv: ' A/binkd.log && grep -q '^? .*\] recv: ' B/binkd.log || {
+# Which side notices the cut while reading and which while writing depends on
+# the moment the relay closes: "recv: ..." or "send: ...", a cut-off either way.
+grep -Eq '^\? .*\] (recv|send): ' A/binkd.log && grep -Eq '^\? .*\] (recv|send): ' B/binkd.log || {
   echo "the relay did not cut the session"; cat A/binkd.log B/binkd.log relay.log; exit 1
 }
 grep -q 'connection to 2:9999/3@fidonet failed' A/binkd.log || { echo "no refused call"; exit 1; }
